@@ -1,0 +1,50 @@
+// vantrel-cli: command-line access to the archive, gzip, table and image cores.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "verbs.h"
+
+namespace vantrel::cli {
+
+int Usage(const char* verb_usage) {
+  std::fprintf(stderr, "usage: %s\n", verb_usage);
+  return 64;
+}
+
+namespace {
+
+struct Verb {
+  const char* name;
+  int (*run)(const Args&);
+  const char* synopsis;
+};
+
+const Verb kVerbs[] = {
+    {"gzip", GzipVerb, "gzip SOURCE DEST          pack SOURCE into the gzip file DEST"},
+    {"gunzip", GunzipVerb, "gunzip SOURCE DEST        unpack the gzip file SOURCE into DEST"},
+};
+
+void Help(std::FILE* to) {
+  std::fprintf(to, "vantrel-cli: command-line tool of the Vantrel modding tool set\n\nusage: vantrel-cli VERB ARGS...\n\nverbs:\n");
+  for (const Verb& v : kVerbs) std::fprintf(to, "  %s\n", v.synopsis);
+  std::fprintf(to,
+               "\ngzip and gunzip exit with the codec's result: 0 success, 1 source can't be opened,\n"
+               "2 destination can't be opened, 101 read failed, 102 short write, 103 close failed.\n");
+}
+
+}  // namespace
+}  // namespace vantrel::cli
+
+int main(int argc, char** argv) {
+  using namespace vantrel::cli;
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+    Help(argc < 2 ? stderr : stdout);
+    return argc < 2 ? 64 : 0;
+  }
+  for (const Verb& v : kVerbs) {
+    if (std::strcmp(argv[1], v.name) == 0) return v.run(Args(argv + 2, argv + argc));
+  }
+  std::fprintf(stderr, "vantrel-cli: unknown verb '%s' (see vantrel-cli --help)\n", argv[1]);
+  return 64;
+}

@@ -1,0 +1,488 @@
+// The gzip file codec TGzip and the gzip stream layer underneath it
+// (RFC 1952 framing around zlib's raw deflate and inflate).
+#include "gzip/gzip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/sinks.h"
+
+namespace vantrel {
+
+namespace {
+constexpr unsigned char kMagic0 = 0x1F;
+constexpr unsigned char kMagic1 = 0x8B;
+constexpr int kDeflated = 8;
+constexpr int kEof = -1;  // get_byte's end-of-file value
+}  // namespace
+
+struct GzFileState {
+  // zlib stream: deflate state when writing, inflate state when reading.
+  z_stream strm{};
+  bool strm_ready = false;
+
+  // Sticky status: Z_OK, Z_STREAM_END (end of data), Z_ERRNO (file error),
+  // Z_DATA_ERROR, or zlib's own (Z_BUF_ERROR when input ended mid-stream).
+  int z_err = Z_OK;
+  bool z_eof = false;  // a read from the file returned nothing
+
+  std::FILE* file = nullptr;
+  std::unique_ptr<unsigned char[]> buf;  // input buffer (reading) or output buffer (writing)
+
+  uLong crc = 0;  // running CRC-32 of the unpacked bytes of the current member
+  std::string path;
+  bool transparent = false;  // reading: bytes are copied unchanged (not gzip)
+  char mode = 0;             // 'r' or 'w'
+};
+
+namespace {
+
+// Frees the state; returns zlib's end status or Z_ERRNO when closing the file failed.
+int DestroyState(GzFileState* s) {
+  int err = Z_OK;
+  if (s->strm_ready) {
+    err = (s->mode == 'w') ? deflateEnd(&s->strm) : inflateEnd(&s->strm);
+    // deflateEnd reports Z_DATA_ERROR when the stream was not finished; the
+    // caller has already judged that case.
+    if (s->mode == 'w' && err == Z_DATA_ERROR) err = Z_OK;
+  }
+  if (s->file && std::fclose(s->file) != 0) err = Z_ERRNO;
+  if (s->z_err < 0) err = s->z_err;
+  delete s;
+  return err;
+}
+
+// Next byte of the input, refilling the buffer; kEof (and z_eof set) at the end.
+int GetByte(GzFileState* s) {
+  if (s->z_eof) return kEof;
+  if (s->strm.avail_in == 0) {
+    const size_t n = std::fread(s->buf.get(), 1, kGzBufferSize, s->file);
+    if (n == 0) {
+      s->z_eof = true;
+      if (std::ferror(s->file)) s->z_err = Z_ERRNO;
+      return kEof;
+    }
+    s->strm.avail_in = unsigned(n);
+    s->strm.next_in = s->buf.get();
+  }
+  s->strm.avail_in--;
+  return *s->strm.next_in++;
+}
+
+// Reads a little-endian 32-bit number; false when the input runs out.
+bool GetLong(GzFileState* s, uint32_t& out) {
+  out = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int c = GetByte(s);
+    if (c == kEof) return false;
+    out |= uint32_t(c) << (8 * i);
+  }
+  return true;
+}
+
+// Looks at what follows (the start of the file, or the end of a member):
+//  - nothing: end of data (Z_STREAM_END);
+//  - bytes that are not the gzip magic: pass-through from here on;
+//  - a lone 0x1F: left for inflate, which rejects it as damaged data;
+//  - a gzip header: checked and skipped; Z_OK, or Z_DATA_ERROR when it is bad
+//    or the file ends inside it.
+void CheckHeader(GzFileState* s) {
+  // Make sure two bytes are buffered so the magic can be peeked at.
+  if (s->strm.avail_in < 2) {
+    unsigned have = s->strm.avail_in;
+    if (have) s->buf[0] = s->strm.next_in[0];
+    if (!s->z_eof) {
+      const size_t n = std::fread(s->buf.get() + have, 1, kGzBufferSize - have, s->file);
+      if (n == 0) {
+        s->z_eof = true;
+        if (std::ferror(s->file)) {
+          s->z_err = Z_ERRNO;
+          return;
+        }
+      }
+      have += unsigned(n);
+    }
+    s->strm.avail_in = have;
+    s->strm.next_in = s->buf.get();
+    if (have == 0) {
+      s->z_err = Z_STREAM_END;
+      return;
+    }
+    if (have == 1) {
+      if (s->strm.next_in[0] != kMagic0) s->transparent = true;
+      s->z_err = Z_OK;
+      return;
+    }
+  }
+  if (s->strm.next_in[0] != kMagic0 || s->strm.next_in[1] != kMagic1) {
+    s->transparent = true;
+    s->z_err = Z_OK;
+    return;
+  }
+  s->strm.avail_in -= 2;
+  s->strm.next_in += 2;
+
+  const int method = GetByte(s);
+  const int flags = GetByte(s);
+  if (method != kDeflated || flags == kEof || (flags & kGzFlagReserved) != 0) {
+    s->z_err = Z_DATA_ERROR;
+    return;
+  }
+  for (int i = 0; i < 6; ++i) GetByte(s);  // MTIME, XFL, OS: not used
+  if (flags & kGzFlagExtra) {
+    unsigned len = unsigned(GetByte(s) & 0xFF);
+    len |= unsigned(GetByte(s) & 0xFF) << 8;
+    while (len-- != 0 && GetByte(s) != kEof) {
+    }
+  }
+  if (flags & kGzFlagName) {
+    int c;
+    while ((c = GetByte(s)) != 0 && c != kEof) {
+    }
+  }
+  if (flags & kGzFlagComment) {
+    int c;
+    while ((c = GetByte(s)) != 0 && c != kEof) {
+    }
+  }
+  if (flags & kGzFlagHeaderCrc) {
+    GetByte(s);
+    GetByte(s);
+  }
+  s->z_err = s->z_eof ? Z_DATA_ERROR : Z_OK;
+}
+
+bool PutLong(std::FILE* f, uint32_t v) {
+  unsigned char b[4];
+  for (int i = 0; i < 4; ++i) b[i] = uint8_t(v >> (8 * i));
+  return std::fwrite(b, 1, 4, f) == 4;
+}
+
+// Writing: flushes the deflate stream with `flush`, writing every filled block.
+int DoFlush(GzFileState* s, int flush) {
+  bool done = false;
+  for (;;) {
+    const unsigned len = kGzBufferSize - s->strm.avail_out;
+    if (len != 0) {
+      if (std::fwrite(s->buf.get(), 1, len, s->file) != len) {
+        s->z_err = Z_ERRNO;
+        return Z_ERRNO;
+      }
+      s->strm.next_out = s->buf.get();
+      s->strm.avail_out = kGzBufferSize;
+    }
+    if (done) break;
+    s->z_err = deflate(&s->strm, flush);
+    if (len == 0 && s->z_err == Z_BUF_ERROR) s->z_err = Z_OK;  // nothing left to do
+    done = (s->strm.avail_out != 0 || s->z_err == Z_STREAM_END);
+    if (s->z_err != Z_OK && s->z_err != Z_STREAM_END) break;
+  }
+  return s->z_err == Z_STREAM_END ? Z_OK : s->z_err;
+}
+
+}  // namespace
+
+GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t flags) {
+  if (path.empty() || mode.empty()) return nullptr;
+  char direction = 0;
+  int level = Z_DEFAULT_COMPRESSION;
+  int strategy = Z_DEFAULT_STRATEGY;
+  for (char c : mode) {
+    if (c == 'r' || c == 'w') direction = c;
+    else if (c >= '0' && c <= '9') level = c - '0';
+    else if (c == 'f') strategy = Z_FILTERED;
+    else if (c == 'h') strategy = Z_HUFFMAN_ONLY;
+  }
+  if (!direction) return nullptr;
+
+  auto s = std::make_unique<GzFileState>();
+  s->mode = direction;
+  s->path = path;
+  s->buf.reset(new (std::nothrow) unsigned char[kGzBufferSize]);
+  if (!s->buf) return nullptr;
+
+  if (direction == 'w') {
+    // Raw deflate (window bits -15): no zlib wrapper, the gzip framing is ours.
+    if (deflateInit2(&s->strm, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK) return nullptr;
+    s->strm_ready = true;
+    s->strm.next_out = s->buf.get();
+    s->strm.avail_out = kGzBufferSize;
+    s->file = OpenFile(path, "wb");
+    if (!s->file) {
+      DestroyState(s.release());
+      return nullptr;
+    }
+    const unsigned char header[10] = {kMagic0, kMagic1, kDeflated, flags, 0, 0, 0, 0, 0, 0};
+    if (std::fwrite(header, 1, sizeof header, s->file) != sizeof header) s->z_err = Z_ERRNO;
+  } else {
+    if (inflateInit2(&s->strm, -MAX_WBITS) != Z_OK) return nullptr;
+    s->strm_ready = true;
+    s->strm.next_in = s->buf.get();
+    s->strm.avail_in = 0;
+    s->file = OpenFile(path, "rb");
+    if (!s->file) {
+      DestroyState(s.release());
+      return nullptr;
+    }
+    CheckHeader(s.get());
+  }
+  s->crc = crc32(0L, Z_NULL, 0);
+  return s.release();
+}
+
+int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
+  if (!s || s->mode != 'r') return -2;
+  if (s->z_err == Z_DATA_ERROR || s->z_err == Z_ERRNO) return -1;
+  if (s->z_err == Z_STREAM_END) return 0;
+
+  auto* out = static_cast<unsigned char*>(buf);
+  unsigned char* start = out;  // first byte not yet in the CRC
+  s->strm.next_out = out;
+  s->strm.avail_out = len;
+
+  while (s->strm.avail_out != 0) {
+    if (s->transparent) {
+      // Pass-through: buffered bytes first, then straight from the file.
+      unsigned n = std::min(s->strm.avail_in, s->strm.avail_out);
+      if (n) {
+        std::memcpy(s->strm.next_out, s->strm.next_in, n);
+        s->strm.next_out += n;
+        s->strm.next_in += n;
+        s->strm.avail_out -= n;
+        s->strm.avail_in -= n;
+      }
+      if (s->strm.avail_out && !s->z_eof) {
+        const size_t got = std::fread(s->strm.next_out, 1, s->strm.avail_out, s->file);
+        if (got < s->strm.avail_out) {
+          s->z_eof = true;
+          if (std::ferror(s->file)) s->z_err = Z_ERRNO;
+        }
+        s->strm.next_out += got;
+        s->strm.avail_out -= unsigned(got);
+      }
+      break;
+    }
+    if (s->strm.avail_in == 0 && !s->z_eof) {
+      const size_t n = std::fread(s->buf.get(), 1, kGzBufferSize, s->file);
+      if (n == 0) {
+        s->z_eof = true;
+        if (std::ferror(s->file)) {
+          s->z_err = Z_ERRNO;
+          break;
+        }
+      }
+      s->strm.avail_in = unsigned(n);
+      s->strm.next_in = s->buf.get();
+    }
+    s->z_err = inflate(&s->strm, Z_NO_FLUSH);
+    if (s->z_err == Z_STREAM_END) {
+      // End of a member: check its trailer, then look for what follows.
+      s->crc = crc32(s->crc, start, unsigned(s->strm.next_out - start));
+      start = s->strm.next_out;
+      const uint32_t produced = uint32_t(s->strm.total_out);  // ISIZE is modulo 2^32
+      uint32_t stored_crc = 0, stored_size = 0;
+      if (!GetLong(s, stored_crc) || !GetLong(s, stored_size) || stored_crc != s->crc || stored_size != produced) {
+        s->z_err = Z_DATA_ERROR;
+      } else {
+        CheckHeader(s);
+        if (s->z_err == Z_OK) {
+          inflateReset(&s->strm);
+          s->crc = crc32(0L, Z_NULL, 0);
+        }
+      }
+    }
+    if (s->z_err == Z_NEED_DICT) s->z_err = Z_DATA_ERROR;  // raw streams carry no dictionary
+    if (s->z_err != Z_OK || (s->z_eof && !s->transparent && s->strm.avail_in == 0)) break;
+  }
+  // Bytes inflated since the last CRC update (none after a switch to pass-through,
+  // which only happens right at the end of a member).
+  if (!s->transparent) s->crc = crc32(s->crc, start, unsigned(s->strm.next_out - start));
+  const int produced = int(len - s->strm.avail_out);
+  if (produced == 0 && (s->z_err == Z_DATA_ERROR || s->z_err == Z_ERRNO)) return -1;
+  return produced;
+}
+
+int WriteGzFile(GzFileState* s, const void* buf, unsigned len) {
+  if (!s || s->mode != 'w') return -2;
+  if (s->z_err != Z_OK) return 0;  // sticky: nothing more is taken after a failure
+  s->strm.next_in = static_cast<Bytef*>(const_cast<void*>(buf));
+  s->strm.avail_in = len;
+  while (s->strm.avail_in != 0) {
+    if (s->strm.avail_out == 0) {
+      s->strm.next_out = s->buf.get();
+      if (std::fwrite(s->buf.get(), 1, kGzBufferSize, s->file) != kGzBufferSize) {
+        s->z_err = Z_ERRNO;
+        break;
+      }
+      s->strm.avail_out = kGzBufferSize;
+    }
+    s->z_err = deflate(&s->strm, Z_NO_FLUSH);
+    if (s->z_err != Z_OK) break;
+  }
+  const unsigned taken = len - s->strm.avail_in;
+  s->crc = crc32(s->crc, static_cast<const Bytef*>(buf), taken);
+  return int(taken);
+}
+
+bool WriteGzRaw(GzFileState* s, const void* buf, unsigned len) {
+  if (!s || s->mode != 'w' || s->z_err != Z_OK) return false;
+  if (std::fwrite(buf, 1, len, s->file) != len) {
+    s->z_err = Z_ERRNO;
+    return false;
+  }
+  return true;
+}
+
+int CloseGzFile(GzFileState* s) {
+  if (!s) return -2;
+  if (s->mode == 'w') {
+    int err = s->z_err == Z_OK ? DoFlush(s, Z_FINISH) : s->z_err;
+    if (err == Z_OK) {
+      if (!PutLong(s->file, uint32_t(s->crc)) || !PutLong(s->file, uint32_t(s->strm.total_in))) err = Z_ERRNO;
+    }
+    s->z_err = err;
+    return DestroyState(s);
+  }
+  // Reading: a negative state (file, data or buffer error) is the result.
+  return DestroyState(s);
+}
+
+// ---- TGzip -------------------------------------------------------------
+
+void TGzip::Fail(const std::string& text) {
+  if (WindowOnError && Messages) Messages->Error(text);
+}
+
+void TGzip::DoProgress() {
+  if (OnProgress) OnProgress(*this);
+}
+
+void TGzip::Progress(uint64_t counted, uint64_t whole) {
+  if (ProgressStep <= 0) return;
+  const double percent = whole ? double(counted) / double(whole) * 100.0 : 100.0;
+  if (percent >= LastPercent + ProgressStep || counted == whole) {
+    LastPercent = int(percent);
+    DoProgress();
+  }
+}
+
+namespace {
+// Same file under two names: writing one would destroy the other.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(ToPath(a), ToPath(b), ec) && !ec;
+}
+}  // namespace
+
+int TGzip::Compress() {
+  LastPercent = 0;
+  FilePtr in(OpenFile(FileSource, "rb"));
+  if (!in) {
+    Fail("Can't open: " + FileSource);
+    return kSourceOpen;
+  }
+  std::string mode = "w";
+  mode += std::to_string(CompressionLevel).substr(0, 1);
+  mode += CompressionType == Filtered ? 'f' : CompressionType == HuffmanOnly ? 'h' : ' ';
+  uint8_t flags = 0;
+  if (GzipHeader & filename) flags |= kGzFlagName;
+  if (GzipHeader & comment) flags |= kGzFlagComment;
+
+  GzFileState* gz = SameFile(FileSource, FileDestination) ? nullptr : OpenGzFile(FileDestination, mode, flags);
+  if (!gz) {
+    Fail("Can't open: " + FileDestination);
+    return kDestOpen;
+  }
+  if (GzipHeader & filename) {
+    // The stored name is the source's last path component, bytes as in the path.
+    const std::string name = PathText(ToPath(FileSource).filename());
+    WriteGzRaw(gz, name.c_str(), unsigned(name.size() + 1));
+  }
+  if (GzipHeader & comment) WriteGzRaw(gz, Comments.c_str(), unsigned(Comments.size() + 1));
+
+  const uint64_t whole = FileSizeOf(FileSource).value_or(0);
+  if (ProgressStep > 0) DoProgress();
+  int code = 0;
+  uint64_t counted = 0;
+  auto block = std::make_unique<unsigned char[]>(kGzBufferSize);
+  for (;;) {
+    const size_t n = std::fread(block.get(), 1, kGzBufferSize, in.get());
+    if (n == 0) {
+      if (std::ferror(in.get())) code = 1;
+      break;
+    }
+    if (WriteGzFile(gz, block.get(), unsigned(n)) != int(n)) {
+      code = 2;
+      break;
+    }
+    counted += n;
+    Progress(counted, whole);
+  }
+  in.reset();
+  if (CloseGzFile(gz) != 0) code = 3;
+  if (code) return 100 + code;
+  if (DeleteSource) {
+    std::error_code ec;
+    if (!std::filesystem::remove(ToPath(FileSource), ec) || ec) Fail("Can't delete: " + FileSource);
+  }
+  return kOk;
+}
+
+int TGzip::Decompress() {
+  LastPercent = 0;
+  GzFileState* gz = OpenGzFile(FileSource, "r", 0);
+  if (!gz) {
+    Fail("Can't open: " + FileSource);
+    return kSourceOpen;
+  }
+  const uint64_t whole = FileSizeOf(FileSource).value_or(0);
+  FilePtr out(SameFile(FileSource, FileDestination) ? nullptr : OpenFile(FileDestination, "wb"));
+  if (!out) {
+    Fail("Can't create: " + FileDestination);
+    CloseGzFile(gz);
+    return kDestOpen;
+  }
+  if (ProgressStep > 0) DoProgress();
+  int code = 0;
+  uint64_t counted = 0;
+  auto block = std::make_unique<unsigned char[]>(kGzBufferSize);
+  for (;;) {
+    const int n = ReadGzFile(gz, block.get(), kGzBufferSize);
+    if (n < 0) {
+      code = 1;
+      break;
+    }
+    if (n == 0) break;
+    if (std::fwrite(block.get(), 1, size_t(n), out.get()) != size_t(n)) {
+      code = 2;
+      break;
+    }
+    counted += unsigned(n);
+    Progress(counted, whole);
+  }
+  if (CloseGzFile(gz) != 0) {
+    Fail("gzclose Error.");
+    code = 3;
+  }
+  // The destination is closed before the source may go: when the last bytes
+  // cannot be flushed, the source is all the user still has.
+  if (std::fclose(out.release()) != 0) {
+    Fail("Can't close file " + FileDestination);
+    if (code == 0) code = 2;
+  }
+  if (code) return 100 + code;
+  if (DeleteSource) {
+    std::error_code ec;
+    std::filesystem::remove(ToPath(FileSource), ec);  // a failure to delete is ignored
+  }
+  return kOk;
+}
+
+}  // namespace vantrel

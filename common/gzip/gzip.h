@@ -1,0 +1,97 @@
+// The gzip file codec TGzip and the gzip stream layer underneath it
+// (RFC 1952 framing around zlib's raw deflate and inflate).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+class MessageSink;
+
+// ---- gzip stream layer -------------------------------------------------
+// One open gzip file, created by OpenGzFile and freed by CloseGzFile.
+struct GzFileState;
+
+constexpr unsigned kGzBufferSize = 16384;  // file blocks and copy loops
+
+// Header flag bits (RFC 1952 FLG).
+constexpr uint8_t kGzFlagText = 0x01;
+constexpr uint8_t kGzFlagHeaderCrc = 0x02;
+constexpr uint8_t kGzFlagExtra = 0x04;
+constexpr uint8_t kGzFlagName = 0x08;
+constexpr uint8_t kGzFlagComment = 0x10;
+constexpr uint8_t kGzFlagReserved = 0xE0;
+
+// Opens `path` for reading ('r') or writing ('w') as chosen by `mode`, read
+// left to right, the last letter of each kind winning: 'r'/'w' the direction,
+// '0'..'9' the deflate level, 'f' filtered, 'h' Huffman only; other letters are
+// ignored. Writing creates or empties the file and writes the 10-byte header
+// with `flags` as FLG. Reading checks the header; a bad header does not fail
+// here but makes the first read fail. Returns nullptr when the mode has no
+// direction letter, the path is empty or the file cannot be opened.
+GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t flags);
+
+// Returns the count of unpacked bytes placed in `buf` (at most `len`), 0 at the
+// end of the data, -1 after a data or file error, -2 when `s` is missing or not
+// open for reading.
+int ReadGzFile(GzFileState* s, void* buf, unsigned len);
+
+// Compresses `len` bytes; returns how many were taken (fewer after a file
+// error), -2 when `s` is missing or not open for writing.
+int WriteGzFile(GzFileState* s, const void* buf, unsigned len);
+
+// Writes bytes straight to the file behind the header (stored name, comment)
+// before any data; returns false after a file error.
+bool WriteGzRaw(GzFileState* s, const void* buf, unsigned len);
+
+// Finishes the file (writing: final flush, CRC-32, ISIZE) and frees the state.
+// Returns 0 on success, else a nonzero status (-2 for a missing state).
+// Damaged, cut-short or mismatching data read earlier is reported here.
+int CloseGzFile(GzFileState* s);
+
+// ---- the codec ---------------------------------------------------------
+class TGzip {
+ public:
+  enum HeaderField : unsigned { filename = 1, comment = 2 };
+  enum TCompressionType { Standard, Filtered, HuffmanOnly };
+
+  // Result codes.
+  static constexpr int kOk = 0;
+  static constexpr int kSourceOpen = 1;
+  static constexpr int kDestOpen = 2;
+  static constexpr int kReadFailed = 101;
+  static constexpr int kShortWrite = 102;
+  static constexpr int kCloseFailed = 103;
+
+  TGzip() = default;
+  explicit TGzip(MessageSink* messages) : Messages(messages) {}
+
+  unsigned GzipHeader = filename;  // set of HeaderField bits
+  bool DeleteSource = false;
+  std::string FileSource = "data.dat";
+  std::string FileDestination = "data.dat.gz";
+  std::string Comments = "Packed by Vantrel";
+  int CompressionLevel = 6;  // 1..9
+  TCompressionType CompressionType = Standard;
+  bool WindowOnError = true;
+  int ProgressStep = 0;  // 0..100; 0 turns progress off
+  std::function<void(TGzip&)> OnProgress;
+  int LastPercent = 0;  // read-only for callers
+
+  MessageSink* Messages = nullptr;  // where error messages go
+
+  // Packs FileSource into the one-member gzip file FileDestination.
+  int Compress();
+  // Unpacks the gzip file FileSource into FileDestination.
+  int Decompress();
+  void DoProgress();
+
+ private:
+  void Fail(const std::string& text);
+  void Progress(uint64_t counted, uint64_t whole);
+};
+
+}  // namespace vantrel

@@ -1,0 +1,99 @@
+// Files and folders: opening C streams by path, sizes, the platform's error texts,
+// scratch names and safe replacement of a file.
+#include "platform/files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace vantrel {
+
+PlatformError CannotOpenFile(const std::string& path) { return PlatformError("Cannot open file " + path); }
+PlatformError CannotCreateFile(const std::string& path) { return PlatformError("Cannot create file " + path); }
+PlatformError NotAValidInteger(const std::string& text) {
+  return PlatformError("'" + text + "' is not a valid integer value");
+}
+
+std::filesystem::path ToPath(const std::string& text) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+  return std::filesystem::path(text);
+#endif
+}
+
+std::string PathText(const std::filesystem::path& p) {
+#ifdef _WIN32
+  auto u = p.u8string();
+  return std::string(u.begin(), u.end());
+#else
+  return p.string();
+#endif
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  if (path.empty()) return nullptr;
+#ifdef _WIN32
+  std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));
+  return _wfopen(ToPath(path).c_str(), wmode.c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
+std::optional<uint64_t> FileSizeOf(const std::string& path) {
+  std::error_code ec;
+  const auto p = ToPath(path);
+  if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+  const auto size = std::filesystem::file_size(p, ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+ScratchFile::ScratchFile(const std::filesystem::path& folder, const std::string& hint) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ".%08x%04x.vtmp", unsigned(rd()), unsigned(counter++ & 0xFFFF));
+    const std::string candidate = PathText(folder / ("~" + hint + tail));
+#ifdef _WIN32
+    int fd = _wopen(ToPath(candidate).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      _close(fd);
+#else
+    int fd = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+#endif
+      path_ = candidate;
+      return;
+    }
+    if (errno != EEXIST) return;
+  }
+}
+
+ScratchFile::~ScratchFile() {
+  if (!path_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(ToPath(path_), ec);
+  }
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::rename(ToPath(from), ToPath(to), ec);
+  return !ec;
+}
+
+}  // namespace vantrel

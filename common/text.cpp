@@ -1,0 +1,47 @@
+// NthField and the small text helpers shared by the explorer and the plug-ins.
+#include "text.h"
+
+#include <charconv>
+
+namespace vantrel {
+
+std::string NthField(std::string_view text, char sep, int n) {
+  std::string_view rest = text;
+  std::string_view field;
+  for (int pass = 1; pass <= n; ++pass) {
+    if (!rest.empty() && rest.front() == sep) {
+      rest.remove_prefix(1);
+      field = {};
+      continue;
+    }
+    const size_t p = rest.find(sep);
+    if (p == std::string_view::npos) {
+      field = rest;  // nothing removed: later passes give the same field
+    } else {
+      field = rest.substr(0, p);
+      rest.remove_prefix(p + 1);
+    }
+  }
+  return std::string(field);
+}
+
+std::string U32ToText(uint32_t v) { return std::to_string(v); }
+
+std::optional<uint32_t> ParseU32(std::string_view text) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  uint32_t v = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<int32_t> ParseI32(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  int32_t v = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace vantrel

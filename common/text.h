@@ -1,0 +1,26 @@
+// NthField and the small text helpers shared by the explorer and the plug-ins.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// The n-th field (n >= 1) of `text` split at `sep`. A leading separator gives
+// an empty field; asking past the last field returns the last field again;
+// text without a separator is returned whole for every n.
+std::string NthField(std::string_view text, char sep, int n);
+
+// Decimal text of an unsigned 32-bit number, no separators or leading zeros.
+std::string U32ToText(uint32_t v);
+
+// Strict decimal parse of an unsigned 32-bit number: digits only, no sign,
+// no blanks, no overflow. Empty or anything else gives nothing.
+std::optional<uint32_t> ParseU32(std::string_view text);
+
+// Strict decimal parse of a signed 32-bit number (optional leading '-' or '+').
+std::optional<int32_t> ParseI32(std::string_view text);
+
+}  // namespace vantrel

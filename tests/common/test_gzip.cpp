@@ -1,0 +1,397 @@
+// The gzip codec: exact bytes, GNU gzip as the peer in both directions,
+// damaged input, pass-through, DeleteSource, the stream layer's contract.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "gzip/gzip.h"
+#include "testsupport.h"
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+struct Codec {
+  RecordingSink sink;
+  TGzip gz{&sink};
+  int Pack(const std::string& src, const std::string& dst, bool del = false) {
+    gz.FileSource = src;
+    gz.FileDestination = dst;
+    gz.DeleteSource = del;
+    return gz.Compress();
+  }
+  int Unpack(const std::string& src, const std::string& dst, bool del = false) {
+    gz.FileSource = src;
+    gz.FileDestination = dst;
+    gz.DeleteSource = del;
+    return gz.Decompress();
+  }
+};
+
+const std::string kHeader = Unhex("1F 8B 08 08 00 00 00 00 00 00");
+
+std::string RawDeflate(const std::string& data, int level = 6) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, uLong(data.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = unsigned(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = unsigned(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string Le32(uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = char(v >> (8 * i));
+  return s;
+}
+
+uint32_t Crc(const std::string& s) {
+  return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(s.data()), unsigned(s.size())));
+}
+
+// A member with the given FLG and header extras around `data`.
+// With FHCRC set, the header CRC is appended (a wrong one when `bad_hcrc`).
+std::string Member(const std::string& data, uint8_t flags = 0, const std::string& extra_fields = "", bool bad_hcrc = false) {
+  std::string m = Unhex("1F 8B 08");
+  m += char(flags);
+  m += std::string(6, '\0');
+  m += extra_fields;
+  if ((flags & kGzFlagHeaderCrc) && !bad_hcrc) {
+    const uint32_t hcrc = Crc(m);
+    m += char(hcrc & 0xFF);
+    m += char((hcrc >> 8) & 0xFF);
+  } else if (flags & kGzFlagHeaderCrc) {
+    m += "\x12\x34";
+  }
+  m += RawDeflate(data);
+  m += Le32(Crc(data));
+  m += Le32(uint32_t(data.size()));
+  return m;
+}
+
+}  // namespace
+
+TEST(GzipCompress, EmptyFileGivesTheMinimalMember) {
+  TempDir d;
+  WriteAll(d / "e.bin", "");
+  Codec c;
+  ASSERT_EQ(c.Pack(d / "e.bin", d / "e.gz"), 0);
+  EXPECT_EQ(Hex(ReadAll(d / "e.gz")), Hex(kHeader + std::string("e.bin\0", 6) + Unhex("03 00") + std::string(8, '\0')));
+  ASSERT_EQ(c.Unpack(d / "e.gz", d / "e.out"), 0);
+  EXPECT_EQ(ReadAll(d / "e.out"), "");
+}
+
+TEST(GzipCompress, AbcNamedATxt) {
+  TempDir d;
+  WriteAll(d / "a.txt", "abc");
+  Codec c;
+  ASSERT_EQ(c.Pack(d / "a.txt", d / "a.gz"), 0);
+  const std::string gz = ReadAll(d / "a.gz");
+  EXPECT_EQ(Hex(gz.substr(0, 16)), "1F 8B 08 08 00 00 00 00 00 00 61 2E 74 78 74 00");
+  EXPECT_EQ(Hex(gz.substr(gz.size() - 8)), "C2 41 24 35 03 00 00 00");
+  EXPECT_TRUE(c.sink.errors.empty());
+}
+
+TEST(GzipCompress, BytesEqualZlibDeflateLevel6BehindTheHeader) {
+  TempDir d;
+  const std::vector<std::string> inputs = {
+      "x", TextBytes(16383), TextBytes(16384), TextBytes(16385), TextBytes(300000, 7), NoiseBytes(200000, 3),
+      TextBytes(100000) + NoiseBytes(70000)};
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    WriteAll(d / "in.dat", inputs[i]);
+    Codec c;
+    ASSERT_EQ(c.Pack(d / "in.dat", d / "out.gz"), 0);
+    const std::string want =
+        kHeader + std::string("in.dat\0", 7) + RawDeflate(inputs[i]) + Le32(Crc(inputs[i])) + Le32(uint32_t(inputs[i].size()));
+    EXPECT_TRUE(ReadAll(d / "out.gz") == want) << "input " << i;
+  }
+}
+
+TEST(GzipPeer, GnuGzipAcceptsWhatWePack) {
+  if (!HaveProgram("gzip")) GTEST_SKIP() << "gzip not installed";
+  TempDir d;
+  for (const std::string& data : {std::string(), TextBytes(5), TextBytes(1 << 20), NoiseBytes(100000)}) {
+    WriteAll(d / "f.txt", data);
+    Codec c;
+    ASSERT_EQ(c.Pack(d / "f.txt", d / "f.txt.gz"), 0);
+    EXPECT_EQ(Shell("gzip -t '" + (d / "f.txt.gz") + "'").status, 0);
+    RunResult r = Shell("gzip -dc '" + (d / "f.txt.gz") + "'");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == data);
+    // gzip -N reports the stored name.
+    EXPECT_NE(Shell("gzip -lv '" + (d / "f.txt.gz") + "'").out.find("f.txt"), std::string::npos);
+  }
+}
+
+TEST(GzipPeer, WeUnpackWhatGnuGzipWrites) {
+  if (!HaveProgram("gzip")) GTEST_SKIP() << "gzip not installed";
+  TempDir d;
+  const std::string data = TextBytes(500000, 9) + NoiseBytes(20000);
+  WriteAll(d / "src", data);
+  for (const char* opts : {"-1", "-9", "-6 -n", "-9 -n"}) {
+    ASSERT_EQ(Shell(std::string("gzip -c ") + opts + " '" + (d / "src") + "' > '" + (d / "p.gz") + "'").status, 0);
+    Codec c;
+    EXPECT_EQ(c.Unpack(d / "p.gz", d / "p.out"), 0) << opts;
+    EXPECT_TRUE(ReadAll(d / "p.out") == data) << opts;
+  }
+  // Joined members unpack to the joined data.
+  WriteAll(d / "a", "first part\n");
+  WriteAll(d / "b", TextBytes(70000, 4));
+  ASSERT_EQ(Shell("cd '" + d.path().string() + "' && gzip -c a > j.gz && gzip -c b >> j.gz").status, 0);
+  Codec c;
+  EXPECT_EQ(c.Unpack(d / "j.gz", d / "j.out"), 0);
+  EXPECT_TRUE(ReadAll(d / "j.out") == "first part\n" + TextBytes(70000, 4));
+}
+
+TEST(GzipDecompress, HeaderFieldsAreSkipped) {
+  const std::string data = TextBytes(40000, 2);
+  struct Case {
+    const char* name;
+    uint8_t flags;
+    std::string fields;
+    bool bad_hcrc = false;  // we never check the header CRC; gzip does
+  } cases[] = {
+      {"extra", kGzFlagExtra, Unhex("05 00 41 42 43 44 45")},
+      {"extra, name, comment, hcrc", kGzFlagExtra | kGzFlagName | kGzFlagComment | kGzFlagHeaderCrc,
+       Unhex("02 00 AA BB") + std::string("stored.bin\0a comment\0", 21)},
+      {"wrong header crc", kGzFlagHeaderCrc, "", true},
+      {"text flag and comment", kGzFlagText | kGzFlagComment, std::string("hello\0", 6)},
+      {"empty extra", kGzFlagExtra, Unhex("00 00")},
+  };
+  TempDir d;
+  for (const Case& c : cases) {
+    WriteAll(d / "m.gz", Member(data, c.flags, c.fields, c.bad_hcrc));
+    Codec codec;
+    EXPECT_EQ(codec.Unpack(d / "m.gz", d / "m.out"), 0) << c.name;
+    EXPECT_TRUE(ReadAll(d / "m.out") == data) << c.name;
+    if (HaveProgram("gzip") && !c.bad_hcrc) {
+      EXPECT_EQ(Shell("gzip -t < '" + (d / "m.gz") + "'").status, 0) << c.name;
+    }
+  }
+}
+
+TEST(GzipDecompress, PassThroughAndTrailingBytes) {
+  const std::string data = TextBytes(30000, 5);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string want;
+  } cases[] = {
+      {"empty file", "", ""},
+      {"one byte", "x", "x"},
+      {"plain text", "not gzip at all", "not gzip at all"},
+      {"1F then other byte", Unhex("1F 41 42"), Unhex("1F 41 42")},
+      {"big non-gzip", NoiseBytes(100000, 8).replace(0, 1, "A"), NoiseBytes(100000, 8).replace(0, 1, "A")},
+      {"member then garbage", Member(data) + "TRAILER", data + "TRAILER"},
+      {"member then one byte", Member(data) + "Z", data + "Z"},
+      {"two members and garbage", Member("one") + Member(data) + "\x1f\x20", "one" + data + "\x1f\x20"},
+      {"empty member", Member(""), ""},
+  };
+  TempDir d;
+  for (const Case& c : cases) {
+    WriteAll(d / "in", c.file);
+    Codec codec;
+    EXPECT_EQ(codec.Unpack(d / "in", d / "out"), 0) << c.name;
+    EXPECT_TRUE(ReadAll(d / "out") == c.want) << c.name;
+    EXPECT_TRUE(codec.sink.errors.empty()) << c.name;
+  }
+}
+
+TEST(GzipDecompress, DamagedInputFailsWith103AndKeepsTheSource) {
+  const std::string data = TextBytes(100000, 6);
+  const std::string good = Member(data);
+  std::string bad_crc = good;
+  bad_crc[bad_crc.size() - 6] ^= 0x01;
+  std::string bad_size = good;
+  bad_size[bad_size.size() - 2] ^= 0x01;
+  std::string bad_cm = good;
+  bad_cm[2] = 7;
+  struct Case {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"wrong CRC-32", bad_crc},
+      {"wrong ISIZE", bad_size},
+      {"cut inside deflate data", good.substr(0, good.size() / 2)},
+      {"cut inside the trailer", good.substr(0, good.size() - 3)},
+      {"CM 7", bad_cm},
+      {"reserved flag 0x20", Member(data, 0x20)},
+      {"reserved flag 0x80", Member(data, 0x80)},
+      {"cut inside the header", good.substr(0, 7)},
+      {"lone 1F", "\x1f"},
+      {"garbage deflate", Unhex("1F 8B 08 00 00 00 00 00 00 00 FF FF FF FF")},
+      {"second member damaged", good + bad_crc},
+  };
+  TempDir d;
+  for (const Case& c : cases) {
+    WriteAll(d / "bad.gz", c.file);
+    Codec codec;
+    EXPECT_EQ(codec.Unpack(d / "bad.gz", d / "out", /*del=*/true), TGzip::kCloseFailed) << c.name;
+    ASSERT_EQ(codec.sink.errors.size(), 1u) << c.name;
+    EXPECT_EQ(codec.sink.errors[0], "gzclose Error.") << c.name;
+    EXPECT_TRUE(Exists(d / "bad.gz") && ReadAll(d / "bad.gz") == c.file) << c.name;
+  }
+}
+
+TEST(GzipCodec, DeleteSourceOnlyAfterSuccess) {
+  TempDir d;
+  WriteAll(d / "s", "payload");
+  Codec c;
+  ASSERT_EQ(c.Pack(d / "s", d / "s.gz", true), 0);
+  EXPECT_FALSE(Exists(d / "s"));
+  ASSERT_EQ(c.Unpack(d / "s.gz", d / "s", true), 0);
+  EXPECT_FALSE(Exists(d / "s.gz"));
+  EXPECT_EQ(ReadAll(d / "s"), "payload");
+  // Failures keep the source.
+  EXPECT_EQ(c.Pack(d / "s", d / "no-such-folder/s.gz", true), TGzip::kDestOpen);
+  EXPECT_TRUE(Exists(d / "s"));
+  WriteAll(d / "cut.gz", Member(TextBytes(5000)).substr(0, 40));
+  EXPECT_EQ(c.Unpack(d / "cut.gz", d / "x", true), TGzip::kCloseFailed);
+  EXPECT_TRUE(Exists(d / "cut.gz"));
+}
+
+TEST(GzipCodec, OpenFailuresAndTheirMessages) {
+  TempDir d;
+  Codec c;
+  EXPECT_EQ(c.Pack(d / "missing", d / "m.gz"), TGzip::kSourceOpen);
+  EXPECT_EQ(c.Unpack(d / "missing", d / "m"), TGzip::kSourceOpen);
+  WriteAll(d / "src", "x");
+  EXPECT_EQ(c.Pack(d / "src", d / "nofolder/x.gz"), TGzip::kDestOpen);
+  EXPECT_EQ(c.Unpack(d / "src", d / "nofolder/x"), TGzip::kDestOpen);
+  EXPECT_EQ(c.sink.errors, (std::vector<std::string>{"Can't open: " + (d / "missing"), "Can't open: " + (d / "missing"),
+                                                     "Can't open: " + (d / "nofolder/x.gz"),
+                                                     "Can't create: " + (d / "nofolder/x")}));
+  // Source and destination the same file: refused, file untouched.
+  EXPECT_EQ(c.Unpack(d / "src", d / "src"), TGzip::kDestOpen);
+  EXPECT_EQ(c.Pack(d / "src", d / "src"), TGzip::kDestOpen);
+  EXPECT_EQ(ReadAll(d / "src"), "x");
+  // WindowOnError off: same codes, no messages.
+  Codec quiet;
+  quiet.gz.WindowOnError = false;
+  EXPECT_EQ(quiet.Pack(d / "missing", d / "m.gz"), TGzip::kSourceOpen);
+  WriteAll(d / "bad.gz", Unhex("1F 8B 07 00 00 00 00 00 00 00"));
+  EXPECT_EQ(quiet.Unpack(d / "bad.gz", d / "o"), TGzip::kCloseFailed);
+  EXPECT_TRUE(quiet.sink.errors.empty());
+}
+
+TEST(GzipCodec, DestinationThatCannotBeClosedIsAFailureNotAnExit) {
+  if (!Exists("/dev/full")) GTEST_SKIP();
+  TempDir d;
+  WriteAll(d / "small", "abc");
+  Codec c;
+  ASSERT_EQ(c.Pack(d / "small", d / "small.gz"), 0);
+  // The few unpacked bytes sit in the stream's buffer until the close, which fails.
+  EXPECT_EQ(c.Unpack(d / "small.gz", "/dev/full", /*del=*/true), TGzip::kShortWrite);
+  EXPECT_EQ(c.sink.errors, std::vector<std::string>{"Can't close file /dev/full"});
+  EXPECT_TRUE(Exists(d / "small.gz"));
+  // A large output fails in the copy loop already.
+  WriteAll(d / "big", TextBytes(200000));
+  ASSERT_EQ(c.Pack(d / "big", d / "big.gz"), 0);
+  EXPECT_EQ(c.Unpack(d / "big.gz", "/dev/full", true), TGzip::kShortWrite);
+  EXPECT_TRUE(Exists(d / "big.gz"));
+  // Packing onto a full device: the writer takes fewer bytes or the close fails.
+  const int r = c.Pack(d / "big", "/dev/full", true);
+  EXPECT_TRUE(r == TGzip::kShortWrite || r == TGzip::kCloseFailed) << r;
+  EXPECT_TRUE(Exists(d / "big"));
+}
+
+TEST(GzipCodec, LongPathsWork) {
+  TempDir d;
+  std::string folder = d.path().string();
+  for (int i = 0; i < 6; ++i) {
+    folder += "/a_rather_long_folder_name_" + std::to_string(i);
+    std::filesystem::create_directory(folder);
+  }
+  const std::string src = folder + "/table.some_really_long_object_name_that_keeps_going";
+  ASSERT_GT(src.size(), 200u);
+  WriteAll(src, TextBytes(1000));
+  Codec c;
+  ASSERT_EQ(c.Pack(src, src + ".h4d"), 0);
+  ASSERT_EQ(c.Unpack(src + ".h4d", src + ".out"), 0);
+  EXPECT_EQ(ReadAll(src + ".out"), TextBytes(1000));
+}
+
+TEST(GzipCodec, ProgressStepsToOneHundred) {
+  TempDir d;
+  WriteAll(d / "p", TextBytes(1000000));
+  Codec c;
+  std::vector<int> seen;
+  c.gz.ProgressStep = 25;
+  c.gz.OnProgress = [&](TGzip& g) { seen.push_back(g.LastPercent); };
+  ASSERT_EQ(c.Pack(d / "p", d / "p.gz"), 0);
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+TEST(GzStreamLayer, ModeTextAndStateChecks) {
+  TempDir d;
+  EXPECT_EQ(OpenGzFile("", "w", 0), nullptr);
+  EXPECT_EQ(OpenGzFile(d / "x", "", 0), nullptr);
+  EXPECT_EQ(OpenGzFile(d / "x", "9f", 0), nullptr);  // no direction letter
+  // Last direction wins: "rw" writes, so the file exists afterwards.
+  GzFileState* w = OpenGzFile(d / "w.gz", "rw9h", kGzFlagName);
+  ASSERT_NE(w, nullptr);
+  char buf[8];
+  EXPECT_EQ(ReadGzFile(w, buf, sizeof buf), -2);
+  EXPECT_EQ(WriteGzFile(w, "hello", 5), 5);
+  EXPECT_EQ(CloseGzFile(w), 0);
+  EXPECT_EQ(ReadAll(d / "w.gz")[3], char(kGzFlagName));
+  GzFileState* r = OpenGzFile(d / "w.gz", "wr", 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(WriteGzFile(r, "x", 1), -2);
+  CloseGzFile(r);
+  EXPECT_EQ(ReadGzFile(nullptr, buf, 1), -2);
+  EXPECT_EQ(WriteGzFile(nullptr, buf, 1), -2);
+  EXPECT_EQ(CloseGzFile(nullptr), -2);
+}
+
+TEST(GzipCli, ExitStatusIsTheResultCode) {
+  TempDir d;
+  WriteAll(d / "f", TextBytes(3000));
+  EXPECT_EQ(RunProgram({Cli(), "gzip", d / "f", d / "f.gz"}).status, 0);
+  EXPECT_EQ(RunProgram({Cli(), "gunzip", d / "f.gz", d / "g"}).status, 0);
+  EXPECT_EQ(ReadAll(d / "g"), TextBytes(3000));
+  EXPECT_TRUE(Exists(d / "f"));  // DeleteSource is off
+  RunResult missing = RunProgram({Cli(), "gzip", d / "nope", d / "x.gz"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Can't open: " + (d / "nope") + "\n");
+  WriteAll(d / "cut.gz", ReadAll(d / "f.gz").substr(0, 30));
+  RunResult cut = RunProgram({Cli(), "gunzip", d / "cut.gz", d / "h"});
+  EXPECT_EQ(cut.status, 103);
+  EXPECT_EQ(cut.err, "gzclose Error.\n");
+  EXPECT_EQ(RunProgram({Cli(), "gunzip", d / "f.gz", d / "nofolder/h"}).status, 2);
+  EXPECT_EQ(RunProgram({Cli(), "gzip", d / "f"}).status, 64);
+  RunResult help = RunProgram({Cli(), "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("gunzip SOURCE DEST"), std::string::npos);
+}
+
+#ifndef VANTREL_SANITIZED
+TEST(GzipCli, MemoryStaysFlatOnLargeFiles) {
+  // 256 MiB through both directions with peak resident memory under 32 MiB.
+  TempDir d;
+  {
+    std::FILE* f = std::fopen((d / "big").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string chunk = TextBytes(1 << 20, 11) + NoiseBytes(1 << 16, 12);
+    size_t written = 0;
+    while (written < (256u << 20)) written += std::fwrite(chunk.data(), 1, chunk.size(), f);
+    std::fclose(f);
+  }
+  RunResult pack = RunProgram({Cli(), "gzip", d / "big", d / "big.gz"});
+  ASSERT_EQ(pack.status, 0) << pack.err;
+  EXPECT_LT(pack.peak_rss_kib, 32 * 1024);
+  RunResult unpack = RunProgram({Cli(), "gunzip", d / "big.gz", d / "big.out"});
+  ASSERT_EQ(unpack.status, 0) << unpack.err;
+  EXPECT_LT(unpack.peak_rss_kib, 32 * 1024);
+  EXPECT_EQ(std::filesystem::file_size(d / "big.out"), std::filesystem::file_size(d / "big"));
+  EXPECT_EQ(Shell("cmp -s '" + (d / "big") + "' '" + (d / "big.out") + "'").status, 0);
+}
+#endif

@@ -1,0 +1,61 @@
+// Helpers shared by the tests: scratch folders, whole-file I/O, running peers
+// (gzip, python3) and vantrel-cli, a message sink that records what it is told.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sinks.h"
+
+namespace vantrel::test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temp folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// Deterministic test data: compressible text and incompressible noise.
+std::string TextBytes(size_t n, uint32_t seed = 1);
+std::string NoiseBytes(size_t n, uint32_t seed = 1);
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+  long peak_rss_kib = 0;
+};
+// Runs argv[0] with the arguments (no shell), feeding `input` on stdin.
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& input = "");
+// Runs a shell command line (for peers with pipes).
+RunResult Shell(const std::string& command);
+bool HaveProgram(const std::string& name);
+
+std::string Cli();  // path of the vantrel-cli under test
+
+class RecordingSink final : public MessageSink {
+ public:
+  void Error(const std::string& text) override { errors.push_back(text); }
+  void Notice(const std::string& text) override { notices.push_back(text); }
+  std::vector<std::string> errors, notices;
+};
+
+std::string Hex(const std::string& bytes);
+std::string Unhex(const std::string& hex);  // blanks ignored
+
+}  // namespace vantrel::test
