@@ -23,6 +23,8 @@ struct Verb {
 const Verb kVerbs[] = {
     {"gzip", GzipVerb, "gzip SOURCE DEST          pack SOURCE into the gzip file DEST"},
     {"gunzip", GunzipVerb, "gunzip SOURCE DEST        unpack the gzip file SOURCE into DEST"},
+    {"list", ListVerb, "list ARCHIVE [--type TYPE]\n      list the archive's entries: offset, stored size, unpacked size, object type,\n      object name, developer path, one tab between; the count on stderr"},
+    {"extract", ExtractVerb, "extract ARCHIVE [--workspace DIR] [--type TYPE] [OBJECT_NAME...]\n      extract the listed entries (or the named ones) into DIR/extracted/<type>/"},
 };
 
 void Help(std::FILE* to) {
@@ -30,7 +32,9 @@ void Help(std::FILE* to) {
   for (const Verb& v : kVerbs) std::fprintf(to, "  %s\n", v.synopsis);
   std::fprintf(to,
                "\ngzip and gunzip exit with the codec's result: 0 success, 1 source can't be opened,\n"
-               "2 destination can't be opened, 101 read failed, 102 short write, 103 close failed.\n");
+               "2 destination can't be opened, 101 read failed, 102 short write, 103 close failed.\n"
+               "list exits 2 when the archive can't be opened or is damaged; extract exits 1 when\n"
+               "some entries failed (each named on stderr), 2 when the archive can't be opened.\n");
 }
 
 }  // namespace

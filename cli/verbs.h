@@ -22,5 +22,7 @@ int Usage(const char* verb_usage);  // prints "usage: ..." and returns 64
 
 int GzipVerb(const Args& args);
 int GunzipVerb(const Args& args);
+int ListVerb(const Args& args);
+int ExtractVerb(const Args& args);
 
 }  // namespace vantrel::cli

@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Writes test archives in the game's layout for the benchmarks.
+
+make_archive.py many OUT N         N small table entries (index-heavy)
+make_archive.py text OUT N SIZE    N gzip text entries of about SIZE bytes each;
+                                   also writes OUT.members.gz, the same members joined
+"""
+import gzip, random, struct, sys, zlib
+
+def archive(records):
+    """records: list of (name, dev, payload, unpacked)"""
+    index_size = 4 + sum(26 + len(n) + len(d) for n, d, _, _ in records)
+    offset = 8 + index_size
+    index = [struct.pack("<I", len(records))]
+    for name, dev, payload, unpacked in records:
+        index.append(struct.pack("<IIII", offset, len(payload), unpacked, 0))
+        index.append(struct.pack("<H", len(name)) + name + struct.pack("<H", len(dev)) + dev)
+        index.append(struct.pack("<HI", 0, 3))
+        offset += len(payload)
+    return [b"H4R\x05" + struct.pack("<I", 8)] + index
+
+def main():
+    kind, out = sys.argv[1], sys.argv[2]
+    random.seed(7)
+    if kind == "many":
+        n = int(sys.argv[3])
+        payload = gzip.compress(b"x", mtime=0)
+        recs = [(b"table.entry_%07d.h4d" % i, b"D:\\work\\heroes4\\data\\tables\\", payload, 1) for i in range(n)]
+        with open(out, "wb") as f:
+            f.writelines(archive(recs))
+            for _ in range(n):
+                f.write(payload)
+    else:
+        n, size = int(sys.argv[3]), int(sys.argv[4])
+        words = [b"dragon ", b"castle ", b"gold ", b"hero ", b"spell ", b"army\r\n", b"mana ", b"griffin "]
+        recs, members = [], []
+        for i in range(n):
+            text = b"".join(random.choice(words) for _ in range(size // 6))[:size]
+            c = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
+            body = c.compress(text) + c.flush()
+            name = b"table.text_%04d" % i
+            member = b"\x1f\x8b\x08\x08\0\0\0\0\0\0" + name + b"\0" + body + struct.pack("<II", zlib.crc32(text), len(text))
+            recs.append((name + b".h4d", b"D:\\work\\tables\\", member, len(text)))
+            members.append(member)
+        with open(out, "wb") as f:
+            f.writelines(archive(recs))
+            f.writelines(members)
+        with open(out + ".members.gz", "wb") as f:
+            f.writelines(members)
+
+main()

@@ -1,0 +1,37 @@
+// The explorer's process-wide state and the entry row that its grid lists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vantrel {
+
+// One index record as the grid shows it.
+struct EntryRow {
+  uint32_t offset = 0;
+  uint32_t stored_size = 0;
+  uint32_t unpacked_size = 0;
+  std::string object_type;
+  std::string object_name;     // extra objects: name + "  ,  " + link name
+  std::string developer_path;  // extra objects: "Extra objects"
+  bool extra = false;          // an extra-object record
+
+  // Column 0..5 as the grid shows it (extra objects show "0" in columns 0..2).
+  std::string Cell(int column) const;
+  // Column 0 is neither empty nor "0": a row that can be extracted.
+  bool Extractable() const { return !extra && offset != 0; }
+};
+
+inline constexpr const char* kColumnHeaders[6] = {"Offset",      "Size after compress", "Size before compress",
+                                                  "Object type", "Object name",         "Comments  (Developers path)"};
+
+struct Variables {
+  std::string game_data_folder;   // game install folder + "Data/", or the home folder
+  std::string game_version;       // FileVersion of heroes4.exe, or "Unknown"
+  std::string workspace;          // current directory at start-up + "/"
+  std::string window_title;       // " Vantrel v1.4 "
+  std::string current_archive_path;
+  EntryRow current;               // the entry last handled
+};
+
+}  // namespace vantrel

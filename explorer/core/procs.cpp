@@ -1,0 +1,226 @@
+// The explorer's procedures: workspace set-up and game detection, and the
+// archive index reader that lists an archive's records as entry rows.
+#include "procs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "binio.h"
+#include "platform/files.h"
+#include "platform/peversion.h"
+#include "platform/registry.h"
+#include "text.h"
+
+namespace vantrel {
+
+namespace fs = std::filesystem;
+
+std::string EntryRow::Cell(int column) const {
+  switch (column) {
+    case 0: return extra ? "0" : U32ToText(offset);
+    case 1: return extra ? "0" : U32ToText(stored_size);
+    case 2: return extra ? "0" : U32ToText(unpacked_size);
+    case 3: return object_type;
+    case 4: return object_name;
+    case 5: return developer_path;
+    default: return {};
+  }
+}
+
+void SetUpWorkspace(Variables& vars, const fs::path& current_dir, GameRegistry& registry) {
+  // The workspace is the current directory with one separator appended, always.
+  vars.workspace = PathText(current_dir) + "/";
+
+  vars.game_version = "Unknown";
+  if (auto folder = registry.InstallFolder()) {
+    std::string text = PathText(*folder);
+    if (text.empty() || text.back() != '/') text += '/';
+    const fs::path exe = ResolveNoCase(ToPath(text), "heroes4.exe");
+    std::error_code ec;
+    if (fs::is_regular_file(exe, ec)) {
+      const std::string version = ReadFileVersion(PathText(exe));
+      if (!version.empty()) vars.game_version = version;
+    }
+    vars.game_data_folder = PathText(ResolveNoCase(ToPath(text), "Data")) + "/";
+  } else {
+    // No game here: the dialogs start in the home folder.
+    const char* home = std::getenv("HOME");
+    vars.game_data_folder = std::string(home && *home ? home : "/");
+    if (vars.game_data_folder.back() != '/') vars.game_data_folder += '/';
+  }
+
+  for (const char* name : {"extracted", "packed", "presets"}) {
+    std::error_code ec;
+    const fs::path folder = ToPath(vars.workspace + name);
+    if (!fs::is_directory(folder, ec)) fs::create_directory(folder, ec);  // a failure shows later, where it is written
+  }
+  vars.window_title = " Vantrel v1.4 ";
+}
+
+std::string_view ObjectNameOf(std::string_view stored_name) {
+  if (stored_name.size() < size_t(h4r::kSuffixLength)) return {};
+  return stored_name.substr(0, stored_name.size() - h4r::kSuffixLength);
+}
+
+std::string_view ObjectTypeOf(std::string_view object_name) {
+  if (!object_name.empty() && object_name.front() == '.') return {};
+  return object_name.substr(0, object_name.find('.'));
+}
+
+namespace {
+
+// Reads an archive's index through one large buffer: records are small and
+// many, so each field must not cost a call into the C library.
+class IndexReader {
+ public:
+  explicit IndexReader(std::FILE* f) : f_(f), buf_(new unsigned char[kSize]) {}
+
+  bool Seek(uint64_t offset) {
+    pos_ = len_ = 0;
+    return fseeko(f_, off_t(offset), SEEK_SET) == 0;
+  }
+
+  // Pointer to the next n contiguous bytes (n <= kSize), or nullptr at the end of the file.
+  const unsigned char* Take(size_t n) {
+    if (len_ - pos_ < n) {
+      std::memmove(buf_.get(), buf_.get() + pos_, len_ - pos_);
+      len_ -= pos_;
+      pos_ = 0;
+      while (len_ < n) {
+        const size_t got = std::fread(buf_.get() + len_, 1, kSize - len_, f_);
+        if (got == 0) return nullptr;
+        len_ += got;
+      }
+    }
+    const unsigned char* p = buf_.get() + pos_;
+    pos_ += n;
+    return p;
+  }
+
+  bool U32(uint32_t& v) {
+    const unsigned char* p = Take(4);
+    if (p) v = GetLE32(p);
+    return p != nullptr;
+  }
+
+  // A 16-bit length followed by that many bytes.
+  bool Counted(std::string_view& out) {
+    const unsigned char* p = Take(2);
+    if (!p) return false;
+    const uint16_t n = GetLE16(p);
+    const unsigned char* s = Take(n);
+    if (!s) return false;
+    out = std::string_view(reinterpret_cast<const char*>(s), n);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kSize = 1 << 18;  // > 2 + 65535, so any counted text fits
+  std::FILE* f_;
+  std::unique_ptr<unsigned char[]> buf_;
+  size_t pos_ = 0, len_ = 0;
+};
+
+}  // namespace
+
+IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filter, RowSink& rows,
+                             ProgressSink& progress, Variables* vars) {
+  IndexReport report;
+  FilePtr file(OpenFile(path, "rb"));
+  if (!file) {
+    report.faults.push_back("Cannot open file " + path);
+    return report;
+  }
+  report.opened = true;
+  const uint64_t file_size = FileSizeOf(path).value_or(0);
+  IndexReader in(file.get());
+
+  uint32_t index_pos = 0, raw_count = 0;
+  if (!in.Seek(h4r::kIndexPositionAt) || !in.U32(index_pos)) {
+    report.faults.push_back(path + ": not an archive: the file is too short to hold a header");
+    return report;
+  }
+  if (!in.Seek(index_pos) || !in.U32(raw_count)) {
+    report.faults.push_back(path + ": damaged archive: the index position " + U32ToText(index_pos) +
+                            " lies beyond the end of the file (" + std::to_string(file_size) + " bytes)");
+    return report;
+  }
+  // The count is signed in the format: zero or negative means no records.
+  const int32_t count = int32_t(raw_count);
+  const uint64_t records = count > 0 ? uint64_t(count) : 0;
+  // Progress runs to the count, but never past what the file could hold.
+  const uint64_t room = file_size > uint64_t(index_pos) + 4 ? (file_size - index_pos - 4) / h4r::kRecordFixedSize : 0;
+  progress.Start(int64_t(std::min(records, room)));
+
+  EntryRow row;
+  std::string name;  // reused: a later read may move the reader's buffer under a view
+  int row_number = 1;
+  for (uint64_t k = 1; k <= records; ++k) {
+    bool ok = false;
+    do {
+      const unsigned char* fixed = in.Take(16);  // offset, stored size, unpacked size, reserved
+      if (!fixed) break;
+      const uint32_t offset = GetLE32(fixed), stored = GetLE32(fixed + 4), unpacked = GetLE32(fixed + 8);
+      std::string_view view;
+      if (!in.Counted(view)) break;
+      name.assign(view);
+      const std::string_view object_name = ObjectNameOf(name);
+      const std::string_view type = ObjectTypeOf(object_name);
+      const bool wanted = kind_filter.empty() || type == kind_filter;
+      if (offset != 0 || stored != 0) {
+        // Data entry: developer path, then the link length and storage code (6 bytes).
+        std::string_view dev;
+        if (!in.Counted(dev) || !in.Take(6)) break;
+        if (wanted || vars) {
+          row.extra = false;
+          row.offset = offset;
+          row.stored_size = stored;
+          row.unpacked_size = unpacked;
+          row.object_type.assign(type);
+          row.object_name.assign(object_name);
+          row.developer_path.assign(dev);
+        }
+        if (uint64_t(offset) + stored > file_size) {
+          report.faults.push_back(path + ": damaged archive: record " + std::to_string(k) + " (" +
+                                  std::string(object_name) + "): its data (offset " + U32ToText(offset) + ", " +
+                                  U32ToText(stored) + " bytes) lies beyond the end of the file (" +
+                                  std::to_string(file_size) + " bytes)");
+        }
+      } else {
+        // Extra object: the path length (2 bytes), the link name, the storage code (4 bytes).
+        std::string_view link;
+        if (!in.Take(2) || !in.Counted(link)) break;
+        if (wanted || vars) {
+          row.extra = true;
+          row.offset = row.stored_size = row.unpacked_size = 0;
+          row.object_type.assign(type);
+          row.object_name.assign(object_name);
+          row.object_name += h4r::kLinkSeparator;
+          row.object_name += ObjectNameOf(link);
+          row.developer_path = h4r::kExtraObjectsPath;
+        }
+        if (!in.Take(4)) break;
+      }
+      if (wanted) {
+        rows.AddEntryRow(row, row_number++);
+        ++report.listed;
+      }
+      if (vars) vars->current = row;
+      ok = true;
+    } while (false);
+    if (!ok) {
+      report.faults.push_back(path + ": damaged archive: the file ends inside record " + std::to_string(k) + " of " +
+                              std::to_string(records));
+      break;
+    }
+    ++report.records;
+    progress.Step();
+  }
+  progress.Finish();
+  return report;
+}
+
+}  // namespace vantrel

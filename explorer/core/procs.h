@@ -1,0 +1,66 @@
+// The explorer's procedures: workspace set-up and game detection, and the
+// archive index reader that lists an archive's records as entry rows.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Variables.h"
+#include "platform/sinks.h"
+
+namespace vantrel {
+
+class GameRegistry;
+
+// Archive layout (all numbers little-endian).
+namespace h4r {
+inline constexpr uint32_t kIndexPositionAt = 4;   // u32 file offset of the index
+inline constexpr uint32_t kRecordFixedSize = 26;  // 4 u32 + 3 u16 + u32, names excluded
+inline constexpr int kSuffixLength = 4;           // ".h4d" behind every stored name
+inline constexpr const char* kExtraObjectsPath = "Extra objects";
+inline constexpr const char* kLinkSeparator = "  ,  ";
+}  // namespace h4r
+
+// Sets up the workspace in `current_dir`: the workspace text, the folders
+// extracted, packed and presets (created when missing, left alone when
+// present; failures ignored), the game data folder and version, the title.
+void SetUpWorkspace(Variables& vars, const std::filesystem::path& current_dir, GameRegistry& registry);
+
+// Receives the listed rows, numbered from 1.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  virtual void AddEntryRow(const EntryRow& row, int row_number) = 0;
+};
+
+struct IndexReport {
+  bool opened = false;           // false: "Cannot open file <path>" and nothing listed
+  uint32_t listed = 0;           // rows handed to the sink
+  uint32_t records = 0;          // records read (listed or not)
+  std::vector<std::string> faults;  // damage found, each naming the file and the record
+};
+
+// Lists the records of the archive at `path` whose object type equals
+// `kind_filter` exactly (every record when it is empty), in index order. The
+// progress sink steps once per record. On damage the rows read before the
+// fault stay listed and the fault is reported; nothing is allocated by a count
+// taken from the file. `vars`, when given, receives the last record read.
+IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filter, RowSink& rows,
+                             ProgressSink& progress, Variables* vars = nullptr);
+
+// Object name and object type of a stored name (name without its 4-character
+// suffix; the text before the object name's first dot).
+std::string_view ObjectNameOf(std::string_view stored_name);
+std::string_view ObjectTypeOf(std::string_view object_name);
+
+// A row sink that keeps every row, for callers that want them all.
+class RowList final : public RowSink {
+ public:
+  void AddEntryRow(const EntryRow& row, int) override { rows.push_back(row); }
+  std::vector<EntryRow> rows;
+};
+
+}  // namespace vantrel
