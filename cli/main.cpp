@@ -25,6 +25,8 @@ const Verb kVerbs[] = {
     {"gunzip", GunzipVerb, "gunzip SOURCE DEST        unpack the gzip file SOURCE into DEST"},
     {"list", ListVerb, "list ARCHIVE [--type TYPE]\n      list the archive's entries: offset, stored size, unpacked size, object type,\n      object name, developer path, one tab between; the count on stderr"},
     {"extract", ExtractVerb, "extract ARCHIVE [--workspace DIR] [--type TYPE] [OBJECT_NAME...]\n      extract the listed entries (or the named ones) into DIR/extracted/<type>/"},
+    {"pack", PackVerb, "pack OUTPUT (FILE... | --preset LIST.set)\n      build an archive from files (or a preset list); OUTPUT gets the extension .h4r"},
+    {"preset", PresetVerb, "preset save LIST.set FILE... | preset show LIST.set\n      write a preset list from files, or print a preset list's rows"},
 };
 
 void Help(std::FILE* to) {
@@ -34,7 +36,8 @@ void Help(std::FILE* to) {
                "\ngzip and gunzip exit with the codec's result: 0 success, 1 source can't be opened,\n"
                "2 destination can't be opened, 101 read failed, 102 short write, 103 close failed.\n"
                "list exits 2 when the archive can't be opened or is damaged; extract exits 1 when\n"
-               "some entries failed (each named on stderr), 2 when the archive can't be opened.\n");
+               "some entries failed (each named on stderr), 2 when the archive can't be opened.\n"
+               "pack exits 1 when rows failed (each named on stderr), 2 when the output can't be created.\n");
 }
 
 }  // namespace

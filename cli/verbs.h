@@ -24,5 +24,7 @@ int GzipVerb(const Args& args);
 int GunzipVerb(const Args& args);
 int ListVerb(const Args& args);
 int ExtractVerb(const Args& args);
+int PackVerb(const Args& args);
+int PresetVerb(const Args& args);
 
 }  // namespace vantrel::cli

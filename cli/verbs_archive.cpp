@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <set>
 
-#include "decompiler.h"
+#include "explorer/core/decompiler.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "procs.h"
+#include "explorer/core/procs.h"
 #include "verbs.h"
 
 namespace vantrel::cli {

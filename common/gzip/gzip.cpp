@@ -34,6 +34,7 @@ struct GzFileState {
   bool z_eof = false;  // a read from the file returned nothing
 
   std::FILE* file = nullptr;
+  bool owns_file = true;  // false: borrowed from the caller, left open
   std::unique_ptr<unsigned char[]> buf;  // input buffer (reading) or output buffer (writing)
 
   uLong crc = 0;  // running CRC-32 of the unpacked bytes of the current member
@@ -53,7 +54,8 @@ int DestroyState(GzFileState* s) {
     // caller has already judged that case.
     if (s->mode == 'w' && err == Z_DATA_ERROR) err = Z_OK;
   }
-  if (s->file && std::fclose(s->file) != 0) err = Z_ERRNO;
+  if (s->file && s->owns_file && std::fclose(s->file) != 0) err = Z_ERRNO;
+  if (s->file && !s->owns_file && std::fflush(s->file) != 0) err = Z_ERRNO;
   if (s->z_err < 0) err = s->z_err;
   delete s;
   return err;
@@ -189,8 +191,11 @@ int DoFlush(GzFileState* s, int flush) {
 
 }  // namespace
 
-GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t flags) {
-  if (path.empty() || mode.empty()) return nullptr;
+namespace {
+
+// Opens a state on `path`, or on the borrowed `borrowed` file when given (writing only).
+GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string_view mode, uint8_t flags) {
+  if ((path.empty() && !borrowed) || mode.empty()) return nullptr;
   char direction = 0;
   int level = Z_DEFAULT_COMPRESSION;
   int strategy = Z_DEFAULT_STRATEGY;
@@ -200,7 +205,7 @@ GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t 
     else if (c == 'f') strategy = Z_FILTERED;
     else if (c == 'h') strategy = Z_HUFFMAN_ONLY;
   }
-  if (!direction) return nullptr;
+  if (!direction || (borrowed && direction != 'w')) return nullptr;
 
   auto s = std::make_unique<GzFileState>();
   s->mode = direction;
@@ -214,7 +219,8 @@ GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t 
     s->strm_ready = true;
     s->strm.next_out = s->buf.get();
     s->strm.avail_out = kGzBufferSize;
-    s->file = OpenFile(path, "wb");
+    s->owns_file = borrowed == nullptr;
+    s->file = borrowed ? borrowed : OpenFile(path, "wb");
     if (!s->file) {
       DestroyState(s.release());
       return nullptr;
@@ -235,6 +241,16 @@ GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t 
   }
   s->crc = crc32(0L, Z_NULL, 0);
   return s.release();
+}
+
+}  // namespace
+
+GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t flags) {
+  return OpenState(path, nullptr, mode, flags);
+}
+
+GzFileState* OpenGzStream(std::FILE* file, std::string_view mode, uint8_t flags) {
+  return file ? OpenState("", file, mode, flags) : nullptr;
 }
 
 int ReadGzFile(GzFileState* s, void* buf, unsigned len) {

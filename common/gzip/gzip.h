@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ constexpr uint8_t kGzFlagReserved = 0xE0;
 // here but makes the first read fail. Returns nullptr when the mode has no
 // direction letter, the path is empty or the file cannot be opened.
 GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t flags);
+
+// Writing into a file that is already open (at its current position), which
+// the state borrows: CloseGzFile finishes the member but does not close it.
+GzFileState* OpenGzStream(std::FILE* file, std::string_view mode, uint8_t flags);
 
 // Returns the count of unpacked bytes placed in `buf` (at most `len`), 0 at the
 // end of the data, -1 after a data or file error, -2 when `s` is missing or not

@@ -90,6 +90,15 @@ ScratchFile::~ScratchFile() {
   }
 }
 
+bool TruncateFile(std::FILE* f, uint64_t size) {
+  if (std::fflush(f) != 0) return false;
+#ifdef _WIN32
+  return _chsize_s(_fileno(f), __int64(size)) == 0;
+#else
+  return ftruncate(fileno(f), off_t(size)) == 0;
+#endif
+}
+
 bool ReplaceFile(const std::string& from, const std::string& to) {
   std::error_code ec;
   std::filesystem::rename(ToPath(from), ToPath(to), ec);

@@ -55,6 +55,9 @@ class ScratchFile {
   std::string path_;
 };
 
+// Cuts an open file back to `size` bytes (after flushing it).
+bool TruncateFile(std::FILE* f, uint64_t size);
+
 // Moves `from` over `to` in one step (rename), replacing `to`.
 bool ReplaceFile(const std::string& from, const std::string& to);
 

@@ -2,10 +2,10 @@
 // hostile names, users' files that must survive, failure reports.
 #include <gtest/gtest.h>
 
-#include "decompiler.h"
+#include "explorer/core/decompiler.h"
 #include "fixtures.h"
 #include "platform/files.h"
-#include "procs.h"
+#include "explorer/core/procs.h"
 #include "testsupport.h"
 
 using namespace vantrel;

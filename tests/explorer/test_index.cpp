@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "fixtures.h"
-#include "procs.h"
+#include "explorer/core/procs.h"
 #include "testsupport.h"
 
 using namespace vantrel;

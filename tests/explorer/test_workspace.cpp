@@ -4,7 +4,7 @@
 #include "fixtures.h"
 #include "platform/peversion.h"
 #include "platform/registry.h"
-#include "procs.h"
+#include "explorer/core/procs.h"
 #include "testsupport.h"
 
 using namespace vantrel;

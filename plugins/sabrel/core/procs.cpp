@@ -1,0 +1,155 @@
+// The mod packer's procedures: entry rows made from files, and the preset
+// list file (".set") that saves and restores an entry list.
+#include "procs.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/files.h"
+#include "text.h"
+
+namespace vantrel::sabrel {
+
+std::string EntryNameFromFile(const std::string& name) {
+  if (name.size() >= 4) {
+    const std::string tail = name.substr(name.size() - 4);
+    if (tail == ".mp3" || tail == ".h4c" || tail == ".bik") return name.substr(0, name.size() - 4);
+  }
+  return name;
+}
+
+PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name) {
+  const std::string full = folder + file_name;
+  const auto size = FileSizeOf(full);
+  if (!size) throw CannotOpenFile(full);
+  return {NthField(file_name, '.', 1), EntryNameFromFile(file_name), std::to_string(*size), folder};
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext) {
+  const size_t last_sep = path.find_last_of("/\\:");
+  const size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (last_sep == std::string::npos || dot > last_sep)) return path.substr(0, dot) + ext;
+  return path + ext;
+}
+
+const std::string& PresetGrid::Cell(int row, int col) const {
+  static const std::string empty;
+  auto it = cells.find({row, col});
+  return it == cells.end() ? empty : it->second;
+}
+
+PresetGrid PresetFromRows(const std::vector<PackRow>& rows, const std::vector<int>& widths) {
+  PresetGrid g;
+  g.cols = 4;
+  g.rows = int(rows.size()) + 1 < 2 ? 2 : int(rows.size()) + 1;
+  g.widths = widths.size() == 4 ? widths : std::vector<int>(kPackColumnWidths, kPackColumnWidths + 4);
+  for (int c = 0; c < 4; ++c) g.cells[{0, c}] = kPackColumnTitles[c];
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const std::string* cells[4] = {&rows[r].object_type, &rows[r].object_name, &rows[r].size, &rows[r].source_folder};
+    for (int c = 0; c < 4; ++c)
+      if (!cells[c]->empty()) g.cells[{int(r) + 1, c}] = *cells[c];
+  }
+  return g;
+}
+
+std::vector<PackRow> RowsFromPreset(const PresetGrid& g) {
+  std::vector<PackRow> rows;
+  for (int r = 1; r < g.rows; ++r)
+    rows.push_back({g.Cell(r, 0), g.Cell(r, 1), g.Cell(r, 2), g.Cell(r, 3)});
+  // An empty list is one placeholder row: no entries.
+  if (rows.size() == 1 && rows[0].Empty()) rows.clear();
+  return rows;
+}
+
+bool WritePresetList(const std::string& path, const PresetGrid& g, std::string& error) {
+  std::string out = std::to_string(g.cols) + "," + std::to_string(g.rows) + "\r\n";
+  for (int c = 0; c < g.cols; ++c)
+    out += "cw " + std::to_string(c) + "," + std::to_string(c < int(g.widths.size()) ? g.widths[c] : 64) + "\r\n";
+  for (const auto& [rc, text] : g.cells) {  // ordered by row, then column
+    if (text.empty() || rc.first >= g.rows || rc.second >= g.cols) continue;
+    std::string t = text;
+    // Line breaks inside a cell would end the record: CR is stored as 0x09, LF as 0x08.
+    if (t.find_first_of("\r\n") != std::string::npos)
+      for (char& ch : t) ch = ch == '\r' ? '\x09' : ch == '\n' ? '\x08' : ch;
+    out += std::to_string(rc.second) + "," + std::to_string(rc.first) + "," + t + "\r\n";
+  }
+  // Written beside the target and renamed into place: never a cut list under its name.
+  const std::filesystem::path target = ToPath(path);
+  std::error_code ec;
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::current_path(ec);
+  ScratchFile scratch(folder, "preset");
+  FilePtr f(scratch.ok() ? OpenFile(scratch.path(), "wb") : nullptr);
+  bool ok = f && std::fwrite(out.data(), 1, out.size(), f.get()) == out.size();
+  ok = (f && std::fclose(f.release()) == 0) && ok;
+  if (ok && ReplaceFile(scratch.path(), path)) {
+    scratch.Release();
+    return true;
+  }
+  error = "Cannot Create " + path;
+  return false;
+}
+
+bool LoadPresetList(const std::string& path, PresetGrid& grid, std::string& error) {
+  FilePtr f(OpenFile(path, "rb"));
+  if (!f) {
+    error = "Cannot open file " + path;
+    return false;
+  }
+  // Reads one line (without its CR LF); false at the end of the file.
+  std::string line;
+  auto next_line = [&]() {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f.get())) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      line += char(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+  };
+  const std::string corrupt = "File contains no data or corrupt file " + path;
+  if (!next_line()) {
+    error = corrupt;
+    return false;
+  }
+  const size_t comma = line.find(',');
+  const auto cols = ParseI32(line.substr(0, comma));
+  const auto rows = comma == std::string::npos ? std::nullopt : ParseI32(line.substr(comma + 1));
+  if (!cols || !rows || *cols <= 0 || *rows <= 0 || *cols > kMaxPresetColumns || *rows > kMaxPresetRows) {
+    error = corrupt;
+    return false;
+  }
+  PresetGrid g;
+  g.cols = *cols;
+  g.rows = *rows < 2 ? 2 : *rows;  // the title row and at least one entry row
+  g.widths.assign(size_t(g.cols), 64);
+  for (int c = 0; c < g.cols && c < 4; ++c) g.widths[size_t(c)] = kPackColumnWidths[c];
+  while (next_line()) {
+    if (line.rfind("cw", 0) == 0) {
+      // "cw <column>,<width>": the column number starts at the fourth character.
+      const size_t sep = line.find(',');
+      if (sep == std::string::npos || line.size() < 3) continue;
+      const auto col = ParseI32(line.substr(3, sep - 3));
+      const auto width = ParseI32(line.substr(sep + 1));
+      if (col && width && *col >= 0 && *col < g.cols && *width >= 0) g.widths[size_t(*col)] = *width;
+      continue;
+    }
+    const size_t c1 = line.find(',');
+    const size_t c2 = c1 == std::string::npos ? std::string::npos : line.find(',', c1 + 1);
+    if (c2 == std::string::npos) continue;
+    const auto col = ParseI32(line.substr(0, c1));
+    const auto row = ParseI32(line.substr(c1 + 1, c2 - c1 - 1));
+    if (!col || !row || *col < 0 || *row < 0 || *col >= g.cols || *row >= g.rows) continue;
+    std::string text = line.substr(c2 + 1);
+    if (text.find('\x08') != std::string::npos)
+      for (char& ch : text) ch = ch == '\x09' ? '\r' : ch == '\x08' ? '\n' : ch;
+    if (text.empty()) g.cells.erase({*row, *col});
+    else g.cells[{*row, *col}] = std::move(text);
+  }
+  grid = std::move(g);
+  return true;
+}
+
+}  // namespace vantrel::sabrel

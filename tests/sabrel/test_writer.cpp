@@ -1,0 +1,323 @@
+// The archive writer: exact layout, headers, failing rows left out, round trips
+// through the explorer's reader and extraction, sources only read.
+#include <gtest/gtest.h>
+
+#include "plugins/sabrel/core/compiler.h"
+#include "explorer/core/decompiler.h"
+#include "fixtures.h"
+#include "gzip/gzip.h"
+#include "platform/files.h"
+#include "plugins/sabrel/core/procs.h"
+#include "explorer/core/procs.h"
+#include "testsupport.h"
+
+using namespace vantrel;
+using namespace vantrel::sabrel;
+using namespace vantrel::test;
+
+namespace {
+
+PackResult Make(const std::vector<PackRow>& rows, const std::string& out) {
+  NullProgress p;
+  return MakeArchive(rows, out, p);
+}
+
+std::vector<EntryRow> ListRows(const std::string& archive) {
+  RowList list;
+  NullProgress p;
+  const IndexReport r = ReadArchiveIndex(archive, "", list, p);
+  EXPECT_TRUE(r.faults.empty()) << (r.faults.empty() ? "" : r.faults[0]);
+  return list.rows;
+}
+
+std::string Folder(const TempDir& d, const std::string& sub) {
+  fs::create_directories(d.path() / sub);
+  return (d.path() / sub).string() + "/";
+}
+
+// Every file below `root` with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadAll(e.path().string());
+  return out;
+}
+
+}  // namespace
+
+TEST(Writer, HeadersFollowTheirRules) {
+  struct Case {
+    uint32_t size;
+    int byte12;
+  } cases[] = {{390000, 0}, {780000, 1}, {1170000, 2}, {1950000, 2}, {256u * 780000u, 0}, {2730000, 4}, {0, 0}};
+  for (const Case& c : cases) {
+    const std::string h = SoundHeader(c.size);
+    ASSERT_EQ(h.size(), 19u);
+    EXPECT_EQ(uint8_t(h[12]), c.byte12) << c.size;
+    EXPECT_EQ(Hex(h.substr(0, 12)), "01 00 00 10 02 44 AC 00 00 00 00 00");
+    EXPECT_EQ(Hex(h.substr(13, 2)), "01 00");
+    EXPECT_EQ(h.substr(15), std::string(reinterpret_cast<const char*>(&c.size), 4));
+  }
+  EXPECT_EQ(Hex(MapHeader(5000)), "01 00 00 00 01 00 00 00 10 27 00 00 88 13 00 00");
+}
+
+TEST(Writer, OffsetSeventyExample) {
+  TempDir d;
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(d.path());
+  // A 20-character folder text and a name of 12 characters with ".h4d".
+  fs::create_directory("abcdefghijklmnopqrs");
+  WriteAll("abcdefghijklmnopqrs/table.ab", "table text");
+  const PackRow row{"table", "table.ab", "10", "abcdefghijklmnopqrs/"};
+  ASSERT_EQ(row.source_folder.size(), 20u);
+  const PackResult r = Make({row}, "out");
+  fs::current_path(old_cwd);
+  ASSERT_TRUE(r.written) << r.fatal;
+  EXPECT_EQ(r.output_path, "out.h4r");
+  const std::string a = ReadAll(d / "out.h4r");
+  EXPECT_EQ(Hex(a.substr(0, 16)), "48 34 52 05 08 00 00 00 01 00 00 00 46 00 00 00");
+  EXPECT_EQ(Hex(a.substr(70, 4)), "1F 8B 08 08");
+  // The member is the codec's own Compress of a file named like the object.
+  TempDir e;
+  WriteAll(e / "table.ab", "table text");
+  TGzip gz;
+  gz.FileSource = e / "table.ab";
+  gz.FileDestination = e / "ref.gz";
+  ASSERT_EQ(gz.Compress(), 0);
+  EXPECT_TRUE(a.substr(70) == ReadAll(e / "ref.gz"));
+  EXPECT_EQ(PackMessage(r), "All files sucesfully packed.");
+}
+
+TEST(Writer, EveryKindOfRow) {
+  TempDir d;
+  const std::string f = Folder(d, "src");
+  const std::string mp3 = NoiseBytes(1000, 1), bik = NoiseBytes(777, 2), h4c = NoiseBytes(5000, 3);
+  WriteAll(f + "sound.abc.mp3", mp3);
+  WriteAll(f + "bink.intro.bik", bik);
+  WriteAll(f + "game_maps.c.h4c", h4c);
+  WriteAll(f + ".hidden", "hidden text");
+  WriteAll(f + "Sound.big", "capital S");
+  WriteAll(f + "table.t", TextBytes(3000));
+  std::vector<PackRow> rows;
+  for (const char* name : {"sound.abc.mp3", "bink.intro.bik", "game_maps.c.h4c", ".hidden", "Sound.big", "table.t",
+                           "table.t"})
+    rows.push_back(MakeRowFromFile(f, name));
+  EXPECT_EQ(rows[0].object_name, "sound.abc");
+  EXPECT_EQ(rows[3].object_type, "");
+  const PackResult r = Make(rows, d / "packed.set");
+  ASSERT_TRUE(r.written) << r.fatal;
+  EXPECT_EQ(r.output_path, d / "packed.h4r");
+  EXPECT_EQ(r.packed, 7);
+  const std::string a = ReadAll(r.output_path);
+  const std::vector<EntryRow> listed = ListRows(r.output_path);
+  ASSERT_EQ(listed.size(), 7u);
+  // Payloads follow the index back to back, in index order.
+  uint32_t expect_offset = 12;
+  for (const PackRow& row : rows) expect_offset += 26 + uint32_t(row.object_name.size() + 4 + row.source_folder.size());
+  for (const EntryRow& e : listed) {
+    EXPECT_EQ(e.offset, expect_offset) << e.object_name;
+    expect_offset += e.stored_size;
+    EXPECT_EQ(e.developer_path, f);
+  }
+  EXPECT_EQ(expect_offset, a.size());
+  EXPECT_EQ(listed[0].unpacked_size, 1019u);
+  EXPECT_EQ(listed[1].stored_size, 777u);
+  EXPECT_TRUE(a.substr(listed[1].offset, 777) == bik);
+  EXPECT_EQ(listed[2].stored_size, 5016u);
+  EXPECT_EQ(listed[2].unpacked_size, 5016u);
+  EXPECT_TRUE(a.substr(listed[2].offset, 5016) == Unhex("01 00 00 00 01 00 00 00 10 27 00 00 88 13 00 00") + h4c);
+  EXPECT_EQ(listed[3].object_name, ".hidden");
+  EXPECT_EQ(listed[5].object_name, listed[6].object_name);  // the same file twice: two records
+  EXPECT_NE(listed[5].offset, listed[6].offset);
+  // Storage codes: 3 for gzip members, 1 for bink and game_maps.
+  size_t pos = 12;
+  std::vector<uint32_t> codes;
+  for (int i = 0; i < 7; ++i) {
+    pos += 16;
+    const uint16_t l1 = uint8_t(a[pos]) | uint8_t(a[pos + 1]) << 8;
+    pos += 2 + l1;
+    const uint16_t l2 = uint8_t(a[pos]) | uint8_t(a[pos + 1]) << 8;
+    pos += 2 + l2 + 2;
+    codes.push_back(uint8_t(a[pos]));
+    pos += 4;
+  }
+  EXPECT_EQ(codes, (std::vector<uint32_t>{3, 1, 1, 3, 3, 3, 3}));
+  // The sound member: stored name = object name, unpacks to header + MP3, passes gzip -t.
+  const std::string member = a.substr(listed[0].offset, listed[0].stored_size);
+  EXPECT_EQ(member.substr(10, 10), std::string("sound.abc\0", 10));
+  WriteAll(d / "m.gz", member);
+  TGzip gz;
+  gz.FileSource = d / "m.gz";
+  gz.FileDestination = d / "m.out";
+  ASSERT_EQ(gz.Decompress(), 0);
+  EXPECT_TRUE(ReadAll(d / "m.out") == SoundHeader(1000) + mp3);
+  if (HaveProgram("gzip")) {
+    EXPECT_EQ(Shell("gzip -t < '" + (d / "m.gz") + "'").status, 0);
+  }
+}
+
+TEST(Writer, FailingRowsAreLeftOutAndTheArchiveStaysConsistent) {
+  TempDir d;
+  const std::string f = Folder(d, "src");
+  WriteAll(f + "table.a", "AAA");
+  WriteAll(f + "sound.abc.MP3", "not found under the name the row expects");
+  WriteAll(f + "table.c", "CCC");
+  std::vector<PackRow> rows = {MakeRowFromFile(f, "table.a"), MakeRowFromFile(f, "sound.abc.MP3"),
+                               {"table", "table.gone", "5", f},   {"table", "table.c", "abc", f},
+                               {"", "", "", ""},                  MakeRowFromFile(f, "table.c"),
+                               {"table", "table.x", "1", std::string(70000, 'd') + "/"}};
+  EXPECT_EQ(rows[1].object_type, "sound");
+  EXPECT_EQ(rows[1].object_name, "sound.abc.MP3");
+  const PackResult r = Make(rows, d / "mod");
+  ASSERT_TRUE(r.written);
+  EXPECT_EQ(r.packed, 2);
+  ASSERT_EQ(r.failed.size(), 5u);
+  EXPECT_EQ(r.failed[0].row, 2);
+  EXPECT_NE(r.failed[0].reason.find("sound.abc.MP3.mp3"), std::string::npos);
+  EXPECT_NE(r.failed[2].reason.find("'abc' is not a valid integer value"), std::string::npos);
+  EXPECT_NE(r.failed[4].reason.find("longer than 65535"), std::string::npos);
+  const std::vector<EntryRow> listed = ListRows(d / "mod.h4r");
+  ASSERT_EQ(listed.size(), 2u);
+  // Extraction of what is there gives the files back.
+  TempDir ws;
+  fs::create_directory(ws.path() / "extracted");
+  NullProgress p;
+  EXPECT_TRUE(ExtractAll(d / "mod.h4r", ws.path().string() + "/", listed, p).failed.empty());
+  EXPECT_EQ(ReadAll(ws / "extracted/table/table.a"), "AAA");
+  EXPECT_EQ(ReadAll(ws / "extracted/table/table.c"), "CCC");
+  const std::string msg = PackMessage(r);
+  EXPECT_EQ(msg.substr(0, msg.find('\n')), "5 of 7 files could not be packed and were left out of " + (d / "mod.h4r") + ":");
+}
+
+TEST(Writer, SizeCellOutOfDateUsesTheFile) {
+  TempDir d;
+  const std::string f = Folder(d, "src");
+  WriteAll(f + "sound.s.mp3", std::string(1200, 'm'));
+  WriteAll(f + "game_maps.m.h4c", std::string(300, 'c'));
+  const PackResult r = Make({{"sound", "sound.s", "1000", f}, {"game_maps", "game_maps.m", "999", f}}, d / "o.h4r");
+  ASSERT_TRUE(r.written);
+  EXPECT_EQ(r.warnings.size(), 2u);
+  const std::vector<EntryRow> listed = ListRows(d / "o.h4r");
+  EXPECT_EQ(listed[0].unpacked_size, 1219u);
+  EXPECT_EQ(listed[1].unpacked_size, 316u);
+  const std::string a = ReadAll(d / "o.h4r");
+  EXPECT_EQ(Hex(a.substr(listed[1].offset + 12, 4)), "2C 01 00 00");  // 300 in the map header
+}
+
+TEST(Writer, RunsThatStopLeaveNothingBehind) {
+  TempDir d;
+  const std::string f = Folder(d, "src");
+  WriteAll(f + "table.a", "AAA");
+  Folder(d, "out");
+  WriteAll(d / "out/old.h4r", "");
+  WriteAll(d / "out/mod.h4r", "the previous archive");
+  // Every row fails: no archive is written, the earlier one stays.
+  PackResult r = Make({{"table", "table.none", "1", f}}, d / "out/mod.h4r");
+  EXPECT_FALSE(r.written);
+  EXPECT_EQ(ReadAll(d / "out/mod.h4r"), "the previous archive");
+  EXPECT_NE(PackMessage(r).find("table.none"), std::string::npos);
+  // The output folder does not exist.
+  r = Make({MakeRowFromFile(f, "table.a")}, d / "missing/mod.h4r");
+  EXPECT_FALSE(r.written);
+  EXPECT_EQ(r.fatal, "Cannot create file " + (d / "missing/mod.h4r"));
+  EXPECT_FALSE(Exists(d / "missing"));
+  // No work file stays in the output folder, after failures or success.
+  r = Make({MakeRowFromFile(f, "table.a")}, d / "out/mod.h4r");
+  EXPECT_TRUE(r.written);
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(d.path() / "out")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"mod.h4r", "old.h4r"}));
+}
+
+TEST(Writer, RoundTripThroughExtractionForEveryType) {
+  // Archive made by the fixture builder -> extracted -> rows from the files -> packed -> extracted again.
+  const std::string mp3 = NoiseBytes(30000, 5), bik = NoiseBytes(9000, 6), h4c = NoiseBytes(7000, 7);
+  const std::string table = TextBytes(40000, 8), layers = NoiseBytes(5000, 9);
+  const std::string source = ArchiveBuilder()
+                                 .Data("sound.theme.h4d", SoundPayload(mp3), uint32_t(mp3.size() + 19))
+                                 .Data("bink.intro.h4d", bik, uint32_t(bik.size()), "", 1)
+                                 .Data("game_maps.camp.h4d", MapPayload(h4c), uint32_t(h4c.size() + 16), "", 1)
+                                 .Data("table.names.h4d", GzipBytes(table), uint32_t(table.size()))
+                                 .Data("layers.banner.h4d", GzipBytes(layers), uint32_t(layers.size()))
+                                 .Build();
+  TempDir one, two;
+  WriteAll(one / "src.h4r", source);
+  fs::create_directory(one.path() / "extracted");
+  fs::create_directory(two.path() / "extracted");
+  NullProgress p;
+  ASSERT_TRUE(ExtractAll(one / "src.h4r", one.path().string() + "/", ListRows(one / "src.h4r"), p).failed.empty());
+  const auto first = Snapshot(one.path() / "extracted");
+  ASSERT_EQ(first.size(), 5u);
+
+  std::vector<PackRow> rows;
+  for (const auto& [rel, bytes] : first) {
+    const fs::path p = one.path() / "extracted" / rel;
+    rows.push_back(MakeRowFromFile(p.parent_path().string() + "/", p.filename().string()));
+  }
+  const PackResult r = Make(rows, two / "again");
+  ASSERT_TRUE(r.written) << PackMessage(r);
+  EXPECT_TRUE(r.warnings.empty());
+  EXPECT_EQ(Snapshot(one.path() / "extracted"), first);  // sources only read, nothing added beside them
+
+  const std::vector<EntryRow> listed = ListRows(two / "again.h4r");
+  std::vector<std::string> names;
+  for (const EntryRow& e : listed) names.push_back(e.object_name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bink.intro", "game_maps.camp", "layers.banner", "sound.theme",
+                                             "table.names"}));
+  ASSERT_TRUE(ExtractAll(two / "again.h4r", two.path().string() + "/", listed, p).failed.empty());
+  EXPECT_EQ(Snapshot(two.path() / "extracted"), first);
+  // Every gzip member of the new archive passes GNU gzip's test.
+  if (HaveProgram("gzip")) {
+    const std::string a = ReadAll(two / "again.h4r");
+    for (const EntryRow& e : listed) {
+      if (e.object_type == "bink" || e.object_type == "game_maps") continue;
+      WriteAll(two / "member.gz", a.substr(e.offset, e.stored_size));
+      EXPECT_EQ(Shell("gzip -t < '" + (two / "member.gz") + "'").status, 0) << e.object_name;
+    }
+  }
+}
+
+TEST(Writer, UsersFilesBesideTheSourcesAreUntouched) {
+  TempDir d;
+  const std::string f = Folder(d, "src");
+  WriteAll(f + "sound.s.mp3", "MP3");
+  WriteAll(f + "sound.s", "user file named like the intermediate file");
+  WriteAll(f + "sound.s.h4d", "user file named like the packed copy");
+  WriteAll(f + "game_maps.m.h4c", "MAP");
+  WriteAll(f + "game_maps.m", "user map file");
+  WriteAll(f + "table.t", "T");
+  WriteAll(f + "table.t.h4d", "user table copy");
+  const auto before = Snapshot(d.path() / "src");
+  const PackResult r = Make({MakeRowFromFile(f, "sound.s.mp3"), MakeRowFromFile(f, "game_maps.m.h4c"),
+                             MakeRowFromFile(f, "table.t")},
+                            d / "o.h4r");
+  ASSERT_TRUE(r.written);
+  EXPECT_TRUE(r.failed.empty());
+  EXPECT_EQ(Snapshot(d.path() / "src"), before);
+}
+
+TEST(Writer, EntryNamesAndRowsFromFiles) {
+  struct Case {
+    const char* file;
+    const char* type;
+    const char* name;
+  } cases[] = {{"sound.abc.mp3", "sound", "sound.abc"}, {"readme", "readme", "readme"},
+               {".hidden", "", ".hidden"},              {"sound.abc.MP3", "sound", "sound.abc.MP3"},
+               {"bink.x.bik", "bink", "bink.x"},       {"game_maps.y.h4c", "game_maps", "game_maps.y"},
+               {".mp3", "", ""},                       {"mp3", "mp3", "mp3"}};
+  TempDir d;
+  for (const Case& c : cases) {
+    WriteAll(d / c.file, "12345");
+    const PackRow row = MakeRowFromFile(d.path().string() + "/", c.file);
+    EXPECT_EQ(row.object_type, c.type) << c.file;
+    EXPECT_EQ(row.object_name, c.name) << c.file;
+    EXPECT_EQ(row.size, "5");
+    EXPECT_EQ(row.source_folder, d.path().string() + "/");
+  }
+  EXPECT_THROW(MakeRowFromFile(d.path().string() + "/", "missing"), PlatformError);
+  EXPECT_EQ(ChangeFileExt("a/b.c/mylist", ".h4r"), "a/b.c/mylist.h4r");
+  EXPECT_EQ(ChangeFileExt("mylist.txt", ".set"), "mylist.set");
+  EXPECT_EQ(ChangeFileExt("x.tar.gz", ".h4r"), "x.tar.h4r");
+}
