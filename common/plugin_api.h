@@ -1,0 +1,39 @@
+/* The plug-in contract: every plug-in library (*.vnp) exports exactly these two
+   functions with C linkage. Usable from C and C++. */
+#ifndef VANTREL_PLUGIN_API_H
+#define VANTREL_PLUGIN_API_H
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define VANTREL_STDCALL __stdcall /* the callee removes its argument */
+#else
+#define VANTREL_STDCALL
+#endif
+
+#if defined(_WIN32)
+#define VANTREL_PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define VANTREL_PLUGIN_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Menu text of the plug-in: zero-terminated 8-bit text owned by the library,
+   valid while it is loaded; the host copies it. No side effects. */
+typedef const char* (*VantrelGetParamsFn)(void);
+
+/* Runs the plug-in's window modally. `workspace` is the host's workspace folder
+   with its final separator, zero-terminated 8-bit text that the plug-in copies
+   and neither changes nor frees. Returns 1 when the window closed with the OK
+   result, 0 otherwise (an 8-bit Boolean). Nothing of the run outlives the call. */
+typedef unsigned char(VANTREL_STDCALL* VantrelShowModalFn)(const char* workspace);
+
+#define VANTREL_GETPARAMS_NAME "GetParams"
+#define VANTREL_SHOWMODAL_NAME "ShowModal"
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

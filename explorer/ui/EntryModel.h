@@ -1,0 +1,38 @@
+// The entry grid's model: the listed rows in display order, empty rows below
+// them, grey extra-object rows, and header-click sorting that moves rows whole.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "explorer/core/Variables.h"
+
+namespace vantrel::ui {
+
+class EntryModel final : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit EntryModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // Empties every row's texts; the row count stays.
+  void ClearTexts();
+  // The new listing; an empty one keeps one empty row.
+  void SetListing(std::vector<EntryRow> rows);
+  // Sorts the listed rows by a column (numbers as numbers, blanks first when
+  // ascending); nothing happens with fewer than two rows.
+  void Sort(int column, bool descending);
+
+  const std::vector<EntryRow>& Rows() const { return rows_; }
+  const EntryRow* Row(int row) const { return row >= 0 && size_t(row) < rows_.size() ? &rows_[size_t(row)] : nullptr; }
+
+ private:
+  std::vector<EntryRow> rows_;
+  int blank_ = 24;  // the grid starts with empty rows
+};
+
+}  // namespace vantrel::ui

@@ -1,0 +1,401 @@
+// The explorer's main window: the entry grid, the kind filter, the status bar,
+// the File / Action / Plugins / Help menus and the grid's pop-up menu.
+#include "MainForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "EntryModel.h"
+#include "codepage.h"
+#include "dialogs.h"
+#include "explorer/core/decompiler.h"
+#include "explorer/core/procs.h"
+#include "platform/files.h"
+#include "progress.h"
+
+namespace vantrel::ui {
+
+const KindFilterItem kKindFilter[20] = {
+    {"All items", ""},
+    {"Tables", "table"},
+    {"Strings", "strings"},
+    {"Sound", "sound"},
+    {"Movies (bik)", "bink"},
+    {"Maps", "game_maps"},
+    {"Fonts", "font"},
+    {"Animation", "animation"},
+    {"Creatures", "adv_actor"},
+    {"Creature sequence", "actor_sequence"},
+    {"Creature combat", "combat_actor"},
+    {"Object", "adv_object"},
+    {"Object combat", "combat_object"},
+    {"Combat table", "combat_header_table_cache"},
+    {"Castles", "castle"},
+    {"Terrain", "terrain"},
+    {"Battlefields", "battlefield_preset_map"},
+    {"Transition", "transition"},
+    {"Layers", "layers"},
+    {"Bitmaps", "bitmap_raw"},
+};
+
+namespace {
+
+QAction* MakeAction(QObject* parent, const char* name, const QString& text) {
+  auto* a = new QAction(text, parent);
+  a->setObjectName(name);
+  return a;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int width = 0) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->move(x, y);
+  if (width) l->setFixedWidth(width);
+  else l->adjustSize();
+  return l;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry, const std::filesystem::path& current_dir)
+    : vars_(vars), dialogs_(dialogs) {
+  setObjectName("MainForm");
+  // "MS Sans Serif" 8 pt is 11 pixels at 96 dpi; where the font is missing the
+  // fallback keeps that size, so the fixed layout still fits.
+  QFont font("MS Sans Serif");
+  font.setPixelSize(11);
+  setFont(font);
+
+  // Menus.
+  QMenu* file = menuBar()->addMenu("File");
+  file->setObjectName("File1");
+  QAction* open = MakeAction(this, "OpenData", "Open");
+  QAction* exit = MakeAction(this, "Exit1", "Exit");
+  file->addAction(open);
+  file->addSeparator()->setObjectName("S1");
+  file->addAction(exit);
+  QMenu* action = menuBar()->addMenu("Action");
+  action->setObjectName("Edit1");
+  MainExtrCur = MakeAction(this, "MainExtrCur", "Extract current");
+  MainExtrAll = MakeAction(this, "MainExtrAll", "Extract all");
+  action->addAction(MainExtrCur);
+  action->addAction(MainExtrAll);
+  Plugins1 = menuBar()->addMenu("Plugins");
+  Plugins1->setObjectName("Plugins1");
+  QMenu* help = menuBar()->addMenu("Help");
+  help->setObjectName("Help1");
+  QAction* about = MakeAction(this, "About1", "About");
+  help->addAction(about);
+  PopMenu = new QMenu(this);
+  PopMenu->setObjectName("PopMenu");
+  Extractcurrent2 = MakeAction(this, "Extractcurrent2", "Extract current");
+  Extractall1 = MakeAction(this, "Extractall1", "Extract all");
+  PopMenu->addAction(Extractcurrent2);
+  PopMenu->addAction(Extractall1);
+
+  // Top panel with the kind filter.
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* panel2 = new QWidget(central);
+  panel2->setObjectName("Panel2");
+  panel2->setFixedHeight(29);
+  FilterBox = new QComboBox(panel2);
+  FilterBox->setObjectName("FilterBox");
+  FilterBox->setGeometry(3, 4, 200, FilterBox->sizeHint().height());
+  FilterBox->setMaxVisibleItems(10);
+  for (const KindFilterItem& k : kKindFilter) FilterBox->addItem(k.text);
+  FilterBox->setCurrentIndex(0);
+  FilterBox->setToolTip(QString::fromUtf8("Фильтровать по типу ресурса"));
+  layout->addWidget(panel2);
+
+  // The entry grid.
+  model_ = new EntryModel(this);
+  AGrid = new QTableView(central);
+  AGrid->setObjectName("AGrid");
+  AGrid->setModel(model_);
+  AGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  AGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  AGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  AGrid->setWordWrap(false);
+  AGrid->verticalHeader()->hide();
+  AGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  AGrid->verticalHeader()->setDefaultSectionSize(18);
+  AGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  AGrid->horizontalHeader()->setHighlightSections(false);
+  AGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  AGrid->horizontalHeader()->setSortIndicatorShown(false);
+  const int widths[6] = {70, 100, 110, 70, 210, 178};
+  for (int c = 0; c < 6; ++c) AGrid->setColumnWidth(c, widths[c]);
+  AGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  AGrid->setStyleSheet("QTableView { gridline-color: silver; }");
+  // The grid's hint is kept but not shown: its hints are off.
+  AGrid->setWhatsThis(QString::fromUtf8("Двойной клик распакует ресурс\nА клик на заголовке отсортирует"));
+  AGrid->viewport()->installEventFilter(this);
+  AGrid->horizontalHeader()->viewport()->installEventFilter(this);
+  layout->addWidget(AGrid, 1);
+
+  // Bottom panel: game version, packed entries, progress.
+  auto* panel1 = new QFrame(central);
+  panel1->setObjectName("Panel1");
+  panel1->setFixedHeight(22);
+  panel1->setFrameShape(QFrame::StyledPanel);
+  const QString version_hint = QString::fromUtf8("Версия игры");
+  const QString count_hint = QString::fromUtf8("Кол-во запакованных файлов");
+  QLabel* label3 = MakeLabel(panel1, "Label3", "Game version:", 4, 4);
+  label3->setToolTip(version_hint);
+  // Each value starts at its place, or just after its caption where the font is wider.
+  Label4 = MakeLabel(panel1, "Label4", "", std::max(76, label3->geometry().right() + 4), 4, 61);
+  Label4->setToolTip(version_hint);
+  auto* bevel = new QFrame(panel1);
+  bevel->setObjectName("Bevel1");
+  bevel->setFrameShape(QFrame::VLine);
+  bevel->setFrameShadow(QFrame::Sunken);
+  bevel->setGeometry(142, 0, 2, 21);
+  QLabel* label1 = MakeLabel(panel1, "Label1", "Packed entries:", 152, 4);
+  label1->setToolTip(count_hint);
+  Label2 = MakeLabel(panel1, "Label2", "", std::max(232, label1->geometry().right() + 4), 4, 85);
+  Label2->setToolTip(count_hint);
+  PrBar = new QProgressBar(panel1);
+  PrBar->setObjectName("PrBar");
+  PrBar->setGeometry(420, 4, 346, 13);
+  PrBar->setTextVisible(false);
+  PrBar->hide();
+  layout->addWidget(panel1);
+  setCentralWidget(central);
+  central->setFixedSize(772, 506);
+  setFixedSize(772, 506 + menuBar()->sizeHint().height());
+
+  // Wiring.
+  connect(open, &QAction::triggered, this, &TMainForm::OpenDataClick);
+  connect(exit, &QAction::triggered, this, &QWidget::close);
+  connect(action, &QMenu::aboutToShow, this, &TMainForm::Edit1Click);
+  connect(MainExtrCur, &QAction::triggered, this, &TMainForm::MainExtrCurClick);
+  connect(Extractcurrent2, &QAction::triggered, this, &TMainForm::MainExtrCurClick);
+  connect(MainExtrAll, &QAction::triggered, this, &TMainForm::MainExtrAllClick);
+  connect(Extractall1, &QAction::triggered, this, &TMainForm::MainExtrAllClick);
+  connect(about, &QAction::triggered, this, &TMainForm::About1Click);
+  connect(FilterBox, &QComboBox::activated, this, &TMainForm::FilterBoxChange);  // the user's choices only
+  connect(AGrid, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& i) { AGridDblClickCell(i.row() + 1, i.column()); });
+  connect(AGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { AGridClickCell(0, c); });
+  connect(AGrid, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopMenu->popup(AGrid->viewport()->mapToGlobal(p)); });
+
+  // FormCreate: the workspace, then the plug-ins.
+  SetUpWorkspace(vars_, current_dir, registry);
+  setWindowTitle(FromGame(vars_.window_title));
+  Label4->setText(FromGame(vars_.game_version));
+  QPalette pal = AGrid->palette();
+  pal.setColor(QPalette::Base, QColor(244, 248, 255));
+  AGrid->setPalette(pal);
+  const PluginScan scan = ScanPlugins(vars_.workspace);
+  plugin_problems_ = scan.problems;
+  AddPluginItems(scan);
+
+  // Centred on the screen.
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::AddPluginItems(const PluginScan& scan) {
+  for (const PluginItem& item : scan.items) {
+    auto* a = new QAction(FromGame(item.caption), Plugins1);
+    a->setData(FromPath(item.file));  // the item's link to its file
+    a->setStatusTip(FromPath(item.file));
+    connect(a, &QAction::triggered, this, [this, a] { MenuClick(a); });
+    // Each new item goes to the top: the menu lists the reverse of the scan order.
+    const auto actions = Plugins1->actions();
+    Plugins1->insertAction(actions.isEmpty() ? nullptr : actions.first(), a);
+  }
+}
+
+bool TMainForm::ListArchive(const std::string& filter) {
+  Label2->setText("");
+  RowList rows;
+  BarProgress progress(PrBar, this);
+  const IndexReport report = ReadArchiveIndex(vars_.current_archive_path, filter, rows, progress, &vars_);
+  if (!report.opened) {
+    dialogs_.ShowError(this, FromPath(report.faults.front()));
+    return false;
+  }
+  model_->SetListing(std::move(rows.rows));
+  Label2->setText(QString::number(report.listed));
+  if (!report.faults.empty()) {
+    QString text;
+    for (size_t i = 0; i < report.faults.size() && i < 10; ++i) text += FromMessage(report.faults[i]) + "\n";
+    if (report.faults.size() > 10) text += QString("... and %1 more").arg(report.faults.size() - 10);
+    dialogs_.ShowError(this, text.trimmed());
+  }
+  return true;
+}
+
+void TMainForm::OpenArchive(const QString& path) {
+  model_->ClearTexts();
+  FilterBox->setCurrentIndex(0);  // no FilterBoxChange: only the user's choice runs it
+  vars_.current_archive_path = ToPathText(path);
+  if (ListArchive("")) setWindowTitle(FromGame(vars_.window_title) + " - " + QFileInfo(path).fileName());
+}
+
+void TMainForm::OpenDataClick() {
+  FileDialogSpec spec;
+  spec.title = "Select Heroes IV data file";
+  spec.filter = "Heroes IV data files|*.h4r|All files|*.*";
+  spec.filter_index = 1;
+  spec.initial_dir = FromPath(vars_.game_data_folder);
+  const auto choice = dialogs_.OpenFile(this, spec);
+  if (!choice) return;
+  OpenArchive(choice->file());
+}
+
+void TMainForm::FilterBoxChange(int index) {
+  if (vars_.current_archive_path.empty()) {
+    FilterBox->setCurrentIndex(0);
+    return;
+  }
+  model_->ClearTexts();
+  const int i = index < 0 || index >= 20 ? 0 : index;
+  ListArchive(kKindFilter[i].object_type);
+}
+
+void TMainForm::EnableExtraction(QAction* current, QAction* all) {
+  // Available when the first listed row has an unpacked size (column 2 of row 1).
+  const bool on = model_->Row(0) != nullptr;
+  current->setEnabled(on);
+  all->setEnabled(on);
+}
+
+void TMainForm::Edit1Click() { EnableExtraction(MainExtrCur, MainExtrAll); }
+
+void TMainForm::AGridMouseDown(Qt::MouseButton button, int row, int col) {
+  EnableExtraction(Extractcurrent2, Extractall1);
+  if (button != Qt::RightButton) return;
+  // The row under the pointer becomes current before the pop-up opens, as a
+  // left click would make it.
+  if (row >= 1) AGrid->selectionModel()->setCurrentIndex(model_->index(row - 1, std::max(col, 0)),
+                                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  AGridClickCell(row, col);
+}
+
+void TMainForm::AGridClickCell(int row, int col) {
+  if (row == 0) {
+    // A header click: this column becomes the sort column and the direction
+    // flips, whatever column was clicked before.
+    sort_column_ = col;
+    sort_descending_ = !sort_descending_;
+    AGrid->horizontalHeader()->setSortIndicatorShown(true);
+    AGrid->horizontalHeader()->setSortIndicator(col, sort_descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    AGrid->clearSelection();
+    model_->Sort(sort_column_, sort_descending_);
+    return;
+  }
+  if (const EntryRow* r = model_->Row(row - 1)) vars_.current = *r;
+}
+
+void TMainForm::AGridDblClickCell(int row, int) {
+  if (row >= 1) ExtractAtRow(row - 1);
+}
+
+void TMainForm::MainExtrCurClick() { ExtractAtRow(AGrid->currentIndex().isValid() ? AGrid->currentIndex().row() : -1); }
+
+void TMainForm::ExtractAtRow(int data_row) {
+  const EntryRow* row = model_->Row(data_row);
+  if (!row || !row->Extractable()) return;  // header, empty or extra-object row
+  if (!dialogs_.Confirm(this, "Extract file  " + FromGame(row->object_name) + "  ?")) return;
+  const EntryRow entry = *row;
+  try {
+    const ExtractReport report = ExtractRow(vars_.current_archive_path, vars_.workspace, entry, &vars_);
+    if (!report.failed.empty()) dialogs_.ShowError(this, FromMessage(ExtractFailureMessage(report.failed.front())));
+  } catch (const PlatformError& e) {
+    dialogs_.ShowError(this, FromMessage(e.what()));
+  }
+}
+
+void TMainForm::MainExtrAllClick() {
+  if (!dialogs_.Confirm(this, "Extract all files ?")) return;
+  repaint();
+  BarProgress progress(PrBar, this);
+  try {
+    const ExtractReport report = ExtractAll(vars_.current_archive_path, vars_.workspace, model_->Rows(), progress, &vars_);
+    dialogs_.Message(this, QApplication::applicationName(), FromMessage(ExtractAllMessage(report)));
+  } catch (const PlatformError& e) {
+    PrBar->hide();
+    dialogs_.ShowError(this, FromMessage(e.what()));
+  }
+  PrBar->hide();
+}
+
+void TMainForm::About1Click() {
+  TAboutForm about(this);
+  about.exec();
+}
+
+void TMainForm::MenuClick(QAction* item) {
+  const std::string file = ToPathText(item->data().toString());
+  const std::string error = RunPlugin(vars_.workspace, file, [] {
+    // Nothing of the plug-in may outlive its library.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
+  if (!error.empty()) dialogs_.ShowError(this, FromMessage(error));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    const QPoint p = me->position().toPoint();
+    if (watched == AGrid->viewport()) {
+      const QModelIndex i = AGrid->indexAt(p);
+      AGridMouseDown(me->button(), i.isValid() ? i.row() + 1 : -1, i.column());
+      if (me->button() == Qt::LeftButton && i.isValid()) AGridClickCell(i.row() + 1, i.column());
+    } else if (watched == AGrid->horizontalHeader()->viewport() && me->button() == Qt::RightButton) {
+      // A right click on a header cell sorts like a left click, then the pop-up opens.
+      EnableExtraction(Extractcurrent2, Extractall1);
+      const int col = AGrid->horizontalHeader()->logicalIndexAt(p);
+      if (col >= 0) AGridClickCell(0, col);
+      PopMenu->popup(AGrid->horizontalHeader()->viewport()->mapToGlobal(p));
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
+  setObjectName("AboutForm");
+  setWindowTitle("About");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(252, 132);
+  auto* title = new QLabel("Vantrel", this);
+  title->setObjectName("Label1");
+  QFont f("MS Sans Serif");
+  f.setPixelSize(13);
+  f.setBold(true);
+  title->setFont(f);
+  title->adjustSize();
+  title->move((252 - title->width()) / 2, 24);
+  auto* version = new QLabel("Version 1.4 beta", this);
+  version->setObjectName("Label2");
+  version->adjustSize();
+  version->move((252 - version->width()) / 2, 52);
+  auto* ok = new QPushButton("Ok", this);
+  ok->setObjectName("Button1");
+  ok->setGeometry(88, 92, 75, 25);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::reject);  // the cancel button: Esc closes too
+}
+
+}  // namespace vantrel::ui

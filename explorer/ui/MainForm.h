@@ -1,0 +1,93 @@
+// The explorer's main window: the entry grid, the kind filter, the status bar,
+// the File / Action / Plugins / Help menus and the grid's pop-up menu.
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <filesystem>
+#include <string>
+
+#include "explorer/core/Variables.h"
+#include "explorer/core/plugins.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTableView;
+
+namespace vantrel {
+class GameRegistry;
+}
+
+namespace vantrel::ui {
+
+class Dialogs;
+class EntryModel;
+
+// Object type selected by each item of the kind filter ("" = every entry).
+struct KindFilterItem {
+  const char* text;
+  const char* object_type;
+};
+extern const KindFilterItem kKindFilter[20];
+
+class TMainForm final : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Sets up the workspace in `current_dir` and scans it for plug-ins (FormCreate).
+  TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry, const std::filesystem::path& current_dir);
+  ~TMainForm() override;
+
+  // Opens an archive as File > Open does once a file is chosen.
+  void OpenArchive(const QString& path);
+  // Files that the plug-in scan skipped, each with the reason.
+  const std::vector<std::string>& PluginProblems() const { return plugin_problems_; }
+
+  // Event handlers, public so that tests can drive them.
+  void OpenDataClick();
+  void FilterBoxChange(int index);
+  void Edit1Click();
+  void MainExtrCurClick();
+  void MainExtrAllClick();
+  void About1Click();
+  void AGridClickCell(int row, int col);  // row 0 is the header row
+  void AGridDblClickCell(int row, int col);
+  void AGridMouseDown(Qt::MouseButton button, int row, int col);
+  void MenuClick(QAction* item);
+
+  EntryModel* Model() const { return model_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool ListArchive(const std::string& filter);
+  void ExtractAtRow(int data_row);
+  void EnableExtraction(QAction* current, QAction* all);
+  void AddPluginItems(const PluginScan& scan);
+
+  Variables& vars_;
+  Dialogs& dialogs_;
+  EntryModel* model_;
+  QComboBox* FilterBox;
+  QTableView* AGrid;
+  QLabel* Label2;
+  QLabel* Label4;
+  QProgressBar* PrBar;
+  QMenu* Plugins1;
+  QMenu* PopMenu;
+  QAction *MainExtrCur, *MainExtrAll, *Extractcurrent2, *Extractall1;
+  int sort_column_ = 0;
+  bool sort_descending_ = false;  // the first header click flips it
+  std::vector<std::string> plugin_problems_;
+};
+
+class TAboutForm final : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TAboutForm(QWidget* parent = nullptr);
+};
+
+}  // namespace vantrel::ui

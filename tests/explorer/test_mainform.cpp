@@ -1,0 +1,300 @@
+// The explorer window, driven offscreen through scripted dialogs: opening,
+// filtering, sorting, the enabling rule, extraction commands, grey rows.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "dialogs.h"
+#include "explorer/ui/EntryModel.h"
+#include "explorer/ui/MainForm.h"
+#include "fixtures.h"
+#include "platform/registry.h"
+#include "testsupport.h"
+
+using namespace vantrel;
+using namespace vantrel::test;
+using namespace vantrel::ui;
+
+namespace {
+
+class NoGame final : public GameRegistry {
+ public:
+  std::optional<fs::path> InstallFolder() override { return std::nullopt; }
+};
+
+struct Window {
+  TempDir dir;
+  Variables vars;
+  ScriptedDialogs dialogs;
+  NoGame registry;
+  std::unique_ptr<TMainForm> form;
+  Window() { form = std::make_unique<TMainForm>(vars, dialogs, registry, dir.path()); }
+
+  template <class T>
+  T* Find(const char* name) {
+    T* w = form->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QString Cell(int row, int col) { return form->Model()->index(row, col).data().toString(); }
+  QStringList Column(int col) {
+    QStringList out;
+    for (int r = 0; r < int(form->Model()->Rows().size()); ++r) out << Cell(r, col);
+    return out;
+  }
+  std::string Archive(const std::string& name, const std::string& bytes) {
+    WriteAll(dir / name, bytes);
+    return dir / name;
+  }
+  void Open(const std::string& path) {
+    dialogs.QueueFile(QString::fromStdString(path));
+    form->OpenDataClick();
+  }
+};
+
+std::string Sample() {
+  return ArchiveBuilder()
+      .Data("table.one.h4d", GzipBytes(TextBytes(10000)), 10000, "dev\\tables\\")
+      .Data("sound.two.h4d", SoundPayload("MP3"), 22, "dev\\sound\\")
+      .Extra("adv_object.tree.h4d", "adv_object.base.h4d", 99)
+      .Data("table.three.h4d", GzipBytes("3"), 1, "dev\\tables\\")
+      .Data("bink.nine.h4d", std::string(900, 'b'), 900, "", 1)
+      .Build();
+}
+
+}  // namespace
+
+TEST(MainWindow, ControlsCaptionsAndStartState) {
+  Window w;
+  EXPECT_EQ(w.form->windowTitle(), " Vantrel v1.4 ");
+  EXPECT_EQ(w.Find<QLabel>("Label4")->text(), "Unknown");
+  EXPECT_EQ(w.Find<QLabel>("Label3")->text(), "Game version:");
+  EXPECT_EQ(w.Find<QLabel>("Label1")->text(), "Packed entries:");
+  EXPECT_EQ(w.Find<QLabel>("Label2")->text(), "");
+  EXPECT_EQ(w.Find<QLabel>("Label1")->toolTip(), QString::fromUtf8("Кол-во запакованных файлов"));
+  QComboBox* filter = w.Find<QComboBox>("FilterBox");
+  ASSERT_EQ(filter->count(), 20);
+  EXPECT_EQ(filter->itemText(4), "Movies (bik)");
+  EXPECT_EQ(filter->itemText(19), "Bitmaps");
+  EXPECT_EQ(filter->toolTip(), QString::fromUtf8("Фильтровать по типу ресурса"));
+  EXPECT_FALSE(w.Find<QProgressBar>("PrBar")->isVisible());
+  QTableView* grid = w.Find<QTableView>("AGrid");
+  EXPECT_EQ(grid->palette().color(QPalette::Base), QColor(244, 248, 255));
+  EXPECT_EQ(grid->columnWidth(4), 210);
+  EXPECT_EQ(w.form->Model()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), "Comments  (Developers path)");
+  EXPECT_EQ(w.form->centralWidget()->size(), QSize(772, 506));
+  for (const char* name : {"OpenData", "Exit1", "MainExtrCur", "MainExtrAll", "About1", "Extractcurrent2", "Extractall1"})
+    w.Find<QAction>(name);
+  for (const char* name : {"File1", "Edit1", "Plugins1", "Help1", "PopMenu"}) w.Find<QMenu>(name);
+  EXPECT_EQ(w.Find<QMenu>("Plugins1")->title(), "Plugins");
+  EXPECT_TRUE(w.Find<QMenu>("Plugins1")->actions().isEmpty());  // no plug-in files here
+  for (const char* f : {"extracted", "packed", "presets"}) EXPECT_TRUE(fs::is_directory(w.dir.path() / f));
+}
+
+TEST(MainWindow, OpenListsTheArchive) {
+  Window w;
+  w.Open(w.Archive("a.h4r", Sample()));
+  ASSERT_EQ(w.dialogs.asked.size(), 1u);
+  const FileDialogSpec& spec = w.dialogs.asked[0].spec;
+  EXPECT_EQ(spec.title, "Select Heroes IV data file");
+  EXPECT_EQ(spec.filter, "Heroes IV data files|*.h4r|All files|*.*");
+  EXPECT_EQ(spec.filter_index, 1);
+  EXPECT_EQ(spec.initial_dir.toStdString(), w.vars.game_data_folder);
+  EXPECT_EQ(w.form->windowTitle(), " Vantrel v1.4  - a.h4r");
+  EXPECT_EQ(w.Find<QLabel>("Label2")->text(), "5");
+  EXPECT_EQ(w.form->Model()->rowCount(), 5);
+  EXPECT_EQ(w.Column(4), (QStringList{"table.one", "sound.two", "adv_object.tree  ,  adv_object.base", "table.three",
+                                      "bink.nine"}));
+  EXPECT_EQ(w.Cell(2, 0), "0");
+  EXPECT_EQ(w.Cell(2, 2), "0");
+  EXPECT_EQ(w.Cell(2, 5), "Extra objects");
+  EXPECT_EQ(w.Cell(4, 1), "900");
+  // The extra-object row is grey with black text; the others keep the grid's colours.
+  const QModelIndex grey = w.form->Model()->index(2, 3);
+  EXPECT_EQ(grey.data(Qt::BackgroundRole).value<QColor>(), QColor(220, 220, 220));
+  EXPECT_EQ(grey.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+  EXPECT_FALSE(w.form->Model()->index(1, 3).data(Qt::BackgroundRole).isValid());
+  EXPECT_FALSE(w.Find<QProgressBar>("PrBar")->isVisible());
+  // Cancelled: nothing changes.
+  w.dialogs.QueueCancel();
+  w.form->OpenDataClick();
+  EXPECT_EQ(w.form->Model()->rowCount(), 5);
+  EXPECT_EQ(w.form->windowTitle(), " Vantrel v1.4  - a.h4r");
+}
+
+TEST(MainWindow, FilterBeforeAndAfterOpening) {
+  Window w;
+  QComboBox* filter = w.Find<QComboBox>("FilterBox");
+  filter->setCurrentIndex(3);
+  w.form->FilterBoxChange(3);  // no archive yet: back to "All items"
+  EXPECT_EQ(filter->currentIndex(), 0);
+  EXPECT_EQ(w.form->Model()->rowCount(), 24);
+
+  w.Open(w.Archive("a.h4r", Sample()));
+  filter->setCurrentIndex(1);
+  w.form->FilterBoxChange(1);
+  EXPECT_EQ(w.Column(4), (QStringList{"table.one", "table.three"}));
+  EXPECT_EQ(w.Find<QLabel>("Label2")->text(), "2");
+  filter->setCurrentIndex(5);  // Maps: nothing
+  w.form->FilterBoxChange(5);
+  EXPECT_EQ(w.Find<QLabel>("Label2")->text(), "0");
+  EXPECT_EQ(w.form->Model()->rowCount(), 1);  // one empty row
+  EXPECT_EQ(w.Cell(0, 0), "");
+  // A second archive shows everything and resets the filter.
+  filter->setCurrentIndex(3);
+  w.form->FilterBoxChange(3);
+  w.Open(w.Archive("b.h4r", ArchiveBuilder().Data("table.b.h4d", GzipBytes("b"), 1).Build()));
+  EXPECT_EQ(filter->currentIndex(), 0);
+  EXPECT_EQ(w.Column(4), QStringList{"table.b"});
+  EXPECT_EQ(w.form->windowTitle(), " Vantrel v1.4  - b.h4r");
+}
+
+TEST(MainWindow, HeaderClicksSortRowsWhole) {
+  Window w;
+  w.Open(w.Archive("a.h4r", Sample()));
+  auto rows_consistent = [&] {
+    for (int r = 0; r < 5; ++r) {
+      const EntryRow* row = w.form->Model()->Row(r);
+      EXPECT_EQ(w.Cell(r, 4).toStdString().substr(0, row->object_name.size()), row->object_name);
+    }
+  };
+  // The first click sorts descending; unpacked sizes compare as numbers (10000 > 900 > 22).
+  w.form->AGridClickCell(0, 2);
+  EXPECT_EQ(w.Column(2), (QStringList{"10000", "900", "22", "1", "0"}));
+  rows_consistent();
+  // The direction alternates with every click, whatever the column.
+  w.form->AGridClickCell(0, 4);
+  EXPECT_EQ(w.Column(4), (QStringList{"adv_object.tree  ,  adv_object.base", "bink.nine", "sound.two", "table.one",
+                                      "table.three"}));
+  w.form->AGridClickCell(0, 4);
+  EXPECT_EQ(w.Column(4).first(), "table.three");
+  w.form->AGridClickCell(0, 0);
+  EXPECT_EQ(w.Column(0).first(), "0");  // ascending: the extra row's 0 first
+  rows_consistent();
+  QHeaderView* header = w.Find<QTableView>("AGrid")->horizontalHeader();
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  // A right click on a header cell sorts too (then the pop-up opens).
+  w.form->show();
+  const QPoint cell(header->sectionViewportPosition(1) + 5, 5);
+  QTest::mousePress(header->viewport(), Qt::RightButton, {}, cell);
+  const QStringList sizes = w.Column(1);
+  EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end(), [](const QString& a, const QString& b) {
+    return a.toULongLong() > b.toULongLong();
+  })) << sizes.join(",").toStdString();
+  w.form->findChild<QMenu*>("PopMenu")->hide();
+}
+
+TEST(MainWindow, ExtractionCommandsAndTheirEnabling) {
+  Window w;
+  QAction* cur = w.Find<QAction>("MainExtrCur");
+  w.form->Edit1Click();
+  EXPECT_FALSE(cur->isEnabled());  // nothing open
+  const std::string path = w.Archive("a.h4r", Sample());
+  w.Open(path);
+  w.form->Edit1Click();
+  EXPECT_TRUE(cur->isEnabled());
+  EXPECT_TRUE(w.Find<QAction>("MainExtrAll")->isEnabled());
+
+  // Double-click: the question names the entry; No writes nothing, Yes extracts.
+  w.dialogs.confirms = {false, true};
+  w.form->AGridDblClickCell(1, 2);
+  EXPECT_FALSE(Exists(w.dir / "extracted/table/table.one"));
+  w.form->AGridDblClickCell(1, 2);
+  EXPECT_EQ(w.dialogs.Texts("confirm"), (QStringList{"Extract file  table.one  ?", "Extract file  table.one  ?"}));
+  EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.one"), TextBytes(10000));
+  EXPECT_TRUE(w.dialogs.Texts("message").isEmpty());  // nothing shown after a single extraction
+  // The extra-object row and the header row do nothing, not even ask.
+  w.form->AGridDblClickCell(3, 0);
+  w.form->AGridDblClickCell(0, 0);
+  EXPECT_EQ(w.dialogs.Texts("confirm").size(), 2);
+  // Right button: the row under the pointer becomes current, Extract current takes it.
+  w.form->AGridMouseDown(Qt::RightButton, 2, 1);
+  EXPECT_EQ(w.vars.current.object_name, "sound.two");
+  w.dialogs.confirms = {true};
+  w.form->MainExtrCurClick();
+  EXPECT_EQ(ReadAll(w.dir / "extracted/sound/sound.two.mp3"), "MP3");
+
+  // Extract all: No stops, Yes extracts every listed row and says so.
+  fs::remove_all(w.dir.path() / "extracted/table");
+  w.dialogs.confirms = {false};
+  w.form->MainExtrAllClick();
+  EXPECT_FALSE(Exists(w.dir / "extracted/table/table.three"));
+  w.dialogs.confirms = {true};
+  w.form->MainExtrAllClick();
+  EXPECT_EQ(w.dialogs.Texts("confirm").last(), "Extract all files ?");
+  EXPECT_EQ(w.dialogs.Texts("message"), QStringList{"All files sucesfully extracted."});
+  EXPECT_EQ(w.dialogs.asked.back().caption, "Vantrel");
+  EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.three"), "3");
+  EXPECT_EQ(ReadAll(w.dir / "extracted/bink/bink.nine.bik"), std::string(900, 'b'));
+  EXPECT_FALSE(w.Find<QProgressBar>("PrBar")->isVisible());
+
+  // Only extra-object rows listed: enabled, but nothing happens.
+  w.Open(w.Archive("x.h4r", ArchiveBuilder().Extra("adv_object.x.h4d", "adv_object.y.h4d").Build()));
+  w.form->Edit1Click();
+  EXPECT_TRUE(cur->isEnabled());
+  w.form->AGridMouseDown(Qt::RightButton, 1, 0);
+  const int asked = int(w.dialogs.asked.size());
+  w.form->MainExtrCurClick();
+  EXPECT_EQ(int(w.dialogs.asked.size()), asked);
+  // A filter matching nothing: disabled.
+  w.Find<QComboBox>("FilterBox")->setCurrentIndex(1);
+  w.form->FilterBoxChange(1);
+  w.form->Edit1Click();
+  EXPECT_FALSE(cur->isEnabled());
+}
+
+TEST(MainWindow, FailuresAreShown) {
+  Window w;
+  // An archive that can't be opened: the error, an empty grid, no count, caption kept.
+  w.Open(w.dir / "missing.h4r");
+  EXPECT_EQ(w.dialogs.Texts("error"), QStringList{QString::fromStdString("Cannot open file " + (w.dir / "missing.h4r"))});
+  EXPECT_EQ(w.Find<QLabel>("Label2")->text(), "");
+  EXPECT_EQ(w.form->windowTitle(), " Vantrel v1.4 ");
+  EXPECT_EQ(w.Cell(0, 0), "");
+  // A damaged archive: the rows before the damage and the damage named.
+  const std::string sample = Sample();
+  w.Open(w.Archive("cut.h4r", sample.substr(0, 70)));  // inside record 2
+  EXPECT_EQ(w.form->Model()->Rows().size(), 1u);
+  EXPECT_TRUE(w.dialogs.Texts("error").last().contains("record 2 of 5"));
+  // Extract all with a damaged entry names it instead of claiming success.
+  std::string bad = sample;
+  bad[sample.find("\x1f\x8b") + 3] = char(0xE0);
+  w.Open(w.Archive("bad.h4r", bad));
+  w.dialogs.confirms = {true};
+  w.form->MainExtrAllClick();
+  const QString msg = w.dialogs.Texts("message").last();
+  EXPECT_TRUE(msg.startsWith("1 of 4 files could not be extracted:")) << msg.toStdString();
+  EXPECT_TRUE(msg.contains("table.one: the packed data is damaged")) << msg.toStdString();
+  // The archive vanished between listing and Extract all.
+  fs::remove(w.dir / "bad.h4r");
+  w.dialogs.confirms = {true};
+  w.form->MainExtrAllClick();
+  EXPECT_EQ(w.dialogs.Texts("error").last().toStdString(), "Cannot open file " + (w.dir / "bad.h4r"));
+  EXPECT_FALSE(w.Find<QProgressBar>("PrBar")->isVisible());
+}
+
+TEST(MainWindow, AboutBox) {
+  Window w;
+  QTimer::singleShot(0, [] {
+    QWidget* about = QApplication::activeModalWidget();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->objectName(), "AboutForm");
+    EXPECT_EQ(about->size(), QSize(252, 132));
+    QStringList texts;
+    for (QLabel* l : about->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains("Vantrel"));
+    EXPECT_TRUE(texts.contains("Version 1.4 beta"));
+    EXPECT_EQ(about->findChild<QPushButton*>()->text(), "Ok");
+    QTest::keyClick(about, Qt::Key_Escape);
+  });
+  w.form->About1Click();  // returns once Esc closed the box
+}

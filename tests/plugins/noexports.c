@@ -1,0 +1,2 @@
+/* A shared library named like a plug-in but exporting neither function. */
+int vantrel_not_a_plugin(void) { return 7; }

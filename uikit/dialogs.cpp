@@ -1,0 +1,152 @@
+// The Dialogs layer: open and save dialogs, confirmations, message and error
+// boxes. QtDialogs shows them to a person; ScriptedDialogs answers from a queue
+// and records every question, for tests.
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVariant>
+
+namespace vantrel::ui {
+
+QStringList QtFilters(const QString& filter) {
+  const QStringList parts = filter.split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    out << parts[i] + " (" + patterns + ")";
+  }
+  return out;
+}
+
+namespace {
+
+std::optional<FileChoice> RunFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save) {
+  QFileDialog dlg(parent, spec.title, spec.initial_dir);
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(save ? QFileDialog::AnyFile : spec.multi_select ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+  dlg.setFilter(dlg.filter() | QDir::Hidden);
+  const QStringList filters = QtFilters(spec.filter);
+  dlg.setNameFilters(filters);
+  if (spec.filter_index >= 1 && spec.filter_index <= filters.size()) dlg.selectNameFilter(filters[spec.filter_index - 1]);
+  if (!spec.default_ext.isEmpty()) dlg.setDefaultSuffix(spec.default_ext);
+  if (!spec.file_name.isEmpty()) dlg.selectFile(spec.file_name);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, !spec.overwrite_prompt);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  FileChoice c;
+  c.files = dlg.selectedFiles();
+  c.filter_index = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+  if (c.filter_index < 1) c.filter_index = 1;
+  return c;
+}
+
+}  // namespace
+
+std::optional<FileChoice> QtDialogs::OpenFile(QWidget* parent, const FileDialogSpec& spec) {
+  return RunFileDialog(parent, spec, false);
+}
+
+std::optional<FileChoice> QtDialogs::SaveFile(QWidget* parent, const FileDialogSpec& spec) {
+  return RunFileDialog(parent, spec, true);
+}
+
+bool QtDialogs::Confirm(QWidget* parent, const QString& text) {
+  return QMessageBox::question(parent, "Confirm", text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+         QMessageBox::Yes;
+}
+
+void QtDialogs::Message(QWidget* parent, const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void QtDialogs::ShowError(QWidget* parent, const QString& text) {
+  QMessageBox::critical(parent, QApplication::applicationName(), text);
+}
+
+void QtDialogs::CodecError(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, "Error", text, QMessageBox::Abort, parent);
+  box.exec();
+}
+
+int QtDialogs::AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text) {
+  const auto r = QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  return r == QMessageBox::Yes ? 1 : r == QMessageBox::No ? 0 : -1;
+}
+
+namespace {
+std::optional<FileChoice> TakeFile(std::deque<std::optional<FileChoice>>& q) {
+  std::optional<FileChoice> a;
+  if (!q.empty()) {
+    a.swap(q.front());
+    q.pop_front();
+  }
+  return a;
+}
+}  // namespace
+
+QStringList ScriptedDialogs::Texts(const QString& kind) const {
+  QStringList out;
+  for (const Asked& a : asked)
+    if (a.kind == kind) out << a.text;
+  return out;
+}
+
+std::optional<FileChoice> ScriptedDialogs::OpenFile(QWidget*, const FileDialogSpec& spec) {
+  asked.push_back({"open", spec.title, {}, spec});
+  return TakeFile(files);
+}
+
+std::optional<FileChoice> ScriptedDialogs::SaveFile(QWidget*, const FileDialogSpec& spec) {
+  asked.push_back({"save", spec.title, {}, spec});
+  return TakeFile(files);
+}
+
+bool ScriptedDialogs::Confirm(QWidget*, const QString& text) {
+  asked.push_back({"confirm", "Confirm", text, {}});
+  if (confirms.empty()) return false;
+  const bool a = confirms.front();
+  confirms.pop_front();
+  return a;
+}
+
+void ScriptedDialogs::Message(QWidget*, const QString& caption, const QString& text) {
+  asked.push_back({"message", caption, text, {}});
+}
+
+void ScriptedDialogs::ShowError(QWidget*, const QString& text) { asked.push_back({"error", {}, text, {}}); }
+
+void ScriptedDialogs::CodecError(QWidget*, const QString& text) { asked.push_back({"codec", "Error", text, {}}); }
+
+int ScriptedDialogs::AskYesNoCancel(QWidget*, const QString& caption, const QString& text) {
+  asked.push_back({"ask", caption, text, {}});
+  if (asks.empty()) return -1;
+  const int a = asks.front();
+  asks.pop_front();
+  return a;
+}
+
+namespace {
+constexpr const char* kOverrideProperty = "vantrelDialogsOverride";
+}
+
+// The override lives on the application object so that plug-in libraries,
+// which have their own copy of this code, see the one the test set.
+Dialogs& DialogsOr(Dialogs& fallback) {
+  if (qApp) {
+    const QVariant v = qApp->property(kOverrideProperty);
+    if (v.isValid()) {
+      if (auto* d = static_cast<Dialogs*>(v.value<void*>())) return *d;
+    }
+  }
+  return fallback;
+}
+
+void SetDialogsOverride(Dialogs* dialogs) {
+  if (qApp) qApp->setProperty(kOverrideProperty, dialogs ? QVariant::fromValue(static_cast<void*>(dialogs)) : QVariant());
+}
+
+}  // namespace vantrel::ui

@@ -1,0 +1,99 @@
+// The Dialogs layer: open and save dialogs, confirmations, message and error
+// boxes. QtDialogs shows them to a person; ScriptedDialogs answers from a queue
+// and records every question, for tests.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace vantrel::ui {
+
+struct FileDialogSpec {
+  QString title;
+  QString filter;        // "Text|*.txt|All files|*.*"
+  int filter_index = 1;  // 1-based, as the filter lists them
+  QString initial_dir;
+  QString default_ext;   // without the dot
+  QString file_name;     // preselected name
+  bool overwrite_prompt = false;
+  bool multi_select = false;
+};
+
+// A chosen file (or files) and the filter entry that was selected (1-based).
+struct FileChoice {
+  QStringList files;
+  int filter_index = 1;
+  QString file() const { return files.value(0); }
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual std::optional<FileChoice> OpenFile(QWidget* parent, const FileDialogSpec& spec) = 0;
+  virtual std::optional<FileChoice> SaveFile(QWidget* parent, const FileDialogSpec& spec) = 0;
+  // Caption "Confirm", question icon, Yes and No; true for Yes.
+  virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+  // A plain notice with one OK button; `caption` is usually the application title.
+  virtual void Message(QWidget* parent, const QString& caption, const QString& text) = 0;
+  // The application's standard error box (the platform's exceptions).
+  virtual void ShowError(QWidget* parent, const QString& text) = 0;
+  // The codec's error box: caption "Error", error icon, one "Abort" button.
+  virtual void CodecError(QWidget* parent, const QString& text) = 0;
+  // A yes/no/cancel question (the table editor's closing question): 1 yes, 0 no, -1 cancel.
+  virtual int AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text) = 0;
+};
+
+// "Text|*.txt|All files|*.*" as Qt filters: "Text (*.txt)", "All files (*.*)".
+QStringList QtFilters(const QString& filter);
+
+class QtDialogs final : public Dialogs {
+ public:
+  std::optional<FileChoice> OpenFile(QWidget* parent, const FileDialogSpec& spec) override;
+  std::optional<FileChoice> SaveFile(QWidget* parent, const FileDialogSpec& spec) override;
+  bool Confirm(QWidget* parent, const QString& text) override;
+  void Message(QWidget* parent, const QString& caption, const QString& text) override;
+  void ShowError(QWidget* parent, const QString& text) override;
+  void CodecError(QWidget* parent, const QString& text) override;
+  int AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text) override;
+};
+
+class ScriptedDialogs final : public Dialogs {
+ public:
+  struct Asked {
+    QString kind;  // "open", "save", "confirm", "message", "error", "codec", "ask"
+    QString caption;
+    QString text;
+    FileDialogSpec spec;
+  };
+
+  // Answers, taken in order; an empty queue answers cancel / No.
+  std::deque<std::optional<FileChoice>> files;
+  std::deque<bool> confirms;
+  std::deque<int> asks;
+  std::vector<Asked> asked;
+
+  void QueueFile(const QString& path, int filter_index = 1) { files.push_back(FileChoice{{path}, filter_index}); }
+  void QueueCancel() { files.push_back(std::nullopt); }
+  // The texts of every box of the given kind, in order.
+  QStringList Texts(const QString& kind) const;
+
+  std::optional<FileChoice> OpenFile(QWidget*, const FileDialogSpec& spec) override;
+  std::optional<FileChoice> SaveFile(QWidget*, const FileDialogSpec& spec) override;
+  bool Confirm(QWidget*, const QString& text) override;
+  void Message(QWidget*, const QString& caption, const QString& text) override;
+  void ShowError(QWidget*, const QString& text) override;
+  void CodecError(QWidget*, const QString& text) override;
+  int AskYesNoCancel(QWidget*, const QString& caption, const QString& text) override;
+};
+
+// The dialogs a window should use: a test may put a ScriptedDialogs in place
+// for the whole process (SetDialogsOverride); otherwise `fallback`.
+Dialogs& DialogsOr(Dialogs& fallback);
+void SetDialogsOverride(Dialogs* dialogs);
+
+}  // namespace vantrel::ui
