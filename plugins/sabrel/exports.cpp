@@ -1,0 +1,5 @@
+// sabrel's two exports: the menu text and the modal packer window.
+#include "pluginexport.h"
+#include "ui/freemaker.h"
+
+VANTREL_DEFINE_PLUGIN("Mod maker", vantrel::sabrel::TFreeForm)

@@ -1,0 +1,353 @@
+// The mod packer window: a drive box, folder list and file list on the right,
+// the entry list on the left, preset lists and Make in the menu.
+#include "freemaker.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStorageInfo>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "codepage.h"
+#include "platform/files.h"
+#include "plugins/sabrel/core/compiler.h"
+#include "progress.h"
+
+namespace vantrel::sabrel {
+
+using ui::FromGame;
+using ui::FromMessage;
+using ui::FromPath;
+using ui::ToGame;
+using ui::ToPathText;
+
+namespace {
+QAction* MakeAction(QObject* parent, const char* name, const QString& text) {
+  auto* a = new QAction(text, parent);
+  a->setObjectName(name);
+  return a;
+}
+QString WithSeparator(QString folder) {
+  if (!folder.endsWith('/')) folder += '/';
+  return folder;
+}
+}  // namespace
+
+TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
+    : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
+  vars_.workspace = workspace;
+  setObjectName("FreeForm");
+  setWindowTitle("Mod maker");
+  QFont font("MS Sans Serif");
+  font.setPixelSize(11);
+  setFont(font);
+  resize(780, 520);
+
+  // Menu: File (Open preset, Save preset, Exit) and the command Make.
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName("FMainMenu");
+  QMenu* file = bar->addMenu("File");
+  file->setObjectName("File1");
+  QAction* load = MakeAction(this, "Load1", "Open preset");
+  QAction* save = MakeAction(this, "Save1", "Save preset");
+  QAction* exit = MakeAction(this, "Exit1", "Exit");
+  file->addAction(load);
+  file->addAction(save);
+  file->addSeparator()->setObjectName("N1");
+  file->addAction(exit);
+  QAction* make = MakeAction(this, "Make", "Make");
+  bar->addAction(make);
+
+  // Entry list.
+  FreeGrid = new QTableWidget(1, 4, this);
+  FreeGrid->setObjectName("FreeGrid");
+  for (int c = 0; c < 4; ++c) {
+    FreeGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(kPackColumnTitles[c]));
+    FreeGrid->setColumnWidth(c, kPackColumnWidths[c]);
+  }
+  FreeGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  FreeGrid->verticalHeader()->hide();
+  FreeGrid->verticalHeader()->setDefaultSectionSize(18);
+  FreeGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FreeGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  FreeGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FreeGrid->setSortingEnabled(false);
+  FreeGrid->setWordWrap(false);
+  FreeGrid->setStyleSheet("QTableWidget { gridline-color: silver; }");
+  QPalette pal = FreeGrid->palette();
+  pal.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
+  FreeGrid->setPalette(pal);
+  FreeGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  FreeGrid->installEventFilter(this);
+  auto* del_menu = new QMenu(this);
+  del_menu->setObjectName("FDelMenu");
+  QAction* remove_all = MakeAction(this, "Removeall1", "Remove all");
+  del_menu->addAction(remove_all);
+
+  // Right panel: drives, folders, files.
+  auto* panel1 = new QWidget(this);
+  panel1->setObjectName("Panel1");
+  panel1->setFixedWidth(176);
+  auto* right = new QVBoxLayout(panel1);
+  right->setContentsMargins(2, 2, 2, 2);
+  DriveBox = new QComboBox(panel1);
+  DriveBox->setObjectName("DriveBox");
+  PathBox = new QListWidget(panel1);
+  PathBox->setObjectName("PathBox");
+  FileBox = new QListWidget(panel1);
+  FileBox->setObjectName("FileBox");
+  FileBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FileBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* add_menu = new QMenu(this);
+  add_menu->setObjectName("FAddMenu");
+  QAction* add_all = MakeAction(this, "Addall1", "Add all");
+  QAction* add_selected = MakeAction(this, "Addselected1", "Add selected");
+  add_menu->addAction(add_all);
+  add_menu->addAction(add_selected);
+  right->addWidget(DriveBox);
+  right->addWidget(PathBox, 1);
+  right->addWidget(FileBox, 2);
+
+  // Bottom panel: entry count and progress.
+  auto* panel2 = new QWidget(this);
+  panel2->setObjectName("Panel2");
+  panel2->setFixedHeight(23);
+  auto* bottom = new QHBoxLayout(panel2);
+  bottom->setContentsMargins(4, 0, 4, 0);
+  auto* label1 = new QLabel("Entries:", panel2);
+  label1->setObjectName("Label1");
+  EntLbl = new QLabel("0", panel2);
+  EntLbl->setObjectName("EntLbl");
+  FreeBar = new QProgressBar(panel2);
+  FreeBar->setObjectName("FreeBar");
+  FreeBar->setTextVisible(false);
+  FreeBar->setFixedWidth(300);
+  FreeBar->hide();
+  bottom->addWidget(label1);
+  bottom->addWidget(EntLbl);
+  bottom->addStretch(1);
+  bottom->addWidget(FreeBar);
+
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  top->addWidget(FreeGrid, 1);
+  top->addWidget(panel1);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->setMenuBar(bar);
+  outer->addLayout(top, 1);
+  outer->addWidget(panel2);
+
+  // Wiring: every connection has this window as its context.
+  connect(load, &QAction::triggered, this, &TFreeForm::Load1Click);
+  connect(save, &QAction::triggered, this, &TFreeForm::Save1Click);
+  connect(exit, &QAction::triggered, this, &TFreeForm::Exit1Click);
+  connect(make, &QAction::triggered, this, &TFreeForm::MakeClick);
+  connect(add_all, &QAction::triggered, this, &TFreeForm::Addall1Click);
+  connect(add_selected, &QAction::triggered, this, &TFreeForm::Addselected1Click);
+  connect(remove_all, &QAction::triggered, this, &TFreeForm::Removeall1Click);
+  connect(FreeGrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { FreeGridDblClickCell(r + 1, c); });
+  connect(FreeGrid, &QWidget::customContextMenuRequested, this,
+          [this, del_menu](const QPoint& p) { del_menu->popup(FreeGrid->viewport()->mapToGlobal(p)); });
+  connect(FileBox, &QListWidget::itemDoubleClicked, this, [this] { FileBoxDblClick(); });
+  connect(FileBox, &QWidget::customContextMenuRequested, this,
+          [this, add_menu](const QPoint& p) { add_menu->popup(FileBox->viewport()->mapToGlobal(p)); });
+  connect(PathBox, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { SetFolder(item->data(Qt::UserRole).toString()); });
+  connect(DriveBox, &QComboBox::activated, this, [this](int i) { SetFolder(DriveBox->itemData(i).toString()); });
+
+  FillDrives();
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TFreeForm::FillDrives() {
+  // On Linux the "drives" are the home folder and the mounted volumes.
+  DriveBox->addItem(QDir::homePath(), WithSeparator(QDir::homePath()));
+  for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+    if (!v.isValid() || !v.isReady()) continue;
+    DriveBox->addItem(v.rootPath(), WithSeparator(v.rootPath()));
+  }
+}
+
+void TFreeForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!shown_once_) {
+    shown_once_ = true;
+    FormShow();
+  }
+}
+
+void TFreeForm::FormShow() {
+  SetFolder(FromPath(vars_.workspace));
+  Removeall1Click();
+}
+
+void TFreeForm::SetFolder(const QString& folder_text) {
+  const QString folder = WithSeparator(QDir::cleanPath(folder_text));
+  folder_ = folder;
+  // The folder list: the path's folders from the root down, then the sub-folders.
+  PathBox->clear();
+  QDir dir(folder);
+  QStringList chain;
+  for (QDir d = dir;; d.cdUp()) {
+    chain.prepend(d.absolutePath());
+    if (d.isRoot()) break;
+  }
+  for (int i = 0; i < chain.size(); ++i) {
+    const QString name = i == 0 ? chain[i] : QDir(chain[i]).dirName();
+    auto* item = new QListWidgetItem(QString(i, ' ') + name, PathBox);
+    item->setData(Qt::UserRole, WithSeparator(chain[i]));
+  }
+  PathBox->setCurrentRow(int(chain.size()) - 1);
+  for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+    auto* item = new QListWidgetItem(QString(int(chain.size()), ' ') + sub, PathBox);
+    item->setData(Qt::UserRole, WithSeparator(dir.absoluteFilePath(sub)));
+  }
+  // The file list: the files of the folder, no sub-folders.
+  FileBox->clear();
+  FileBox->addItems(dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name));
+  const int drive = DriveBox->findData(WithSeparator(chain.first()));
+  if (drive >= 0) DriveBox->setCurrentIndex(drive);
+}
+
+void TFreeForm::ShowRows() {
+  FreeGrid->clearContents();
+  // The empty list keeps one empty placeholder row.
+  FreeGrid->setRowCount(rows_.empty() ? 1 : int(rows_.size()));
+  for (int r = 0; r < int(rows_.size()); ++r) {
+    const PackRow& row = rows_[size_t(r)];
+    const std::string* cells[4] = {&row.object_type, &row.object_name, &row.size, &row.source_folder};
+    for (int c = 0; c < 4; ++c) FreeGrid->setItem(r, c, new QTableWidgetItem(c == 3 ? FromPath(*cells[c]) : FromGame(*cells[c])));
+  }
+  EntLbl->setText(QString::number(NextFreeRow() - 1));
+}
+
+int TFreeForm::AddFiles(const QStringList& names) {
+  int added = 0;
+  for (const QString& name : names) {
+    try {
+      rows_.push_back(MakeRowFromFile(ToPathText(folder_), ToPathText(name)));
+      ++added;
+    } catch (const PlatformError& e) {
+      // No part of the failing file's row stays; the files before it do.
+      ShowRows();
+      dialogs_.ShowError(this, FromMessage(e.what()));
+      return added;
+    }
+  }
+  ShowRows();
+  return added;
+}
+
+void TFreeForm::FileBoxDblClick() {
+  QListWidgetItem* item = FileBox->currentItem();
+  if (item) AddFiles({item->text()});
+}
+
+void TFreeForm::Addall1Click() {
+  QStringList names;
+  for (int i = 0; i < FileBox->count(); ++i) names << FileBox->item(i)->text();
+  AddFiles(names);
+}
+
+void TFreeForm::Addselected1Click() {
+  QStringList names;
+  for (int i = 0; i < FileBox->count(); ++i)
+    if (FileBox->item(i)->isSelected()) names << FileBox->item(i)->text();
+  AddFiles(names);
+}
+
+void TFreeForm::DeleteRow(int entry_index) {
+  if (entry_index < 0 || entry_index >= int(rows_.size())) return;
+  rows_.erase(rows_.begin() + entry_index);
+  ShowRows();
+}
+
+void TFreeForm::FreeGridDblClickCell(int row, int) {
+  // The title row and the placeholder row of an empty list change nothing.
+  if (row >= 1) DeleteRow(row - 1);
+}
+
+void TFreeForm::Removeall1Click() {
+  rows_.clear();
+  ShowRows();
+}
+
+void TFreeForm::Load1Click() {
+  ui::FileDialogSpec spec;
+  spec.default_ext = "set";
+  spec.filter = "Presets files|*.set";
+  spec.initial_dir = FromPath(vars_.workspace + "presets/");
+  const auto choice = dialogs_.OpenFile(this, spec);
+  if (!choice) return;
+  PresetGrid grid;
+  std::string error;
+  if (!LoadPresetList(ToPathText(choice->file()), grid, error)) {
+    dialogs_.ShowError(this, FromMessage(error));
+    return;
+  }
+  rows_ = RowsFromPreset(grid);
+  // A list whose first entry has no object type is the empty list.
+  if (!rows_.empty() && rows_[0].object_type.empty()) rows_.clear();
+  for (int c = 0; c < 4 && c < int(grid.widths.size()); ++c) FreeGrid->setColumnWidth(c, grid.widths[size_t(c)]);
+  ShowRows();
+}
+
+void TFreeForm::Save1Click() {
+  ui::FileDialogSpec spec;
+  spec.filter = "Presets files|*.set";
+  spec.initial_dir = FromPath(vars_.workspace + "presets/");
+  spec.default_ext = "set";
+  spec.overwrite_prompt = true;
+  const auto choice = dialogs_.SaveFile(this, spec);
+  if (!choice) return;
+  const std::string path = ChangeFileExt(ToPathText(choice->file()), ".set");
+  std::vector<int> widths;
+  for (int c = 0; c < 4; ++c) widths.push_back(FreeGrid->columnWidth(c));
+  std::string error;
+  if (!WritePresetList(path, PresetFromRows(rows_, widths), error)) dialogs_.ShowError(this, FromMessage(error));
+}
+
+void TFreeForm::Exit1Click() { accept(); }
+
+void TFreeForm::MakeClick() {
+  if (NothingToPack(rows_)) return;
+  ui::FileDialogSpec spec;
+  spec.filter = "Heroes IV data files|*.h4r";
+  spec.initial_dir = FromPath(vars_.workspace + "packed/");
+  spec.default_ext = "h4r";
+  spec.overwrite_prompt = true;
+  const auto choice = dialogs_.SaveFile(this, spec);
+  if (!choice) return;
+  repaint();
+  ui::BarProgress progress(FreeBar, this);
+  const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress);
+  FreeBar->hide();
+  const QString text = FromMessage(PackMessage(result));
+  if (result.written) dialogs_.Message(this, QApplication::applicationName(), text);
+  else dialogs_.ShowError(this, text);
+}
+
+bool TFreeForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FreeGrid && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    DeleteRow(FreeGrid->currentRow());
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace vantrel::sabrel

@@ -1,0 +1,76 @@
+// The mod packer window: a drive box, folder list and file list on the right,
+// the entry list on the left, preset lists and Make in the menu.
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "dialogs.h"
+#include "plugins/sabrel/core/procs.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QTableWidget;
+
+namespace vantrel::sabrel {
+
+// The plug-in's process-wide texts.
+struct Variables {
+  std::string workspace;  // the host's workspace folder, with its final separator
+};
+
+class TFreeForm final : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFreeForm(const std::string& workspace, QWidget* parent = nullptr);
+
+  // Event handlers, public so that tests can drive them.
+  void FormShow();
+  void FileBoxDblClick();
+  void Addall1Click();
+  void Addselected1Click();
+  void FreeGridDblClickCell(int row, int col);  // row 0 is the title row
+  void Removeall1Click();
+  void Load1Click();
+  void Save1Click();
+  void Exit1Click();
+  void MakeClick();
+
+  // The folder shown by the folder and file lists (text ends with a separator).
+  void SetFolder(const QString& folder);
+  QString Folder() const { return folder_; }
+  const std::vector<PackRow>& Entries() const { return rows_; }
+  int NextFreeRow() const { return int(rows_.size()) + 1; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Adds the named files of the shown folder in order; stops at the first one
+  // that can't be measured (its error shown). Returns how many were added.
+  int AddFiles(const QStringList& names);
+  void DeleteRow(int entry_index);
+  void ShowRows();
+  void FillDrives();
+
+  Variables vars_;
+  ui::QtDialogs qt_dialogs_;
+  ui::Dialogs& dialogs_;
+  std::vector<PackRow> rows_;
+  QString folder_;
+  QTableWidget* FreeGrid;
+  QComboBox* DriveBox;
+  QListWidget* PathBox;
+  QListWidget* FileBox;
+  QLabel* EntLbl;
+  QProgressBar* FreeBar;
+  bool shown_once_ = false;
+};
+
+}  // namespace vantrel::sabrel

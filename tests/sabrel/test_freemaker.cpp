@@ -1,0 +1,291 @@
+// The mod packer window offscreen, through scripted dialogs: adding and
+// removing entries, preset lists, Make; and the plug-in run from the explorer.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "dialogs.h"
+#include "explorer/core/decompiler.h"
+#include "explorer/core/plugins.h"
+#include "explorer/core/procs.h"
+#include "explorer/ui/MainForm.h"
+#include "fixtures.h"
+#include "platform/library.h"
+#include "platform/registry.h"
+#include "plugins/sabrel/ui/freemaker.h"
+#include "testsupport.h"
+
+using namespace vantrel;
+using namespace vantrel::test;
+using vantrel::sabrel::TFreeForm;
+
+namespace {
+
+struct Packer {
+  TempDir dir;
+  std::string ws;
+  ui::ScriptedDialogs dialogs;
+  std::unique_ptr<TFreeForm> form;
+
+  Packer() {
+    ws = dir.path().string() + "/";
+    for (const char* f : {"extracted", "packed", "presets"}) fs::create_directory(dir.path() / f);
+    ui::SetDialogsOverride(&dialogs);
+    form = std::make_unique<TFreeForm>(ws);
+    form->FormShow();
+  }
+  ~Packer() { ui::SetDialogsOverride(nullptr); }
+
+  QString Label() { return form->findChild<QLabel*>("EntLbl")->text(); }
+  QTableWidget* Grid() { return form->findChild<QTableWidget*>("FreeGrid"); }
+  QListWidget* Files() { return form->findChild<QListWidget*>("FileBox"); }
+  QStringList Names() {
+    QStringList out;
+    for (const auto& r : form->Entries()) out << QString::fromStdString(r.object_name);
+    return out;
+  }
+  void Select(const QStringList& names) {
+    Files()->clearSelection();
+    for (int i = 0; i < Files()->count(); ++i)
+      if (names.contains(Files()->item(i)->text())) Files()->item(i)->setSelected(true);
+  }
+  std::string Folder(const std::string& sub, const std::map<std::string, std::string>& files) {
+    fs::create_directories(dir.path() / sub);
+    for (const auto& [name, bytes] : files) WriteAll((dir.path() / sub / name).string(), bytes);
+    return (dir.path() / sub).string() + "/";
+  }
+};
+
+}  // namespace
+
+TEST(PackerWindow, StartsEmptyInTheWorkspace) {
+  Packer p;
+  EXPECT_EQ(p.form->windowTitle(), "Mod maker");
+  EXPECT_EQ(p.form->Folder().toStdString(), p.ws);
+  EXPECT_EQ(p.Label(), "0");
+  EXPECT_EQ(p.Grid()->rowCount(), 1);  // one empty placeholder row
+  EXPECT_EQ(p.Grid()->horizontalHeaderItem(3)->text(), "Path");
+  EXPECT_EQ(p.Grid()->columnWidth(1), 220);
+  EXPECT_EQ(p.Grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+  for (const char* name : {"Load1", "Save1", "Exit1", "Make", "Addall1", "Addselected1", "Removeall1"})
+    EXPECT_NE(p.form->findChild<QAction*>(name), nullptr) << name;
+  EXPECT_EQ(p.form->findChild<QAction*>("Load1")->text(), "Open preset");
+  // The folder list shows the workspace's sub-folders, the file list no folders.
+  QStringList folders;
+  for (int i = 0; i < p.form->findChild<QListWidget*>("PathBox")->count(); ++i)
+    folders << p.form->findChild<QListWidget*>("PathBox")->item(i)->text().trimmed();
+  EXPECT_TRUE(folders.contains("presets"));
+  EXPECT_EQ(p.Files()->count(), 0);
+}
+
+TEST(PackerWindow, AddingAndDeletingKeepTheCountInStep) {
+  Packer p;
+  const std::string f = p.Folder("src", {{"sound.abc.mp3", "12345"}, {"readme", "r"}, {".hidden", "hh"}, {"table.t", "t"}});
+  p.form->SetFolder(QString::fromStdString(f));
+  ASSERT_EQ(p.Files()->count(), 4);
+  p.Select({"sound.abc.mp3", "readme", ".hidden"});
+  p.form->Addselected1Click();
+  EXPECT_EQ(p.Label(), "3");
+  // Rows in list order (the file list is sorted by name).
+  const auto& rows = p.form->Entries();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].object_type, "");  // .hidden
+  EXPECT_EQ(rows[1].object_type, "readme");
+  EXPECT_EQ(rows[1].object_name, "readme");
+  EXPECT_EQ(rows[2].object_type, "sound");
+  EXPECT_EQ(rows[2].object_name, "sound.abc");
+  EXPECT_EQ(rows[2].size, "5");
+  EXPECT_EQ(rows[2].source_folder, f);
+  EXPECT_EQ(p.Grid()->item(2, 1)->text(), "sound.abc");
+  // Double-click the second entry: two entries left, the next file goes to row 3.
+  p.form->FreeGridDblClickCell(2, 0);
+  EXPECT_EQ(p.Names(), (QStringList{".hidden", "sound.abc"}));
+  EXPECT_EQ(p.Label(), "2");
+  EXPECT_EQ(p.Grid()->rowCount(), 2);
+  p.Files()->setCurrentRow(3);  // table.t
+  p.form->FileBoxDblClick();
+  EXPECT_EQ(p.Names(), (QStringList{".hidden", "sound.abc", "table.t"}));
+  EXPECT_EQ(p.form->NextFreeRow(), 4);
+  // The title row changes nothing; the Delete key removes the current row.
+  p.form->FreeGridDblClickCell(0, 0);
+  EXPECT_EQ(p.Label(), "3");
+  p.Grid()->setCurrentCell(0, 0);
+  QTest::keyClick(p.Grid(), Qt::Key_Delete);
+  EXPECT_EQ(p.Names(), (QStringList{"sound.abc", "table.t"}));
+  p.form->Removeall1Click();
+  EXPECT_EQ(p.Label(), "0");
+  EXPECT_EQ(p.Grid()->rowCount(), 1);
+}
+
+TEST(PackerWindow, DeletingTheOnlyEntryThenMakeDoesNothing) {
+  Packer p;
+  p.form->SetFolder(QString::fromStdString(p.Folder("src", {{"table.t", "t"}})));
+  p.form->Addall1Click();
+  p.form->FreeGridDblClickCell(1, 0);
+  EXPECT_EQ(p.Label(), "0");
+  p.form->FreeGridDblClickCell(1, 0);  // the placeholder row of an empty list
+  EXPECT_EQ(p.Label(), "0");
+  p.form->MakeClick();
+  EXPECT_TRUE(p.dialogs.asked.empty());  // not even the save dialog
+}
+
+TEST(PackerWindow, AFileThatVanishedStopsAddAll) {
+  Packer p;
+  const std::string f = p.Folder("src", {{"a.1", "1"}, {"b.2", "22"}, {"c.3", "333"}});
+  p.form->SetFolder(QString::fromStdString(f));
+  fs::remove(f + "b.2");  // listed, then gone
+  p.form->Addall1Click();
+  EXPECT_EQ(p.Names(), QStringList{"a.1"});
+  EXPECT_EQ(p.Label(), "1");
+  EXPECT_EQ(p.dialogs.Texts("error"), QStringList{QString::fromStdString("Cannot open file " + f + "b.2")});
+}
+
+TEST(PackerWindow, PresetLists) {
+  Packer p;
+  const std::string f = p.Folder("src", {{"table.1", "1"}, {"table.2", "2"}, {"table.3", "3"}, {"table.4", "4"},
+                                         {"table.5", "5"}, {"table.6", "6"}, {"table.7", "7"}, {"table.8", "8"}});
+  p.form->SetFolder(QString::fromStdString(f));
+  // An empty list saved and opened again: empty, "0". The name gets ".set".
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/empty"));
+  p.form->Save1Click();
+  EXPECT_EQ(p.dialogs.asked.back().spec.filter, "Presets files|*.set");
+  EXPECT_EQ(p.dialogs.asked.back().spec.initial_dir.toStdString(), p.ws + "presets/");
+  ASSERT_TRUE(Exists(p.ws + "presets/empty.set"));
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/empty.set"));
+  p.form->Load1Click();
+  EXPECT_EQ(p.Label(), "0");
+  EXPECT_EQ(p.dialogs.asked.back().spec.default_ext, "set");
+  // Five entries saved as mylist.txt -> mylist.set.
+  p.Select({"table.1", "table.2", "table.3", "table.4", "table.5"});
+  p.form->Addselected1Click();
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/mylist.txt"));
+  p.form->Save1Click();
+  EXPECT_TRUE(Exists(p.ws + "presets/mylist.set"));
+  EXPECT_FALSE(Exists(p.ws + "presets/mylist.txt"));
+  // Opened over a list of eight: exactly the five.
+  p.form->Removeall1Click();
+  p.form->Addall1Click();
+  EXPECT_EQ(p.Label(), "8");
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/mylist.set"));
+  p.form->Load1Click();
+  EXPECT_EQ(p.Label(), "5");
+  EXPECT_EQ(p.Names(), (QStringList{"table.1", "table.2", "table.3", "table.4", "table.5"}));
+  // Cancelled dialogs change nothing.
+  p.dialogs.QueueCancel();
+  p.form->Load1Click();
+  p.dialogs.QueueCancel();
+  p.form->Save1Click();
+  EXPECT_EQ(p.Label(), "5");
+  // A file that is no preset list: the error, the list as it was.
+  WriteAll(p.ws + "presets/bad.set", "0,0\r\n");
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/bad.set"));
+  p.form->Load1Click();
+  EXPECT_EQ(p.dialogs.Texts("error").last().toStdString(), "File contains no data or corrupt file " + p.ws + "presets/bad.set");
+  EXPECT_EQ(p.Label(), "5");
+}
+
+TEST(PackerWindow, MakeFromExtractedFilesGivesTheSameEntries) {
+  Packer p;
+  // An archive extracted by the explorer's core...
+  const std::string mp3 = NoiseBytes(4000, 1), table = TextBytes(9000, 2);
+  WriteAll(p.ws + "src.h4r", ArchiveBuilder()
+                                 .Data("sound.theme.h4d", SoundPayload(mp3), uint32_t(mp3.size() + 19))
+                                 .Data("table.names.h4d", GzipBytes(table), uint32_t(table.size()))
+                                 .Build());
+  RowList listed;
+  NullProgress none;
+  ReadArchiveIndex(p.ws + "src.h4r", "", listed, none);
+  ASSERT_TRUE(ExtractAll(p.ws + "src.h4r", p.ws, listed.rows, none).failed.empty());
+  // ...added with "Add all" from each folder and packed with Make.
+  for (const char* sub : {"extracted/sound", "extracted/table"}) {
+    p.form->SetFolder(QString::fromStdString(p.ws + sub));
+    p.form->Addall1Click();
+  }
+  EXPECT_EQ(p.Label(), "2");
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "packed/mod"));
+  p.form->MakeClick();
+  const auto& make = p.dialogs.asked.back();
+  EXPECT_EQ(make.kind, "message");
+  EXPECT_EQ(make.text, "All files sucesfully packed.");
+  const ui::FileDialogSpec& spec = p.dialogs.asked[p.dialogs.asked.size() - 2].spec;
+  EXPECT_EQ(spec.filter, "Heroes IV data files|*.h4r");
+  EXPECT_EQ(spec.initial_dir.toStdString(), p.ws + "packed/");
+  EXPECT_TRUE(spec.overwrite_prompt);
+  RowList again;
+  ReadArchiveIndex(p.ws + "packed/mod.h4r", "", again, none);
+  ASSERT_EQ(again.rows.size(), 2u);
+  EXPECT_EQ(again.rows[0].object_name, "sound.theme");
+  EXPECT_EQ(again.rows[1].object_name, "table.names");
+  TempDir out;
+  fs::create_directory(out.path() / "extracted");
+  ASSERT_TRUE(ExtractAll(p.ws + "packed/mod.h4r", out.path().string() + "/", again.rows, none).failed.empty());
+  EXPECT_TRUE(ReadAll(out / "extracted/sound/sound.theme.mp3") == mp3);
+  EXPECT_TRUE(ReadAll(out / "extracted/table/table.names") == table);
+  // A row whose file went missing is named, the rest packed.
+  fs::remove(p.ws + "extracted/table/table.names");
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "packed/mod2.h4r"));
+  p.form->MakeClick();
+  const QString msg = p.dialogs.Texts("message").last();
+  EXPECT_TRUE(msg.startsWith("1 of 2 files could not be packed")) << msg.toStdString();
+  EXPECT_TRUE(msg.contains("table.names")) << msg.toStdString();
+  EXPECT_FALSE(p.form->findChild<QProgressBar*>("FreeBar")->isVisible());
+}
+
+TEST(PackerWindow, ExitGivesTheOkResult) {
+  Packer p;
+  p.form->Exit1Click();
+  EXPECT_EQ(p.form->result(), QDialog::Accepted);
+}
+
+TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
+  TempDir ws;
+  fs::copy_file(SABREL_PLUGIN, ws.path() / "sabrel.vnp");
+  WriteAll(ws / "table.x", "x");
+  Variables vars;
+  ui::ScriptedDialogs dialogs;
+  struct NoGame final : GameRegistry {
+    std::optional<fs::path> InstallFolder() override { return std::nullopt; }
+  } registry;
+  ui::SetDialogsOverride(&dialogs);
+  ui::TMainForm host(vars, dialogs, registry, ws.path());
+  QMenu* plugins = host.findChild<QMenu*>("Plugins1");
+  ASSERT_EQ(plugins->actions().size(), 1);
+  EXPECT_EQ(plugins->actions()[0]->text(), "Mod maker");
+  QStringList seen;
+  for (int run = 0; run < 2; ++run) {
+    QTimer::singleShot(0, [&seen] {
+      QWidget* w = QApplication::activeModalWidget();
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->objectName(), "FreeForm");
+      seen << w->findChild<QLabel*>("EntLbl")->text();
+      // Add the workspace files (table.x and the plug-in itself), then close with the close box.
+      w->findChild<QAction*>("Addall1")->trigger();
+      seen << w->findChild<QLabel*>("EntLbl")->text();
+      w->close();
+    });
+    host.MenuClick(plugins->actions()[0]);
+    EXPECT_FALSE(Library::IsLoaded(ws / "sabrel.vnp"));
+  }
+  EXPECT_EQ(seen, (QStringList{"0", "2", "0", "2"}));  // a fresh, empty window each time
+  // ShowModal's result: File > Exit gives true, the close box false.
+  for (bool use_exit : {true, false}) {
+    QTimer::singleShot(0, [use_exit] {
+      QWidget* w = QApplication::activeModalWidget();
+      ASSERT_NE(w, nullptr);
+      if (use_exit) w->findChild<QAction*>("Exit1")->trigger();
+      else w->close();
+    });
+    bool result = !use_exit;
+    EXPECT_EQ(RunPlugin(vars.workspace, "sabrel.vnp", {}, &result), "");
+    EXPECT_EQ(result, use_exit);
+  }
+  ui::SetDialogsOverride(nullptr);
+}
