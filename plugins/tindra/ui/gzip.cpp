@@ -1,0 +1,176 @@
+// The gzip tool window: pick any file, pack or unpack it in place through the
+// working file "gz.tmp" of the workspace.
+#include "gzip.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <filesystem>
+#include <system_error>
+
+#include "codepage.h"
+#include "gzip/gzip.h"
+#include "platform/files.h"
+#include "platform/sinks.h"
+
+namespace vantrel::tindra {
+
+namespace fs = std::filesystem;
+using ui::FromMessage;
+using ui::FromPath;
+
+QString ShortForm(const std::string& path) {
+  const fs::path p = ToPath(path);
+  std::string root = PathText(p.root_name());
+  root += root.empty() ? "/" : "\\";
+  return FromPath(root + "...\\" + PathText(p.filename()));
+}
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  l->setGeometry(x, y, w, h);
+  return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QString& hint, int x, int y,
+                        int w) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setGeometry(x, y, w, 21);
+  b->setToolTip(hint);
+  b->setAutoDefault(false);
+  return b;
+}
+
+// The codec's messages go to the codec's error box.
+class CodecBox final : public MessageSink {
+ public:
+  CodecBox(ui::Dialogs& d, QWidget* w) : d_(d), w_(w) {}
+  void Error(const std::string& text) override { d_.CodecError(w_, FromMessage(text)); }
+
+ private:
+  ui::Dialogs& d_;
+  QWidget* w_;
+};
+
+// Moves a file, across file systems too (copy, then delete the original).
+// Never replaces an existing `to`.
+bool MoveFileTo(const std::string& from, const std::string& to, std::string& why) {
+  std::error_code ec;
+  if (fs::exists(ToPath(to), ec)) {
+    why = to + " already exists";
+    return false;
+  }
+  fs::rename(ToPath(from), ToPath(to), ec);
+  if (!ec) return true;
+  if (ec != std::errc::cross_device_link) {
+    why = ec.message();
+    return false;
+  }
+  std::error_code copy_ec;
+  if (!fs::copy_file(ToPath(from), ToPath(to), fs::copy_options::none, copy_ec) || copy_ec) {
+    fs::remove(ToPath(to), ec);
+    why = copy_ec.message();
+    return false;
+  }
+  if (!fs::remove(ToPath(from), ec)) {
+    fs::remove(ToPath(to), ec);
+    why = ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TGZForm::TGZForm(const std::string& workspace, QWidget* parent) : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
+  vars_.workspace = workspace;
+  setObjectName("GZForm");
+  setWindowTitle("Gzip utulity");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+  QFont font("MS Sans Serif");
+  font.setPixelSize(11);
+  setFont(font);
+  setFixedSize(394, 90);
+  MakeLabel(this, "Label1", "File name:", 12, 12, 48, 13);
+  FnEdit = new QLineEdit(this);
+  FnEdit->setObjectName("FnEdit");
+  FnEdit->setGeometry(64, 8, 289, 21);
+  FnEdit->setReadOnly(true);
+  FnEdit->setToolTip(QString::fromUtf8("Имя файла"));
+  QPushButton* pick = MakeButton(this, "Button1", "...", QString::fromUtf8("Выбрать файл"), 356, 8, 25);
+  MakeLabel(this, "Label2", "Action:", 24, 40, 33, 13);
+  QPushButton* gz = MakeButton(this, "GzBtn", "Gzip", QString::fromUtf8("Заархивировать файл"), 64, 36, 69);
+  QPushButton* gunz = MakeButton(this, "GunzBtn", "Ungzip", QString::fromUtf8("Разархивировать файл"), 136, 36, 69);
+  QPushButton* close = MakeButton(this, "Button4", "Close", QString::fromUtf8("Закрыть"), 312, 36, 69);
+  MakeLabel(this, "Label4", "Progress:", 12, 68, 44, 13);
+  Label3 = MakeLabel(this, "Label3", "", 64, 68, 213, 13);
+  connect(pick, &QPushButton::clicked, this, &TGZForm::Button1Click);
+  connect(gz, &QPushButton::clicked, this, &TGZForm::GzBtnClick);
+  connect(gunz, &QPushButton::clicked, this, &TGZForm::GunzBtnClick);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);  // the cancel button (Esc too)
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TGZForm::Button1Click() {
+  ui::FileDialogSpec spec;
+  spec.initial_dir = FromPath(vars_.workspace);
+  spec.filter = "All files|*.*";
+  spec.title = "Select file";
+  const auto choice = dialogs_.OpenFile(this, spec);
+  if (!choice) return;
+  vars_.chosen_file = ui::ToPathText(choice->file());
+  FnEdit->setText(ShortForm(vars_.chosen_file));
+  Label3->setText("");
+}
+
+void TGZForm::GzBtnClick() { InPlace(true); }
+void TGZForm::GunzBtnClick() { InPlace(false); }
+
+void TGZForm::InPlace(bool pack) {
+  if (vars_.chosen_file.empty()) return;
+  Label3->setText("Started");
+  repaint();  // shown before the blocking work begins
+  const std::string chosen = vars_.chosen_file;
+  const std::string work = vars_.workspace + kWorkingFileName;
+  std::error_code ec;
+  // A working file left from an interrupted run may be someone's only copy: never touch it.
+  if (fs::exists(ToPath(work), ec)) {
+    dialogs_.ShowError(this, "A working file from an earlier run is still there:\n" + FromPath(work) +
+                                 "\nIt may hold a file's only copy. Move it away or delete it, then try again.");
+    Label3->setText("Finished");
+    return;
+  }
+  std::string why;
+  if (!MoveFileTo(chosen, work, why)) {
+    dialogs_.ShowError(this, "Cannot move " + FromPath(chosen) + " to the working file " + FromPath(work) + ": " +
+                                 FromMessage(why));
+    Label3->setText("Finished");
+    return;
+  }
+  CodecBox box(dialogs_, this);
+  TGzip gz(&box);
+  gz.FileSource = work;
+  gz.FileDestination = chosen;
+  gz.DeleteSource = true;
+  const int result = pack ? gz.Compress() : gz.Decompress();
+  if (result != TGzip::kOk) {
+    // The original is still whole in the working file: put it back under its own name.
+    fs::remove(ToPath(chosen), ec);
+    std::string back_why;
+    if (MoveFileTo(work, chosen, back_why)) {
+      dialogs_.ShowError(this, QString(pack ? "Gzip" : "Ungzip") + " failed; " + FromPath(chosen) +
+                                   " was left as it was.");
+    } else {
+      dialogs_.ShowError(this, QString(pack ? "Gzip" : "Ungzip") + " failed, and the original could not be put back: " +
+                                   "it is in " + FromPath(work) + ".");
+    }
+  }
+  Label3->setText("Finished");
+}
+
+}  // namespace vantrel::tindra

@@ -1,0 +1,174 @@
+// The gzip tool window offscreen, through scripted dialogs: packing and
+// unpacking in place, the working file, failures that keep the user's file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include "dialogs.h"
+#include "explorer/ui/MainForm.h"
+#include "fixtures.h"
+#include "platform/library.h"
+#include "platform/registry.h"
+#include "plugins/tindra/ui/gzip.h"
+#include "testsupport.h"
+
+using namespace vantrel;
+using namespace vantrel::test;
+using vantrel::tindra::TGZForm;
+
+namespace {
+
+struct Tool {
+  TempDir dir;
+  std::string ws;
+  ui::ScriptedDialogs dialogs;
+  std::unique_ptr<TGZForm> form;
+  Tool() {
+    ws = dir.path().string() + "/";
+    ui::SetDialogsOverride(&dialogs);
+    form = std::make_unique<TGZForm>(ws);
+  }
+  ~Tool() { ui::SetDialogsOverride(nullptr); }
+  QString Status() { return form->findChild<QLabel*>("Label3")->text(); }
+  QString Shown() { return form->findChild<QLineEdit*>("FnEdit")->text(); }
+  void Pick(const std::string& path) {
+    dialogs.QueueFile(QString::fromStdString(path));
+    form->Button1Click();
+  }
+};
+
+}  // namespace
+
+TEST(GzipTool, LayoutAndTexts) {
+  Tool t;
+  EXPECT_EQ(t.form->windowTitle(), "Gzip utulity");
+  EXPECT_EQ(t.form->size(), QSize(394, 90));
+  EXPECT_EQ(t.form->findChild<QPushButton*>("GzBtn")->text(), "Gzip");
+  EXPECT_EQ(t.form->findChild<QPushButton*>("GunzBtn")->text(), "Ungzip");
+  EXPECT_EQ(t.form->findChild<QPushButton*>("Button4")->text(), "Close");
+  EXPECT_EQ(t.form->findChild<QPushButton*>("Button1")->toolTip(), QString::fromUtf8("Выбрать файл"));
+  EXPECT_TRUE(t.form->findChild<QLineEdit*>("FnEdit")->isReadOnly());
+}
+
+TEST(GzipTool, PackThenUnpackInPlace) {
+  Tool t;
+  fs::create_directories(t.dir.path() / "data/deep");
+  const std::string file = t.dir / "data/deep/maps.h4d";
+  const std::string bytes = TextBytes(50000);
+  WriteAll(file, bytes);
+  t.Pick(file);
+  const ui::FileDialogSpec& spec = t.dialogs.asked.back().spec;
+  EXPECT_EQ(spec.title, "Select file");
+  EXPECT_EQ(spec.filter, "All files|*.*");
+  EXPECT_EQ(spec.initial_dir.toStdString(), t.ws);
+  EXPECT_EQ(t.Shown(), "/...\\maps.h4d");
+  EXPECT_EQ(t.Status(), "");
+  t.form->GzBtnClick();
+  EXPECT_EQ(t.Status(), "Finished");
+  const std::string packed = ReadAll(file);
+  EXPECT_EQ(Hex(packed.substr(0, 17)), "1F 8B 08 08 00 00 00 00 00 00 67 7A 2E 74 6D 70 00");  // "gz.tmp"
+  EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
+  if (HaveProgram("gzip")) {
+    EXPECT_TRUE(Shell("gzip -dc < '" + file + "'").out == bytes);
+  }
+  t.form->GunzBtnClick();  // the chosen file stays chosen
+  EXPECT_TRUE(ReadAll(file) == bytes);
+  EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
+  EXPECT_TRUE(t.dialogs.Texts("error").isEmpty());
+  EXPECT_TRUE(t.dialogs.Texts("codec").isEmpty());
+}
+
+TEST(GzipTool, NothingChosenOrCancelledChangesNothing) {
+  Tool t;
+  t.form->GzBtnClick();
+  t.form->GunzBtnClick();
+  EXPECT_EQ(t.Status(), "");
+  EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
+  WriteAll(t.ws + "a.txt", "abc");
+  t.Pick(t.ws + "a.txt");
+  t.form->GzBtnClick();
+  EXPECT_EQ(t.Status(), "Finished");
+  t.dialogs.QueueCancel();
+  t.form->Button1Click();
+  EXPECT_EQ(t.Shown(), "/...\\a.txt");
+  EXPECT_EQ(t.Status(), "Finished");
+  EXPECT_EQ(t.form->Vars().chosen_file, t.ws + "a.txt");
+}
+
+TEST(GzipTool, FailedUnpackKeepsTheOriginal) {
+  Tool t;
+  std::string damaged = GzipBytes(TextBytes(20000));
+  damaged[damaged.size() - 5] ^= 0x40;  // wrong CRC-32
+  WriteAll(t.ws + "bad.gz", damaged);
+  t.Pick(t.ws + "bad.gz");
+  t.form->GunzBtnClick();
+  EXPECT_TRUE(ReadAll(t.ws + "bad.gz") == damaged);
+  EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
+  EXPECT_EQ(t.dialogs.Texts("codec"), QStringList{"gzclose Error."});
+  ASSERT_EQ(t.dialogs.Texts("error").size(), 1);
+  EXPECT_TRUE(t.dialogs.Texts("error")[0].contains("was left as it was"));
+  EXPECT_EQ(t.Status(), "Finished");
+}
+
+TEST(GzipTool, LeftoverWorkingFileIsReportedAndSurvives) {
+  Tool t;
+  WriteAll(t.ws + "gz.tmp", "somebody's only copy");
+  WriteAll(t.ws + "mine.txt", "mine");
+  t.Pick(t.ws + "mine.txt");
+  t.form->GzBtnClick();
+  EXPECT_EQ(ReadAll(t.ws + "gz.tmp"), "somebody's only copy");
+  EXPECT_EQ(ReadAll(t.ws + "mine.txt"), "mine");
+  ASSERT_EQ(t.dialogs.Texts("error").size(), 1);
+  EXPECT_TRUE(t.dialogs.Texts("error")[0].contains(QString::fromStdString(t.ws + "gz.tmp")));
+  // A chosen file that vanished: the move fails, nothing else happens.
+  fs::remove(t.ws + "gz.tmp");
+  fs::remove(t.ws + "mine.txt");
+  t.form->GunzBtnClick();
+  EXPECT_EQ(t.dialogs.Texts("error").size(), 2);
+  EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
+}
+
+TEST(GzipPlugin, OpenPackCloseReopenUnpackClose) {
+  TempDir ws;
+  fs::copy_file(TINDRA_PLUGIN, ws.path() / "tindra.vnp");
+  const std::string file = ws / "notes.txt";
+  WriteAll(file, TextBytes(3000));
+  Variables vars;
+  ui::ScriptedDialogs dialogs;
+  struct NoGame final : GameRegistry {
+    std::optional<fs::path> InstallFolder() override { return std::nullopt; }
+  } registry;
+  ui::SetDialogsOverride(&dialogs);
+  ui::TMainForm host(vars, dialogs, registry, ws.path());
+  QMenu* plugins = host.findChild<QMenu*>("Plugins1");
+  ASSERT_EQ(plugins->actions().size(), 1);
+  EXPECT_EQ(plugins->actions()[0]->text(), "Gzip utility");
+  QStringList shown;
+  for (const char* button : {"GzBtn", "GunzBtn"}) {
+    dialogs.QueueFile(QString::fromStdString(file));
+    QTimer::singleShot(0, [&shown, button] {
+      QWidget* w = QApplication::activeModalWidget();
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->windowTitle(), "Gzip utulity");
+      shown << w->findChild<QLineEdit*>("FnEdit")->text();  // empty: a fresh window
+      w->findChild<QPushButton*>("Button1")->click();
+      w->findChild<QPushButton*>(button)->click();
+      w->findChild<QPushButton*>("Button4")->click();
+    });
+    host.MenuClick(plugins->actions()[0]);
+    EXPECT_FALSE(Library::IsLoaded(ws / "tindra.vnp"));
+    if (std::string(button) == "GzBtn") {
+      EXPECT_EQ(ReadAll(file).substr(0, 2), "\x1f\x8b");
+    }
+  }
+  EXPECT_EQ(shown, (QStringList{"", ""}));
+  EXPECT_TRUE(ReadAll(file) == TextBytes(3000));
+  EXPECT_FALSE(Exists(ws / "gz.tmp"));
+  ui::SetDialogsOverride(nullptr);
+}
