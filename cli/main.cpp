@@ -27,6 +27,7 @@ const Verb kVerbs[] = {
     {"extract", ExtractVerb, "extract ARCHIVE [--workspace DIR] [--type TYPE] [OBJECT_NAME...]\n      extract the listed entries (or the named ones) into DIR/extracted/<type>/"},
     {"pack", PackVerb, "pack OUTPUT (FILE... | --preset LIST.set)\n      build an archive from files (or a preset list); OUTPUT gets the extension .h4r"},
     {"preset", PresetVerb, "preset save LIST.set FILE... | preset show LIST.set\n      write a preset list from files, or print a preset list's rows"},
+    {"table", TableVerb, "table (resave | csv | html) TABLE OUT\n      load a game table and save it again, or export it as CSV or an HTML table"},
 };
 
 void Help(std::FILE* to) {

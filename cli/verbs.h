@@ -26,5 +26,6 @@ int ListVerb(const Args& args);
 int ExtractVerb(const Args& args);
 int PackVerb(const Args& args);
 int PresetVerb(const Args& args);
+int TableVerb(const Args& args);
 
 }  // namespace vantrel::cli

@@ -1,0 +1,31 @@
+// vantrel-cli table: load a game table and save it, or export it as CSV or HTML.
+#include <cstdio>
+
+#include "plugins/oskary/core/procs.h"
+#include "verbs.h"
+
+namespace vantrel::cli {
+
+using namespace vantrel::oskary;
+
+int TableVerb(const Args& args) {
+  const char* usage = "vantrel-cli table (resave | csv | html) TABLE OUT";
+  if (args.size() != 3 || (args[0] != "resave" && args[0] != "csv" && args[0] != "html")) return Usage(usage);
+  TableGrid grid;
+  const LoadResult loaded = LoadTable(args[1], grid);
+  if (!loaded.ok) {
+    std::fprintf(stderr, "%s\n", loaded.error.c_str());
+    return 2;
+  }
+  std::string error;
+  bool ok;
+  if (args[0] == "resave") ok = SaveTable(args[2], grid, error);
+  else ok = WriteExport(args[2], args[0] == "csv" ? ExportCsv(grid) : ExportHtml(grid, {}), error);
+  if (!ok) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vantrel::cli

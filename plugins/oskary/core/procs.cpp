@@ -1,0 +1,229 @@
+// The game's table files: loading into a grid, saving back byte for byte,
+// and the grid's HTML and CSV exports.
+#include "procs.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "binio.h"
+#include "platform/files.h"
+#include "text.h"
+
+namespace vantrel::oskary {
+
+namespace fs = std::filesystem;
+
+const std::string& TableGrid::Cell(int row, int col) const {
+  static const std::string empty;
+  if (row < 0 || row >= RowCount() || col < 0) return empty;
+  const auto& r = rows[size_t(row)];
+  return size_t(col) < r.size() ? r[size_t(col)] : empty;
+}
+
+void TableGrid::SetCell(int row, int col, std::string text) {
+  if (row < 0 || col < 0) return;
+  if (row >= RowCount()) rows.resize(size_t(row) + 1);
+  auto& r = rows[size_t(row)];
+  if (size_t(col) >= r.size()) {
+    if (text.empty()) return;
+    r.resize(size_t(col) + 1);
+  }
+  r[size_t(col)] = std::move(text);
+  if (col + 1 > cols) cols = col + 1;
+}
+
+void TableGrid::Clear() {
+  cols = 2;
+  rows.assign(1, {});
+}
+
+namespace {
+bool ReplaceWith(const std::string& path, const std::string& bytes, const std::string& hint) {
+  const fs::path target = ToPath(path);
+  std::error_code ec;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::current_path(ec);
+  ScratchFile scratch(folder, hint);
+  FilePtr f(scratch.ok() ? OpenFile(scratch.path(), "wb") : nullptr);
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+  ok = (f && std::fclose(f.release()) == 0) && ok;
+  if (!ok || !ReplaceFile(scratch.path(), path)) return false;
+  scratch.Release();
+  return true;
+}
+}  // namespace
+
+LoadResult LoadTable(const std::string& path, TableGrid& grid) {
+  LoadResult r;
+  grid.Clear();
+  FilePtr f(OpenFile(path, "rb"));
+  const auto size = FileSizeOf(path);
+  if (!f || !size) {
+    r.error = "Cannot open file " + path;
+    return r;
+  }
+  // Tables are small; a file far beyond any table is refused before it is read.
+  constexpr uint64_t kMaxTable = 64ull << 20;
+  if (*size > kMaxTable) {
+    r.error = path + ": not a table file (" + std::to_string(*size) + " bytes is far larger than any table)";
+    return r;
+  }
+  std::string bytes(size_t(*size), '\0');
+  if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
+    r.error = "Cannot read file " + path;
+    return r;
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t pos = 0;
+  auto fail = [&](const std::string& what) {
+    grid.Clear();
+    r.error = path + ": not a table file, or a damaged one: " + what;
+    return r;
+  };
+  if (n < 4) return fail("the file is too short to hold the row count");
+  const int32_t rows = int32_t(GetLE32(p));
+  pos = 4;
+  // Every row needs at least its 2-byte field count.
+  if (rows > 0 && uint64_t(rows) * 2 > n - pos)
+    return fail("it announces " + std::to_string(rows) + " rows but holds only " + std::to_string(n) + " bytes");
+  std::vector<std::vector<std::string>> out;
+  int cols = 2;
+  for (int32_t row = 0; row < rows; ++row) {
+    if (n - pos < 2) return fail("row " + std::to_string(row + 1) + ": the file ends before its field count");
+    const uint16_t fields = GetLE16(p + pos);
+    pos += 2;
+    if (size_t(fields) * 2 > n - pos)
+      return fail("row " + std::to_string(row + 1) + " announces " + std::to_string(fields) +
+                  " fields but the file ends before them");
+    std::vector<std::string> cells;
+    cells.reserve(size_t(fields) + 1);
+    cells.push_back(std::to_string(fields));
+    for (uint16_t j = 0; j < fields; ++j) {
+      if (n - pos < 2) return fail("row " + std::to_string(row + 1) + ", field " + std::to_string(j + 1) + ": cut short");
+      const uint16_t len = GetLE16(p + pos);
+      pos += 2;
+      if (len > n - pos)
+        return fail("row " + std::to_string(row + 1) + ", field " + std::to_string(j + 1) + " announces " +
+                    std::to_string(len) + " bytes but the file ends before them");
+      cells.emplace_back(bytes.data() + pos, len);
+      pos += len;
+    }
+    if (fields + 1 > cols) cols = fields + 1;
+    out.push_back(std::move(cells));
+  }
+  if (out.empty()) out.emplace_back();
+  grid.rows = std::move(out);
+  grid.cols = cols;
+  r.ok = true;
+  r.row_count = rows;
+  return r;
+}
+
+bool EncodeTable(const TableGrid& grid, std::string& out, std::string& error) {
+  out.clear();
+  AppendLE32(out, uint32_t(grid.RowCount()));
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    std::string count = grid.Cell(r, 0);
+    // Blanks around the number are tolerated; anything else is not a count.
+    while (!count.empty() && count.front() == ' ') count.erase(0, 1);
+    while (!count.empty() && count.back() == ' ') count.pop_back();
+    const auto n = ParseI32(count);
+    if (!n) {
+      error = "'" + grid.Cell(r, 0) + "' is not a valid integer value (row " + std::to_string(r + 1) + ")";
+      return false;
+    }
+    const uint16_t fields = uint16_t(uint32_t(*n) & 0xFFFF);  // the low 16 bits, as the format stores it
+    AppendLE16(out, fields);
+    for (int j = 1; j <= fields; ++j) {
+      const std::string& text = grid.Cell(r, j);
+      if (text.size() > 0xFFFF) {
+        error = "Row " + std::to_string(r + 1) + ", column " + std::to_string(j) + ": the text is " +
+                std::to_string(text.size()) + " bytes long; a table text holds at most 65535";
+        return false;
+      }
+      AppendLE16(out, uint16_t(text.size()));
+      out += text;
+    }
+  }
+  return true;
+}
+
+bool SaveTable(const std::string& path, const TableGrid& grid, std::string& error) {
+  std::string bytes;
+  if (!EncodeTable(grid, bytes, error)) return false;
+  if (!ReplaceWith(path, bytes, "table")) {
+    error = "Cannot create file " + path;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+std::string HtmlText(const std::string& text) {
+  if (text.empty()) return "<br>";
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '\r': out += "<br>"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string ExportHtml(const TableGrid& grid, const ExportOptions& o) {
+  std::string out = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\">\r\n";
+  const std::string fixed = " bgcolor=\"#" + o.fixed_color + "\"";
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    const bool header = r == 0 && o.fixed_first_row;
+    out += "<tr>\r\n";
+    for (int c = 0; c < grid.cols; ++c) {
+      const bool is_fixed = c == 0 || header;
+      out += "<td";
+      if (is_fixed) out += fixed;
+      out += ">";
+      const std::string body = HtmlText(grid.Cell(r, c));
+      out += header ? "<b>" + body + "</b>" : body;
+      out += "</td>\r\n";
+    }
+    out += "</tr>\r\n";
+  }
+  out += "</table>\r\n";
+  return out;
+}
+
+std::string ExportCsv(const TableGrid& grid) {
+  std::string out;
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    for (int c = 0; c < grid.cols; ++c) {
+      if (c) out += ',';
+      const std::string& text = grid.Cell(r, c);
+      if (text.empty()) {
+        out += "\"\"";
+      } else if (text.find_first_of(",\"\r\n") != std::string::npos) {
+        out += '"';
+        for (char ch : text) {
+          if (ch == '"') out += '"';
+          out += ch;
+        }
+        out += '"';
+      } else {
+        out += text;
+      }
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool WriteExport(const std::string& path, const std::string& bytes, std::string& error) {
+  if (ReplaceWith(path, bytes, "export")) return true;
+  error = "Cannot Create file " + path;
+  return false;
+}
+
+}  // namespace vantrel::oskary

@@ -1,0 +1,64 @@
+// The game's table files: loading into a grid, saving back byte for byte,
+// and the grid's HTML and CSV exports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantrel::oskary {
+
+// The editor's grid. Column 0 of a row holds its field count N as decimal
+// text, columns 1..N its fields. Rows are ragged: each keeps only the cells it
+// has; a cell beyond a row's end reads as empty.
+struct TableGrid {
+  int cols = 2;  // 1 + the largest N, never below 2
+  std::vector<std::vector<std::string>> rows = {{}};  // never fewer than one row
+
+  int RowCount() const { return int(rows.size()); }
+  const std::string& Cell(int row, int col) const;
+  void SetCell(int row, int col, std::string text);  // grows the row as needed
+  // The empty grid: 2 columns, 1 row, no texts.
+  void Clear();
+};
+
+struct LoadResult {
+  bool ok = false;
+  int32_t row_count = 0;  // R as stored (the entries counter)
+  std::string error;      // names the file and the place of the fault
+};
+
+// Loads a table file into a fresh grid. Every count is checked against the
+// bytes the file holds: a file announcing more is refused, nothing is
+// allocated by a count taken from it.
+LoadResult LoadTable(const std::string& path, TableGrid& grid);
+
+// Writes the grid as a table file: every row, columns 1..N where N is the
+// number in column 0. Refused before anything is written (the file stays as it
+// was) when a count cell holds no number or a text is longer than 65535 bytes.
+// Written beside the target and renamed into place.
+bool SaveTable(const std::string& path, const TableGrid& grid, std::string& error);
+
+// The table file's bytes for a grid (the same rules as SaveTable).
+bool EncodeTable(const TableGrid& grid, std::string& out, std::string& error);
+
+struct ExportOptions {
+  bool fixed_first_row = false;
+  std::string fixed_color = "C0C0C0";  // six hex digits, red first
+};
+
+// An HTML fragment holding one table. Texts are escaped (&lt; &gt; &amp;), so
+// no table text can add markup to the page; a carriage return or an empty cell
+// becomes <br>.
+std::string ExportHtml(const TableGrid& grid, const ExportOptions& options);
+
+// RFC 4180 CSV: one line per row ended by CR LF, commas between cells, "" for
+// an empty cell; a cell with a comma, a double quote, CR or LF is quoted and
+// its double quotes doubled.
+std::string ExportCsv(const TableGrid& grid);
+
+// Writes `bytes` to `path` through a scratch file renamed into place;
+// false with "Cannot Create file <path>" on failure.
+bool WriteExport(const std::string& path, const std::string& bytes, std::string& error);
+
+}  // namespace vantrel::oskary

@@ -1,0 +1,5 @@
+// oskary's two exports: the menu text and the modal table editor.
+#include "pluginexport.h"
+#include "ui/textview.h"
+
+VANTREL_DEFINE_PLUGIN("Tables editor", vantrel::oskary::TTableForm)

@@ -1,0 +1,108 @@
+// The table editor window: a grid over a game table, Cr/Lf, Fix first row,
+// Open / Save / Export, and the question about unsaved changes on closing.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <string>
+
+#include "dialogs.h"
+#include "plugins/oskary/core/procs.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTableView;
+
+namespace vantrel::oskary {
+
+// The plug-in's process-wide values.
+struct Variables {
+  std::string workspace;   // the host's workspace folder, with its final separator
+  std::string table_path;  // the table last opened; empty until then
+  bool modified = false;
+};
+
+// The grid's model: column 0 the field counts (not editable), texts shown and
+// typed through the code page.
+class TableModel final : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit TableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : grid_.RowCount(); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : grid_.cols; }
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  TableGrid& Grid() { return grid_; }
+  void Reset(TableGrid grid);
+  void SetFixedFirstRow(bool fixed);
+  bool FixedFirstRow() const { return fixed_first_row_; }
+  // Appends text to a cell, as the user's edit would.
+  void Append(const QModelIndex& index, const std::string& bytes);
+
+ signals:
+  void TextChanged();
+
+ private:
+  TableGrid grid_;
+  bool fixed_first_row_ = false;
+};
+
+// A multi-line editor: Tab moves on, line feeds stay in the text.
+class CellDelegate final : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  // Commits the editor that is open, if any.
+  void CommitOpenEditor();
+
+ private:
+  mutable QPointer<QWidget> open_;
+};
+
+class TTableForm final : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TTableForm(const std::string& workspace, QWidget* parent = nullptr);
+
+  void FormShow();
+  void Open1Click();
+  void SaveClick();
+  void SaveasClick();
+  void Exit1Click();
+  void SizeModeClick();
+  void Button1Click();  // Cr/Lf
+  void FormClose();
+
+  const Variables& Vars() const { return vars_; }
+  TableModel* Model() const { return model_; }
+  QTableView* Grid() const { return TableGrid; }
+
+  void done(int result) override;  // every way of closing passes FormClose
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void EmptyGrid();
+
+  Variables vars_;
+  ui::QtDialogs qt_dialogs_;
+  ui::Dialogs& dialogs_;
+  TableModel* model_;
+  CellDelegate* delegate_;
+  QTableView* TableGrid;
+  QCheckBox* SizeMode;
+  QLabel* Label2;
+  QComboBox* CodePageBox;
+  bool closing_ = false;
+};
+
+}  // namespace vantrel::oskary

@@ -1,0 +1,241 @@
+// The table codec: byte-exact round trips, hostile counts, refused saves, and
+// the exports read back by python3's csv and html.parser.
+#include <gtest/gtest.h>
+
+#include "plugins/oskary/core/procs.h"
+#include "testsupport.h"
+
+using namespace vantrel;
+using namespace vantrel::oskary;
+using namespace vantrel::test;
+
+namespace {
+
+std::string Le16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+std::string Le32(uint32_t v) { return Le16(uint16_t(v)) + Le16(uint16_t(v >> 16)); }
+
+// A table file from rows of fields.
+std::string Table(const std::vector<std::vector<std::string>>& rows) {
+  std::string out = Le32(uint32_t(rows.size()));
+  for (const auto& r : rows) {
+    out += Le16(uint16_t(r.size()));
+    for (const auto& f : r) out += Le16(uint16_t(f.size())) + f;
+  }
+  return out;
+}
+
+TableGrid Load(const std::string& path, LoadResult* result = nullptr) {
+  TableGrid g;
+  LoadResult r = LoadTable(path, g);
+  EXPECT_TRUE(r.ok) << r.error;
+  if (result) *result = r;
+  return g;
+}
+
+}  // namespace
+
+TEST(TableCodec, ThirteenByteExample) {
+  TempDir d;
+  const std::string bytes = Unhex("01 00 00 00 02 00 03 00 61 62 63 00 00");
+  WriteAll(d / "t", bytes);
+  LoadResult r;
+  TableGrid g = Load(d / "t", &r);
+  EXPECT_EQ(r.row_count, 1);
+  EXPECT_EQ(g.cols, 3);
+  EXPECT_EQ(g.RowCount(), 1);
+  EXPECT_EQ(g.Cell(0, 0), "2");
+  EXPECT_EQ(g.Cell(0, 1), "abc");
+  EXPECT_EQ(g.Cell(0, 2), "");
+  std::string error;
+  ASSERT_TRUE(SaveTable(d / "out", g, error)) << error;
+  EXPECT_EQ(Hex(ReadAll(d / "out")), Hex(bytes));
+}
+
+TEST(TableCodec, RaggedRowsLineFeedsAndEmptyTables) {
+  TempDir d;
+  const std::string bytes = Table({{"a", "b\nc", ""}, {}, {"only"}, {"x", "y", "z", "w\r\nv"}});
+  WriteAll(d / "t", bytes);
+  TableGrid g = Load(d / "t");
+  EXPECT_EQ(g.cols, 5);
+  EXPECT_EQ(g.RowCount(), 4);
+  EXPECT_EQ(g.Cell(1, 0), "0");  // N = 0: the count and nothing else
+  EXPECT_EQ(g.Cell(0, 2), "b\nc");
+  // Text typed right of a short row is not saved.
+  g.SetCell(2, 3, "typed beyond N");
+  std::string error;
+  ASSERT_TRUE(SaveTable(d / "out", g, error));
+  EXPECT_TRUE(ReadAll(d / "out") == bytes);
+  // No rows: one empty grid row and the counter at 0.
+  WriteAll(d / "empty", Unhex("00 00 00 00"));
+  LoadResult r;
+  TableGrid e = Load(d / "empty", &r);
+  EXPECT_EQ(r.row_count, 0);
+  EXPECT_EQ(e.RowCount(), 1);
+  EXPECT_EQ(e.cols, 2);
+  // Its one grid row has no count: saving is refused and writes nothing.
+  EXPECT_FALSE(SaveTable(d / "empty", e, error));
+  EXPECT_EQ(error, "'' is not a valid integer value (row 1)");
+  EXPECT_EQ(Hex(ReadAll(d / "empty")), "00 00 00 00");
+  // A second, narrower table starts from two columns.
+  WriteAll(d / "narrow", Table({{"n"}}));
+  LoadTable(d / "narrow", g);
+  EXPECT_EQ(g.cols, 2);
+  EXPECT_EQ(g.RowCount(), 1);
+  EXPECT_EQ(g.Cell(0, 3), "");
+}
+
+TEST(TableCodec, HostileCountsAreRefusedQuickly) {
+  TempDir d;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"two billion rows", Le32(0x7FFFFFFF) + Le16(0), "announces 2147483647 rows"},
+      {"rows cut short", Table({{"a"}, {"b"}}).substr(0, 12), "row 2"},
+      {"fields beyond the end", Le32(1) + Le16(65535) + Le16(1) + "x", "announces 65535 fields"},
+      {"text beyond the end", Le32(1) + Le16(1) + Le16(60000) + "short", "announces 60000 bytes"},
+      {"too short", "ab", "too short"},
+  };
+  for (const Case& c : cases) {
+    WriteAll(d / "bad", c.bytes);
+    TableGrid g;
+    g.SetCell(0, 0, "left from before");
+    const LoadResult r = LoadTable(d / "bad", g);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_NE(r.error.find(d / "bad"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << c.name << ": " << r.error;
+    EXPECT_EQ(g.RowCount(), 1);  // an empty grid after a failed load
+    EXPECT_EQ(g.Cell(0, 0), "");
+  }
+  TableGrid g;
+  EXPECT_EQ(LoadTable(d / "missing", g).error, "Cannot open file " + (d / "missing"));
+  // A negative row count means no rows.
+  WriteAll(d / "neg", Le32(0xFFFFFFFF));
+  LoadResult r;
+  Load(d / "neg", &r);
+  EXPECT_EQ(r.row_count, -1);
+}
+
+TEST(TableCodec, SavesThatCannotBeRightAreRefused) {
+  TempDir d;
+  WriteAll(d / "keep", "the earlier table");
+  TableGrid g;
+  g.SetCell(0, 0, "1");
+  g.SetCell(0, 1, std::string(70000, 'x'));
+  std::string error;
+  EXPECT_FALSE(SaveTable(d / "keep", g, error));
+  EXPECT_NE(error.find("65535"), std::string::npos);
+  g.SetCell(0, 1, "fine");
+  g.SetCell(1, 0, "two");
+  EXPECT_FALSE(SaveTable(d / "keep", g, error));
+  EXPECT_EQ(error, "'two' is not a valid integer value (row 2)");
+  EXPECT_EQ(ReadAll(d / "keep"), "the earlier table");
+  EXPECT_FALSE(SaveTable(d / "nofolder/t", g, error));
+  // A count cell is written by its low 16 bits, with that many fields.
+  TableGrid h;
+  h.SetCell(0, 0, "65537");
+  h.SetCell(0, 1, "a");
+  ASSERT_TRUE(SaveTable(d / "low", h, error));
+  EXPECT_EQ(Hex(ReadAll(d / "low")), "01 00 00 00 01 00 01 00 61");
+}
+
+TEST(TableExport, CsvReadsBackInPython) {
+  if (!HaveProgram("python3")) GTEST_SKIP();
+  TempDir d;
+  const std::vector<std::vector<std::string>> rows = {
+      {"plain", "with, comma", "say \"hi\""},
+      {"cr\rin", "lf\nin", "crlf\r\nin"},
+      {"", "last", "caf\xE9"},
+      {"<b>", "&amp;", "trailing space "}};
+  WriteAll(d / "t", Table(rows));
+  const TableGrid g = Load(d / "t");
+  std::string error;
+  ASSERT_TRUE(WriteExport(d / "t.csv", ExportCsv(g), error));
+  const std::string csv = ReadAll(d / "t.csv");
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "3,plain,\"with, comma\",\"say \"\"hi\"\"\"");
+  RunResult py = Shell("python3 -c \"import csv,sys,json; f=open(sys.argv[1],newline='',encoding='cp1252'); "
+                       "print(json.dumps(list(csv.reader(f))))\" '" + (d / "t.csv") + "'");
+  ASSERT_EQ(py.status, 0) << py.err;
+  // Expected: the grid's cells, column 0 the count, decoded as the page shows them.
+  std::string want = "[";
+  for (size_t r = 0; r < rows.size(); ++r) {
+    want += r ? ", [\"3\"" : "[\"3\"";
+    for (const std::string& cell : rows[r]) {
+      std::string j;
+      for (unsigned char c : cell) {
+        if (c == '"') j += "\\\"";
+        else if (c == '\\') j += "\\\\";
+        else if (c == '\n') j += "\\n";
+        else if (c == '\r') j += "\\r";
+        else if (c == 0xE9) j += "\\u00e9";
+        else j += char(c);
+      }
+      want += ", \"" + j + "\"";
+    }
+    want += "]";
+  }
+  want += "]\n";
+  EXPECT_EQ(py.out, want);
+}
+
+TEST(TableExport, HtmlShowsTheTextsAndNothingElse) {
+  if (!HaveProgram("python3")) GTEST_SKIP();
+  TempDir d;
+  const std::vector<std::vector<std::string>> rows = {
+      {"<script>alert(1)</script>", "a & b", "x > y"}, {"cr\rbreak", "", "lf\nstays"}, {"<br>", "&lt;", "ok"}};
+  WriteAll(d / "t", Table(rows));
+  const TableGrid g = Load(d / "t");
+  const std::string html = ExportHtml(g, {true, "D4D0C8"});
+  EXPECT_EQ(html.substr(0, html.find("\r\n")),
+            "<table border=\"1\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\">");
+  EXPECT_NE(html.find("<td bgcolor=\"#D4D0C8\"><b>3</b></td>"), std::string::npos);  // fixed first row
+  EXPECT_NE(html.find("<td bgcolor=\"#D4D0C8\">3</td>"), std::string::npos);         // fixed column
+  std::string error;
+  ASSERT_TRUE(WriteExport(d / "t.htm", html, error));
+  // The parser sees only table markup; each cell's text comes back (a <br> read as CR).
+  const char* script = R"PY(
+import sys, json
+from html.parser import HTMLParser
+class P(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True); self.rows=[]; self.cell=None; self.tags=set()
+    def handle_starttag(self, tag, attrs):
+        self.tags.add(tag)
+        if tag == 'tr': self.rows.append([])
+        elif tag == 'td': self.cell = ''
+        elif tag == 'br' and self.cell is not None: self.cell += '\r'
+    def handle_endtag(self, tag):
+        if tag == 'td': self.rows[-1].append(self.cell); self.cell = None
+    def handle_data(self, data):
+        if self.cell is not None: self.cell += data
+p = P(); p.feed(open(sys.argv[1], encoding='cp1252').read())
+print(json.dumps({'tags': sorted(p.tags), 'rows': p.rows}))
+)PY";
+  WriteAll(d / "p.py", script);
+  RunResult py = RunProgram({"python3", d / "p.py", d / "t.htm"});
+  ASSERT_EQ(py.status, 0) << py.err;
+  EXPECT_NE(py.out.find("\"tags\": [\"b\", \"br\", \"table\", \"td\", \"tr\"]"), std::string::npos) << py.out;
+  EXPECT_NE(py.out.find("[\"3\", \"<script>alert(1)</script>\", \"a & b\", \"x > y\"]"), std::string::npos) << py.out;
+  EXPECT_NE(py.out.find("[\"3\", \"cr\\rbreak\", \"\\r\", \"lf\\nstays\"]"), std::string::npos) << py.out;
+  EXPECT_NE(py.out.find("[\"3\", \"<br>\", \"&lt;\", \"ok\"]"), std::string::npos) << py.out;
+  EXPECT_FALSE(WriteExport(d / "nofolder/x.htm", html, error));
+  EXPECT_EQ(error, "Cannot Create file " + (d / "nofolder/x.htm"));
+}
+
+TEST(TableCli, ResaveAndExports) {
+  TempDir d;
+  const std::string bytes = Table({{"a", "b"}, {"c"}});
+  WriteAll(d / "t", bytes);
+  EXPECT_EQ(RunProgram({Cli(), "table", "resave", d / "t", d / "t2"}).status, 0);
+  EXPECT_TRUE(ReadAll(d / "t2") == bytes);
+  EXPECT_EQ(RunProgram({Cli(), "table", "csv", d / "t", d / "t.csv"}).status, 0);
+  EXPECT_EQ(ReadAll(d / "t.csv"), "2,a,b\r\n1,c,\"\"\r\n");
+  EXPECT_EQ(RunProgram({Cli(), "table", "html", d / "t", d / "t.htm"}).status, 0);
+  EXPECT_EQ(ReadAll(d / "t.htm").substr(0, 6), "<table");
+  WriteAll(d / "bad", Le32(1000));
+  RunResult bad = RunProgram({Cli(), "table", "csv", d / "bad", d / "x"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("announces 1000 rows"), std::string::npos);
+  EXPECT_FALSE(Exists(d / "x"));
+}
