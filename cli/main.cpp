@@ -28,6 +28,7 @@ const Verb kVerbs[] = {
     {"pack", PackVerb, "pack OUTPUT (FILE... | --preset LIST.set)\n      build an archive from files (or a preset list); OUTPUT gets the extension .h4r"},
     {"preset", PresetVerb, "preset save LIST.set FILE... | preset show LIST.set\n      write a preset list from files, or print a preset list's rows"},
     {"table", TableVerb, "table (resave | csv | html) TABLE OUT\n      load a game table and save it again, or export it as CSV or an HTML table"},
+    {"image", ImageVerb, "image FILE --save BASE\n      decode a Creature or Layer file, write BASE_<frame name>.bmp for each frame and\n      print its type, frame count, width and height"},
 };
 
 void Help(std::FILE* to) {

@@ -27,5 +27,6 @@ int ExtractVerb(const Args& args);
 int PackVerb(const Args& args);
 int PresetVerb(const Args& args);
 int TableVerb(const Args& args);
+int ImageVerb(const Args& args);
 
 }  // namespace vantrel::cli

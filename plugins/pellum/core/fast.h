@@ -1,0 +1,52 @@
+// Decoders of the game's Creature and Layer images into named 32-bit frames.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sinks.h"
+
+namespace vantrel::pellum {
+
+// One decoded frame: width x height pixels, 4 bytes each in the order blue,
+// green, red, alpha (a little-endian 0xAARRGGBB word), rows top-down.
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  std::string name;
+  uint32_t transparent = 0;  // palette entry 0 as a Windows colour (red in the low byte)
+};
+
+// What the decoders keep from one decode to the next, as long as the window lives.
+struct DecoderState {
+  uint8_t palette[256][3] = {};  // blue, green, red
+  bool alpha = false;            // the last frame decoded was an alpha frame
+  uint16_t count = 0;            // N of the last file opened
+  int32_t last_width = 0, last_height = 0;
+};
+
+// Windows colour value of a palette entry: red | green << 8 | blue << 16.
+uint32_t PaletteColor(const DecoderState& state, int index);
+
+struct DecodeResult {
+  bool ok = false;
+  uint16_t count = 0;          // N from the header
+  std::vector<Frame> frames;   // the frames decoded, also those before a fault
+  std::string reason;          // why the decode stopped (for logs and the command line)
+};
+
+// Reports while decoding: Start(N) once N is known, Step() after each frame.
+// Finish() is not called: the caller decides what a failure leaves on screen.
+DecodeResult LoadCreatureFrames(const std::string& path, DecoderState& state, ProgressSink& progress);
+DecodeResult LoadLayerFrames(const std::string& path, DecoderState& state, ProgressSink& progress);
+
+// The same over bytes in memory (for tests and fuzzing).
+enum class ImageKind { Layer = 0, Object = 1, Creature = 2, NotSupported = 99 };
+DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState& state, ProgressSink& progress);
+
+// Limits that keep a hostile file from asking for unbounded memory.
+inline constexpr uint64_t kMaxFrameDataBytes = 96ull << 20;  // all canvases of one file together
+inline constexpr uint64_t kMaxImageFile = 256ull << 20;
+
+}  // namespace vantrel::pellum

@@ -1,0 +1,99 @@
+// The image viewer's rules: the kind of a file from its name, which
+// navigation buttons are enabled, the animation's cycle, BMP files of frames.
+#include "procs.h"
+
+#include <filesystem>
+
+#include "binio.h"
+#include "platform/files.h"
+#include "text.h"
+
+namespace vantrel::pellum {
+
+ImageKind ImageKindOf(const std::string& path) {
+  // The name is what follows the last separator (or a drive's colon).
+  const size_t sep = path.find_last_of("/\\:");
+  const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+  const std::string type = NthField(name, '.', 1);
+  if (type == "layers") return ImageKind::Layer;
+  if (type == "adv_object") return ImageKind::Object;
+  if (type == "actor_sequence") return ImageKind::Creature;
+  return ImageKind::NotSupported;
+}
+
+const char* FileTypeText(ImageKind kind) {
+  switch (kind) {
+    case ImageKind::Layer: return "Layer";
+    case ImageKind::Object: return "Object";
+    case ImageKind::Creature: return "Creature";
+    default: return "Not supported";
+  }
+}
+
+NavButtons UpdateNavButtons(int count, int current) {
+  NavButtons b;
+  b.first = b.last = count > 1;
+  b.prev = count > 1 && current > 1;
+  b.next = count > 1 && current < count;
+  return b;
+}
+
+int NextInCycle(int count, int current) {
+  if (count <= 0) return 0;
+  return current >= count || current < 1 ? 1 : current + 1;
+}
+
+std::string BmpNameFor(const std::string& base, const std::string& frame_name) {
+  std::string safe = frame_name;
+  for (char& c : safe)
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') c = '_';
+  return base + "_" + safe + ".bmp";
+}
+
+bool WriteBmp(const std::string& path, const Frame& frame, std::string& error) {
+  const uint32_t w = uint32_t(frame.width), h = uint32_t(frame.height);
+  const uint32_t stride = (w * 3 + 3) & ~3u;
+  const uint32_t data_size = stride * h;
+  std::string out;
+  out.reserve(54 + data_size);
+  out += "BM";
+  AppendLE32(out, 54 + data_size);
+  AppendLE32(out, 0);
+  AppendLE32(out, 54);
+  AppendLE32(out, 40);  // BITMAPINFOHEADER
+  AppendLE32(out, w);
+  AppendLE32(out, h);  // positive: rows bottom-up
+  AppendLE16(out, 1);
+  AppendLE16(out, 24);
+  AppendLE32(out, 0);  // BI_RGB
+  AppendLE32(out, data_size);
+  AppendLE32(out, 2835);  // 72 dpi
+  AppendLE32(out, 2835);
+  AppendLE32(out, 0);
+  AppendLE32(out, 0);
+  std::string row(stride, '\0');
+  for (uint32_t y = h; y-- > 0;) {
+    const uint32_t* src = frame.pixels.data() + size_t(y) * w;
+    for (uint32_t x = 0; x < w; ++x) {
+      row[x * 3] = char(src[x] & 0xFF);
+      row[x * 3 + 1] = char((src[x] >> 8) & 0xFF);
+      row[x * 3 + 2] = char((src[x] >> 16) & 0xFF);
+    }
+    out += row;
+  }
+  const std::filesystem::path target = ToPath(path);
+  std::error_code ec;
+  const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::current_path(ec);
+  ScratchFile scratch(folder, "bmp");
+  FilePtr f(scratch.ok() ? OpenFile(scratch.path(), "wb") : nullptr);
+  bool ok = f && std::fwrite(out.data(), 1, out.size(), f.get()) == out.size();
+  ok = (f && std::fclose(f.release()) == 0) && ok;
+  if (!ok || !ReplaceFile(scratch.path(), path)) {
+    error = "Cannot create file " + path;
+    return false;
+  }
+  scratch.Release();
+  return true;
+}
+
+}  // namespace vantrel::pellum

@@ -1,0 +1,35 @@
+// The image viewer's rules: the kind of a file from its name, which
+// navigation buttons are enabled, the animation's cycle, BMP files of frames.
+#pragma once
+
+#include <string>
+
+#include "fast.h"
+
+namespace vantrel::pellum {
+
+// From the file name's text before its first dot: "layers", "adv_object",
+// "actor_sequence" (exact, case-sensitive), anything else not supported.
+ImageKind ImageKindOf(const std::string& path);
+const char* FileTypeText(ImageKind kind);  // "Layer", "Object", "Creature", "Not supported"
+
+struct NavButtons {
+  bool first = false, prev = false, next = false, last = false;
+  bool operator==(const NavButtons&) const = default;
+};
+
+// The buttons for `count` frames with frame number `current` (1-based) shown.
+NavButtons UpdateNavButtons(int count, int current);
+
+// The frame after `current` in the cycle 1..count (0 when there are none).
+int NextInCycle(int count, int current);
+
+// The BMP file name of a frame: the base as typed, "_", the frame's name, ".bmp";
+// separators, colons and NUL bytes in the frame's name become "_".
+std::string BmpNameFor(const std::string& base, const std::string& frame_name);
+
+// Writes a frame as an uncompressed 24-bit BMP (alpha dropped) through a
+// scratch file renamed into place; false with "Cannot create file <path>".
+bool WriteBmp(const std::string& path, const Frame& frame, std::string& error);
+
+}  // namespace vantrel::pellum

@@ -1,0 +1,320 @@
+// The image decoders: the two layouts, palettes, alpha, the marker scan,
+// damaged and hostile files; BMP output read back and checked by ImageMagick.
+#include <gtest/gtest.h>
+
+#include "imagefiles.h"
+#include "plugins/pellum/core/procs.h"
+#include "testsupport.h"
+
+using namespace vantrel;
+using namespace vantrel::pellum;
+using namespace vantrel::test;
+
+namespace {
+
+DecodeResult Decode(const std::string& bytes, ImageKind kind, DecoderState* state = nullptr) {
+  DecoderState local;
+  NullProgress p;
+  return DecodeFrames(bytes, kind, state ? *state : local, p);
+}
+
+uint32_t Px(const Frame& f, int x, int y) { return f.pixels[size_t(y) * size_t(f.width) + size_t(x)]; }
+uint32_t Bgra(uint8_t b, uint8_t g, uint8_t r, uint8_t a) { return b | g << 8 | r << 16 | uint32_t(a) << 24; }
+
+}  // namespace
+
+TEST(Decoders, FortyThreeByteLayerExample) {
+  const std::string file = Unhex(
+      "01 00  02 00 01 00  00 00 00  FF 00 00  02 00 66 31  00  00 00 00 00  00 00 00 00  02 00 00 00  01 00 00 00"
+      "00 00 02 00 00 00 00 00  01 00");
+  ASSERT_EQ(file.size(), 43u);
+  DecoderState st;
+  const DecodeResult r = Decode(file, ImageKind::Layer, &st);
+  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_EQ(r.frames.size(), 1u);
+  const Frame& f = r.frames[0];
+  EXPECT_EQ(f.name, "f1");
+  EXPECT_EQ(f.width, 2);
+  EXPECT_EQ(f.height, 1);
+  EXPECT_EQ(Px(f, 0, 0), Bgra(255, 0, 0, 255));  // pure blue
+  EXPECT_EQ(Px(f, 1, 0), Bgra(0, 0, 0, 255));    // black, opaque
+  EXPECT_EQ(f.transparent, 0u);
+  EXPECT_EQ(st.last_width, 2);
+  EXPECT_EQ(st.last_height, 1);
+}
+
+TEST(Decoders, CountsAndTheCreatureHeader) {
+  const FrameSpec f = SolidFrame("x", 2, 2);
+  struct Case {
+    int stored;
+    size_t frames;
+  } cases[] = {{5, 3}, {1, 1}, {2, 1}, {0, 0}, {6, 3}};
+  for (const Case& c : cases) {
+    const DecodeResult r = Decode(CreatureFile(std::vector<FrameSpec>(c.frames, f), 0, c.stored), ImageKind::Creature);
+    EXPECT_TRUE(r.ok) << c.stored << ": " << r.reason;
+    EXPECT_EQ(r.frames.size(), c.frames) << c.stored;
+    EXPECT_EQ(r.count, c.frames);
+  }
+  EXPECT_EQ(Decode(LayerFile(std::vector<FrameSpec>(5, f)), ImageKind::Layer).frames.size(), 5u);
+  // Variant 3 starts at 12; another variant at 6 would read the padding as a record.
+  EXPECT_TRUE(Decode(CreatureFile({f}, 3), ImageKind::Creature).ok);
+  std::string shifted = CreatureFile({f}, 3);
+  shifted[2] = 2;  // variant 2: the record is looked for at 6
+  EXPECT_FALSE(Decode(shifted, ImageKind::Creature).ok);
+}
+
+TEST(Decoders, CreatureCanvasAgainstLayerCanvas) {
+  FrameSpec f;
+  f.left = 10, f.top = 20, f.right = 50, f.bottom = 60;
+  for (int y = 0; y < 40; ++y) f.rows.push_back({0, 40, y * 40});
+  f.pixels.assign(1600, '\x01');
+  f.palette = {{9, 8, 7}, {1, 2, 3}};
+  DecoderState st;
+  const DecodeResult c = Decode(CreatureFile({f}), ImageKind::Creature, &st);
+  ASSERT_TRUE(c.ok) << c.reason;
+  const Frame& cf = c.frames[0];
+  EXPECT_EQ(cf.width, 50);
+  EXPECT_EQ(cf.height, 60);
+  EXPECT_EQ(st.last_width, 40);
+  EXPECT_EQ(st.last_height, 40);
+  EXPECT_EQ(Px(cf, 9, 20), Bgra(9, 8, 7, 0));  // outside the box: palette entry 0, alpha 0
+  EXPECT_EQ(Px(cf, 10, 19), Bgra(9, 8, 7, 0));
+  EXPECT_EQ(Px(cf, 10, 20), Bgra(1, 2, 3, 255));
+  EXPECT_EQ(Px(cf, 49, 59), Bgra(1, 2, 3, 255));
+  EXPECT_EQ(cf.transparent, 0x00090807u);  // red 7 in the low byte, green 8, blue 9
+  const DecodeResult l = Decode(LayerFile({f}), ImageKind::Layer);
+  ASSERT_TRUE(l.ok);
+  EXPECT_EQ(l.frames[0].width, 40);
+  EXPECT_EQ(l.frames[0].height, 40);
+  EXPECT_EQ(Px(l.frames[0], 0, 0), Bgra(1, 2, 3, 255));
+}
+
+TEST(Decoders, AlphaFramesAndTheMarkerScan) {
+  // Layer: alpha frame (T = 4) then a plain frame; skip ceil(4/128)+1 = 2 bytes, then scan.
+  FrameSpec a = SolidFrame("a", 4, 1, 1);
+  a.type = 4;
+  a.alpha = Unhex("3C F0");
+  a.trailing = std::string(2, '\0') + std::string(3, '\x77');  // the scan passes over these
+  const FrameSpec b = SolidFrame("b", 1, 1, 1);
+  DecoderState st;
+  DecodeResult r = Decode(LayerFile({a, b}), ImageKind::Layer, &st);
+  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_EQ(r.frames.size(), 2u);
+  EXPECT_EQ(Px(r.frames[0], 0, 0) >> 24, 204u);
+  EXPECT_EQ(Px(r.frames[0], 1, 0) >> 24, 51u);
+  EXPECT_EQ(Px(r.frames[0], 2, 0) >> 24, 0u);
+  EXPECT_EQ(Px(r.frames[0], 3, 0) >> 24, 255u);
+  EXPECT_EQ(Px(r.frames[1], 0, 0) >> 24, 255u);  // type 0: opaque
+  EXPECT_FALSE(st.alpha);
+  // The marker found at the very first scanned position: the next record starts 2 bytes earlier.
+  FrameSpec c = a;
+  c.trailing = std::string(2, '\0');
+  c.trailing.resize(2);
+  FrameSpec d = SolidFrame("d", 1, 1, 1);
+  std::string file = LayerFile({c, d});
+  r = Decode(file, ImageKind::Layer);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(r.frames[1].name, "d");
+  // A Creature skips nothing before its scan.
+  FrameSpec e = a;
+  e.trailing = std::string(3, '\x55');
+  r = Decode(CreatureFile({e, d}), ImageKind::Creature);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(r.frames[1].name, "d");
+  // The last frame of a file: no scan, even with no marker after it.
+  FrameSpec last = a;
+  last.trailing.clear();
+  EXPECT_TRUE(Decode(LayerFile({b, last}), ImageKind::Layer).ok);
+  // No marker after an alpha frame that is not the last: bad data, the frames before kept.
+  FrameSpec lost = a;
+  lost.trailing = std::string(8, '\0');
+  r = Decode(LayerFile({b, lost}, 3) + std::string(4, '\x09'), ImageKind::Layer);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.frames.size(), 1u);
+}
+
+TEST(Decoders, FrameTypesInheritTheAlphaSetting) {
+  FrameSpec four = SolidFrame("4", 2, 1, 1);
+  four.type = 4;
+  four.alpha = Unhex("FF");
+  FrameSpec two = SolidFrame("2", 2, 1, 1);
+  two.type = 2;
+  two.alpha = Unhex("11");
+  FrameSpec zero = SolidFrame("0", 2, 1, 1);
+  DecoderState st;
+  // 4 then 2 (last frame): the 2 is an alpha frame.
+  DecodeResult r = Decode(CreatureFile({four, two}), ImageKind::Creature, &st);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(Px(r.frames[1], 0, 0) >> 24, 17u);
+  // 0 then 2: plain.
+  FrameSpec plain_two = two;
+  plain_two.alpha.clear();
+  r = Decode(CreatureFile({zero, plain_two}), ImageKind::Creature, &st);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(Px(r.frames[1], 0, 0) >> 24, 255u);
+  // The setting carries over from one file to the next within the same window.
+  DecoderState carried;
+  Decode(CreatureFile({four}), ImageKind::Creature, &carried);
+  EXPECT_TRUE(carried.alpha);
+  r = Decode(CreatureFile({two}), ImageKind::Creature, &carried);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(Px(r.frames[0], 1, 0) >> 24, 17u);
+}
+
+TEST(Decoders, PaletteEntriesOutlastTheirFrame) {
+  FrameSpec big = SolidFrame("big", 1, 1, 2);
+  big.palette = {{0, 0, 0}, {0, 0, 0}, {10, 20, 30}};
+  FrameSpec small = SolidFrame("small", 1, 1, 2);  // index 2 with P = 2
+  DecoderState st;
+  DecodeResult r = Decode(LayerFile({small}), ImageKind::Layer, &st);
+  EXPECT_EQ(Px(r.frames[0], 0, 0), Bgra(0, 0, 0, 255));  // black in the first file
+  r = Decode(LayerFile({big, small}), ImageKind::Layer, &st);
+  EXPECT_EQ(Px(r.frames[1], 0, 0), Bgra(10, 20, 30, 255));
+  r = Decode(LayerFile({small}), ImageKind::Layer, &st);  // and in the next file too
+  EXPECT_EQ(Px(r.frames[0], 0, 0), Bgra(10, 20, 30, 255));
+}
+
+TEST(Decoders, EmptyRowsAndNoPixels) {
+  FrameSpec empty;
+  empty.name = "e";
+  empty.right = 3;
+  empty.bottom = 2;
+  empty.rows = {{5, 5, 0}, {4, 4, 0}};  // start >= end: nothing drawn, T = 0
+  const FrameSpec after = SolidFrame("after", 1, 1);
+  const DecodeResult r = Decode(LayerFile({empty, after}), ImageKind::Layer);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(r.frames[1].name, "after");  // right after the row table
+  EXPECT_EQ(Px(r.frames[0], 2, 1) >> 24, 0u);
+}
+
+TEST(Decoders, DamagedAndHostileFilesEndWithBadData) {
+  const FrameSpec good = SolidFrame("ok", 3, 3);
+  FrameSpec alpha = SolidFrame("al", 4, 2, 1);
+  alpha.type = 4;
+  alpha.alpha = Unhex("FF FF FF FF");
+  const std::string one = LayerFile({good});
+  auto with = [&](FrameSpec f) { return LayerFile({good, f}); };
+  FrameSpec big_palette = good;
+  big_palette.palette.assign(257, {1, 1, 1});
+  FrameSpec huge = good;
+  huge.right = 70000;
+  FrameSpec negative = good;
+  negative.bottom = -1;
+  FrameSpec outside = good;
+  outside.rows[0] = {1, 9, 0};  // 8 pixels into a 3-wide canvas
+  outside.pixels.append(8, '\x01');
+  FrameSpec past_t = good;
+  past_t.rows[2].offset = 7;
+  FrameSpec negative_offset = good;
+  negative_offset.rows[1].offset = -1;
+  FrameSpec creature_left = good;
+  creature_left.left = -2;
+  creature_left.right = 1;
+  FrameSpec memory = SolidFrame("m", 0, 0);
+  memory.right = 4000;  // 64 MiB a canvas: the second one passes the limit
+  memory.top = memory.bottom = 4000;
+  struct Case {
+    const char* name;
+    std::string file;
+    ImageKind kind;
+  } cases[] = {
+      {"cut in the header", "\x01", ImageKind::Layer},
+      {"cut in the palette", with(good).substr(0, one.size() + 5), ImageKind::Layer},
+      {"cut in the row table", with(good).substr(0, one.size() + 2 + 2 + 6 + 2 + 2 + 1 + 16 + 10), ImageKind::Layer},
+      {"cut in the pixel block", with(good).substr(0, with(good).size() - 2), ImageKind::Layer},
+      {"cut in the alpha block", with(alpha).substr(0, with(alpha).size() - 2), ImageKind::Layer},
+      {"palette of 257", with(big_palette), ImageKind::Layer},
+      {"canvas wider than 65535", with(huge), ImageKind::Layer},
+      {"negative height", with(negative), ImageKind::Layer},
+      {"run outside the canvas", with(outside), ImageKind::Layer},
+      {"run past the pixel block", with(past_t), ImageKind::Layer},
+      {"negative pixel offset", with(negative_offset), ImageKind::Layer},
+      {"creature box left of the canvas", CreatureFile({good, creature_left}), ImageKind::Creature},
+      {"65535 frames of huge empty canvases", CreatureFile(std::vector<FrameSpec>(3, memory), 0, 65535),
+       ImageKind::Creature},
+  };
+  for (const Case& c : cases) {
+    const DecodeResult r = Decode(c.file, c.kind);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_FALSE(r.reason.empty()) << c.name;
+    if (std::string(c.name) != "cut in the header") {
+      EXPECT_GE(r.frames.size(), 1u) << c.name << ": " << r.reason;
+    }
+  }
+}
+
+TEST(ImageRules, KindsButtonsCycleNames) {
+  struct Kind {
+    const char* path;
+    ImageKind kind;
+  } kinds[] = {{"/w/extracted/layers/layers.town_bg", ImageKind::Layer},
+               {"actor_sequence.imp.walk", ImageKind::Creature},
+               {"C:\\x\\adv_object.mine", ImageKind::Object},
+               {"Layers.town_bg", ImageKind::NotSupported},
+               {"layerset.x", ImageKind::NotSupported},
+               {"layers", ImageKind::Layer},
+               {"/a/.layers", ImageKind::NotSupported},
+               {"", ImageKind::NotSupported}};
+  for (const Kind& k : kinds) EXPECT_EQ(ImageKindOf(k.path), k.kind) << k.path;
+  EXPECT_STREQ(FileTypeText(ImageKind::NotSupported), "Not supported");
+  EXPECT_EQ(UpdateNavButtons(1, 1), (NavButtons{false, false, false, false}));
+  EXPECT_EQ(UpdateNavButtons(5, 1), (NavButtons{true, false, true, true}));
+  EXPECT_EQ(UpdateNavButtons(5, 5), (NavButtons{true, true, false, true}));
+  EXPECT_EQ(UpdateNavButtons(0, 0), (NavButtons{false, false, false, false}));
+  EXPECT_EQ(NextInCycle(6, 4), 5);
+  EXPECT_EQ(NextInCycle(6, 6), 1);
+  EXPECT_EQ(NextInCycle(0, 0), 0);
+  EXPECT_EQ(BmpNameFor("/out/x", "walk01"), "/out/x_walk01.bmp");
+  EXPECT_EQ(BmpNameFor("/out/base.bmp", "a"), "/out/base.bmp_a.bmp");
+  EXPECT_EQ(BmpNameFor("/out/x", "../../etc/y"), "/out/x_.._.._etc_y.bmp");
+}
+
+TEST(Bmp, WrittenFramesReadBack) {
+  TempDir d;
+  Frame f;
+  f.width = 3;
+  f.height = 2;
+  f.name = "a";
+  f.pixels = {Bgra(1, 2, 3, 0), Bgra(4, 5, 6, 255), Bgra(7, 8, 9, 17), Bgra(10, 11, 12, 0), Bgra(13, 14, 15, 0),
+              Bgra(16, 17, 18, 0)};
+  std::string error;
+  ASSERT_TRUE(WriteBmp(d / "x_a.bmp", f, error)) << error;
+  const std::string b = ReadAll(d / "x_a.bmp");
+  ASSERT_EQ(b.size(), 54u + 2 * 12);  // rows padded to 12 bytes
+  EXPECT_EQ(b.substr(0, 2), "BM");
+  EXPECT_EQ(uint8_t(b[28]), 24);  // bits per pixel
+  EXPECT_EQ(uint8_t(b[30]), 0);   // uncompressed
+  // Bottom-up: the file's first row is the frame's last row, blue green red.
+  EXPECT_EQ(Hex(b.substr(54, 9)), "0A 0B 0C 0D 0E 0F 10 11 12");
+  EXPECT_EQ(Hex(b.substr(66, 9)), "01 02 03 04 05 06 07 08 09");
+  if (HaveProgram("identify")) {
+    RunResult id = Shell("identify -format '%w %h %z %[pixel:p{0,0}]' '" + (d / "x_a.bmp") + "'");
+    ASSERT_EQ(id.status, 0) << id.err;
+    EXPECT_EQ(id.out.substr(0, 7), "3 2 8 s");  // 8 bits a channel, three channels
+    EXPECT_NE(id.out.find("(3,2,1)"), std::string::npos) << id.out;
+  }
+  EXPECT_FALSE(WriteBmp(d / "nofolder/x.bmp", f, error));
+  EXPECT_EQ(error, "Cannot create file " + (d / "nofolder/x.bmp"));
+}
+
+TEST(ImageCli, SavesEveryFrame) {
+  TempDir d;
+  fs::create_directory(d.path() / "out");
+  WriteAll(d / "actor_sequence.imp", CreatureFile({SolidFrame("a", 4, 3), SolidFrame("b", 5, 6), SolidFrame("c", 7, 2)}));
+  RunResult r = RunProgram({Cli(), "image", d / "actor_sequence.imp", "--save", d / "out/x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Creature\t3\t7\t2\n");
+  for (const char* n : {"x_a.bmp", "x_b.bmp", "x_c.bmp"}) EXPECT_TRUE(Exists(d / ("out/" + std::string(n)))) << n;
+  // Bad data: the frames before the fault are still written.
+  const std::string file = LayerFile({SolidFrame("p", 2, 2), SolidFrame("q", 2, 2)});
+  WriteAll(d / "layers.cut", file.substr(0, file.size() - 1));
+  r = RunProgram({Cli(), "image", d / "layers.cut", "--save", d / "out/y"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Bad data in file"), std::string::npos);
+  EXPECT_TRUE(Exists(d / "out/y_p.bmp"));
+  EXPECT_FALSE(Exists(d / "out/y_q.bmp"));
+  WriteAll(d / "adv_object.mine", "whatever");
+  r = RunProgram({Cli(), "image", d / "adv_object.mine", "--save", d / "out/z"});
+  EXPECT_EQ(r.out, "Object\n");
+  EXPECT_EQ(r.status, 0);
+}
