@@ -18,7 +18,7 @@ DecodeResult Decode(const std::string& bytes, ImageKind kind, DecoderState* stat
   return DecodeFrames(bytes, kind, state ? *state : local, p);
 }
 
-uint32_t Px(const Frame& f, int x, int y) { return f.pixels[size_t(y) * size_t(f.width) + size_t(x)]; }
+uint32_t Px(const Frame& f, int x, int y) { return f.Pixels()[size_t(y) * size_t(f.width) + size_t(x)]; }
 uint32_t Bgra(uint8_t b, uint8_t g, uint8_t r, uint8_t a) { return b | g << 8 | r << 16 | uint32_t(a) << 24; }
 
 }  // namespace
@@ -271,12 +271,11 @@ TEST(ImageRules, KindsButtonsCycleNames) {
 
 TEST(Bmp, WrittenFramesReadBack) {
   TempDir d;
-  Frame f;
-  f.width = 3;
-  f.height = 2;
+  Frame f = Frame::Blank(3, 2);
   f.name = "a";
-  f.pixels = {Bgra(1, 2, 3, 0), Bgra(4, 5, 6, 255), Bgra(7, 8, 9, 17), Bgra(10, 11, 12, 0), Bgra(13, 14, 15, 0),
-              Bgra(16, 17, 18, 0)};
+  const uint32_t px[6] = {Bgra(1, 2, 3, 0),    Bgra(4, 5, 6, 255),   Bgra(7, 8, 9, 17),
+                          Bgra(10, 11, 12, 0), Bgra(13, 14, 15, 0), Bgra(16, 17, 18, 0)};
+  std::copy(px, px + 6, f.Pixels());
   std::string error;
   ASSERT_TRUE(WriteBmp(d / "x_a.bmp", f, error)) << error;
   const std::string b = ReadAll(d / "x_a.bmp");

@@ -1,15 +1,71 @@
 // Decoders of the game's Creature and Layer images into named 32-bit frames.
 #include "fast.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__linux__) && !defined(VANTREL_SANITIZED)
+#include <sys/mman.h>
+#define VANTREL_FRAME_ARENA 1
+#endif
 
 #include "binio.h"
 #include "platform/files.h"
 
 namespace vantrel::pellum {
 
+Frame Frame::Blank(int width, int height, uint32_t fill) {
+  Frame f;
+  f.width = width;
+  f.height = height;
+  f.storage.reset(new uint32_t[std::max<size_t>(f.PixelCount(), 1)]);
+  std::fill_n(f.storage.get(), f.PixelCount(), fill);
+  return f;
+}
+
 namespace {
+
+// Storage for the canvases of one decode. On Linux one reserved region (at
+// most the frame data limit) asks for transparent huge pages, so the tens of
+// megabytes of a long animation cost a few dozen page faults instead of
+// thousands. Sanitizer builds keep one heap block a frame, so that every pixel
+// store stays under the address checker.
+class CanvasStore {
+ public:
+  std::shared_ptr<uint32_t[]> Take(size_t pixels) {
+#ifdef VANTREL_FRAME_ARENA
+    if (!region_ && !failed_) Reserve();
+    if (region_) {
+      const size_t bytes = (pixels * 4 + 63) & ~size_t(63);
+      if (used_ + bytes <= size_) {
+        auto* p = reinterpret_cast<uint32_t*>(static_cast<char*>(region_.get()) + used_);
+        used_ += bytes;
+        return std::shared_ptr<uint32_t[]>(region_, p);  // shares the region's lifetime
+      }
+    }
+#endif
+    return std::shared_ptr<uint32_t[]>(new uint32_t[std::max<size_t>(pixels, 1)]);
+  }
+
+ private:
+#ifdef VANTREL_FRAME_ARENA
+  void Reserve() {
+    size_ = size_t(kMaxFrameDataBytes) + 4096;
+    void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+      failed_ = true;
+      return;
+    }
+    madvise(p, size_, MADV_HUGEPAGE);
+    const size_t size = size_;
+    region_ = std::shared_ptr<void>(p, [size](void* q) { munmap(q, size); });
+  }
+  std::shared_ptr<void> region_;
+  size_t size_ = 0, used_ = 0;
+  bool failed_ = false;
+#endif
+};
 
 // Frame type byte: 0, 1, 3 plain; 4 alpha; any other keeps the previous frame's setting.
 constexpr uint8_t kAlphaFrame = 4;
@@ -66,6 +122,7 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
 
   uint64_t pixel_bytes = 0;
   std::vector<uint8_t> alpha;
+  CanvasStore store;
   for (int i = 1; i <= res.count; ++i) {
     const std::string at = "frame " + std::to_string(i) + ": ";
     if (next > in.size) return bad(at + "the record lies beyond the end of the file");
@@ -103,7 +160,8 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
     f.transparent = PaletteColor(st, 0);
     const uint32_t fill = uint32_t(st.palette[0][0]) | (uint32_t(st.palette[0][1]) << 8) |
                           (uint32_t(st.palette[0][2]) << 16);  // alpha 0
-    f.pixels.assign(size_t(cw) * size_t(ch), fill);
+    f.storage = store.Take(f.PixelCount());
+    std::fill_n(f.Pixels(), f.PixelCount(), fill);
 
     // Row table (8 bytes a row), then T palette indices, then the alpha block.
     const uint64_t h = uint64_t(height);
@@ -146,6 +204,11 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
     }
 
     // Draw: every run's pixels must lie inside the pixel block and the canvas.
+    // The palette as ready-made blue-green-red words, opaque.
+    uint32_t colour[256];
+    for (int k = 0; k < 256; ++k)
+      colour[k] = uint32_t(st.palette[k][0]) | (uint32_t(st.palette[k][1]) << 8) | (uint32_t(st.palette[k][2]) << 16) |
+                  0xFF000000u;
     for (uint64_t r = 0; r < h; ++r) {
       const unsigned char* e = rows + r * 8;
       const int64_t start = GetLE16(e), end = GetLE16(e + 2), offset = int32_t(GetLE32(e + 4));
@@ -156,12 +219,13 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
       const int64_t y = creature ? int64_t(top) + int64_t(r) : int64_t(r);
       if (x0 < 0 || x0 + len > cw || y < 0 || y >= ch)
         return bad(at + "row " + std::to_string(r + 1) + " lies outside the canvas");
-      uint32_t* dst = f.pixels.data() + size_t(y) * size_t(cw) + size_t(x0);
+      uint32_t* dst = f.Pixels() + size_t(y) * size_t(cw) + size_t(x0);
       const unsigned char* src = pix + offset;
-      for (int64_t k = 0; k < len; ++k) {
-        const uint8_t* c = st.palette[src[k]];
-        const uint32_t a = alpha_frame ? alpha[size_t(offset + k)] : 255u;
-        dst[k] = uint32_t(c[0]) | (uint32_t(c[1]) << 8) | (uint32_t(c[2]) << 16) | (a << 24);
+      if (alpha_frame) {
+        const uint8_t* a = alpha.data() + offset;
+        for (int64_t k = 0; k < len; ++k) dst[k] = (colour[src[k]] & 0x00FFFFFFu) | (uint32_t(a[k]) << 24);
+      } else {
+        for (int64_t k = 0; k < len; ++k) dst[k] = colour[src[k]];
       }
     }
     res.frames.push_back(std::move(f));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,16 @@ namespace vantrel::pellum {
 // green, red, alpha (a little-endian 0xAARRGGBB word), rows top-down.
 struct Frame {
   int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
   std::string name;
   uint32_t transparent = 0;  // palette entry 0 as a Windows colour (red in the low byte)
+  // width * height pixels; the storage may be shared with the other frames of a decode.
+  std::shared_ptr<uint32_t[]> storage;
+
+  uint32_t* Pixels() { return storage.get(); }
+  const uint32_t* Pixels() const { return storage.get(); }
+  size_t PixelCount() const { return size_t(width) * size_t(height); }
+  // A frame with storage of its own, every pixel set to `fill`.
+  static Frame Blank(int width, int height, uint32_t fill = 0);
 };
 
 // What the decoders keep from one decode to the next, as long as the window lives.

@@ -73,7 +73,7 @@ bool WriteBmp(const std::string& path, const Frame& frame, std::string& error) {
   AppendLE32(out, 0);
   std::string row(stride, '\0');
   for (uint32_t y = h; y-- > 0;) {
-    const uint32_t* src = frame.pixels.data() + size_t(y) * w;
+    const uint32_t* src = frame.Pixels() + size_t(y) * w;
     for (uint32_t x = 0; x < w; ++x) {
       row[x * 3] = char(src[x] & 0xFF);
       row[x * 3 + 1] = char((src[x] >> 8) & 0xFF);

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,12 +13,12 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
-#include <QStorageInfo>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include "codepage.h"
+#include "folderlists.h"
 #include "platform/files.h"
 #include "plugins/sabrel/core/compiler.h"
 #include "progress.h"
@@ -37,10 +36,6 @@ QAction* MakeAction(QObject* parent, const char* name, const QString& text) {
   auto* a = new QAction(text, parent);
   a->setObjectName(name);
   return a;
-}
-QString WithSeparator(QString folder) {
-  if (!folder.endsWith('/')) folder += '/';
-  return folder;
 }
 }  // namespace
 
@@ -165,21 +160,8 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   connect(FileBox, &QListWidget::itemDoubleClicked, this, [this] { FileBoxDblClick(); });
   connect(FileBox, &QWidget::customContextMenuRequested, this,
           [this, add_menu](const QPoint& p) { add_menu->popup(FileBox->viewport()->mapToGlobal(p)); });
-  connect(PathBox, &QListWidget::itemActivated, this,
-          [this](QListWidgetItem* item) { SetFolder(item->data(Qt::UserRole).toString()); });
-  connect(DriveBox, &QComboBox::activated, this, [this](int i) { SetFolder(DriveBox->itemData(i).toString()); });
-
-  FillDrives();
+  folders_ = new ui::FolderLists(DriveBox, PathBox, FileBox, this);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-}
-
-void TFreeForm::FillDrives() {
-  // On Linux the "drives" are the home folder and the mounted volumes.
-  DriveBox->addItem(QDir::homePath(), WithSeparator(QDir::homePath()));
-  for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-    if (!v.isValid() || !v.isReady()) continue;
-    DriveBox->addItem(v.rootPath(), WithSeparator(v.rootPath()));
-  }
 }
 
 void TFreeForm::showEvent(QShowEvent* e) {
@@ -195,33 +177,9 @@ void TFreeForm::FormShow() {
   Removeall1Click();
 }
 
-void TFreeForm::SetFolder(const QString& folder_text) {
-  const QString folder = WithSeparator(QDir::cleanPath(folder_text));
-  folder_ = folder;
-  // The folder list: the path's folders from the root down, then the sub-folders.
-  PathBox->clear();
-  QDir dir(folder);
-  QStringList chain;
-  for (QDir d = dir;; d.cdUp()) {
-    chain.prepend(d.absolutePath());
-    if (d.isRoot()) break;
-  }
-  for (int i = 0; i < chain.size(); ++i) {
-    const QString name = i == 0 ? chain[i] : QDir(chain[i]).dirName();
-    auto* item = new QListWidgetItem(QString(i, ' ') + name, PathBox);
-    item->setData(Qt::UserRole, WithSeparator(chain[i]));
-  }
-  PathBox->setCurrentRow(int(chain.size()) - 1);
-  for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-    auto* item = new QListWidgetItem(QString(int(chain.size()), ' ') + sub, PathBox);
-    item->setData(Qt::UserRole, WithSeparator(dir.absoluteFilePath(sub)));
-  }
-  // The file list: the files of the folder, no sub-folders.
-  FileBox->clear();
-  FileBox->addItems(dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name));
-  const int drive = DriveBox->findData(WithSeparator(chain.first()));
-  if (drive >= 0) DriveBox->setCurrentIndex(drive);
-}
+void TFreeForm::SetFolder(const QString& folder) { folders_->SetFolder(folder); }
+
+QString TFreeForm::Folder() const { return folders_->Folder(); }
 
 void TFreeForm::ShowRows() {
   FreeGrid->clearContents();
@@ -239,7 +197,7 @@ int TFreeForm::AddFiles(const QStringList& names) {
   int added = 0;
   for (const QString& name : names) {
     try {
-      rows_.push_back(MakeRowFromFile(ToPathText(folder_), ToPathText(name)));
+      rows_.push_back(MakeRowFromFile(ToPathText(Folder()), ToPathText(name)));
       ++added;
     } catch (const PlatformError& e) {
       // No part of the failing file's row stays; the files before it do.

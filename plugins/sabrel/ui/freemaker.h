@@ -17,6 +17,10 @@ class QMenu;
 class QProgressBar;
 class QTableWidget;
 
+namespace vantrel::ui {
+class FolderLists;
+}
+
 namespace vantrel::sabrel {
 
 // The plug-in's process-wide texts.
@@ -43,7 +47,7 @@ class TFreeForm final : public QDialog {
 
   // The folder shown by the folder and file lists (text ends with a separator).
   void SetFolder(const QString& folder);
-  QString Folder() const { return folder_; }
+  QString Folder() const;
   const std::vector<PackRow>& Entries() const { return rows_; }
   int NextFreeRow() const { return int(rows_.size()) + 1; }
 
@@ -57,13 +61,12 @@ class TFreeForm final : public QDialog {
   int AddFiles(const QStringList& names);
   void DeleteRow(int entry_index);
   void ShowRows();
-  void FillDrives();
 
   Variables vars_;
   ui::QtDialogs qt_dialogs_;
   ui::Dialogs& dialogs_;
   std::vector<PackRow> rows_;
-  QString folder_;
+  ui::FolderLists* folders_;
   QTableWidget* FreeGrid;
   QComboBox* DriveBox;
   QListWidget* PathBox;

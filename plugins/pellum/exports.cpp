@@ -1,0 +1,5 @@
+// pellum's two exports: the menu text and the modal image viewer.
+#include "pluginexport.h"
+#include "ui/img.h"
+
+VANTREL_DEFINE_PLUGIN("Image converter", vantrel::pellum::TImgForm)

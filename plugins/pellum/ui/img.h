@@ -1,0 +1,129 @@
+// The image viewer window: browse, click a Creature or Layer file, step or
+// animate its frames over a parchment background, drag the picture, save BMPs.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QPoint>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "dialogs.h"
+#include "plugins/pellum/core/procs.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+
+namespace vantrel::ui {
+class FolderLists;
+}
+
+namespace vantrel::pellum {
+
+// The plug-in's process-wide values.
+struct Variables {
+  std::string workspace;  // the host's workspace folder, with its final separator
+  std::string file_path;  // the file last clicked
+};
+
+// Draws the 200 x 200 parchment tile over its whole area; holds the picture.
+class TiledContainer final : public QWidget {
+ public:
+  explicit TiledContainer(QWidget* parent);
+  const QImage& Tile() const { return tile_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QImage tile_;
+};
+
+// Shows one frame: blended by alpha (Masked), without its transparent colour
+// (Transparent), or opaque; the left button drags it in 1-pixel steps.
+class FrameImage final : public QWidget {
+ public:
+  explicit FrameImage(QWidget* parent);
+  void Show(const Frame* frame, bool masked, bool transparent);
+  const QImage& Shown() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  QImage image_;
+  bool dragging_ = false;
+  QPoint grab_;
+};
+
+class TImgForm final : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TImgForm(const std::string& workspace, QWidget* parent = nullptr);
+
+  void FormShow();
+  void FileBoxClick();
+  void FirstBtnClick();
+  void PrevBtnClick();
+  void NextBtnClick();
+  void LastBtnClick();
+  void TransBoxClick();
+  void AntiBoxClick();
+  void AnimBoxClick();
+  void DIBTimerTimer();
+  void AnimSpeedChange(int value);
+  void SaveBtnClick();
+
+  // Opens a file as a click on it in the file list does.
+  void OpenFile(const QString& path);
+  void SetFolder(const QString& folder);
+
+  int CurrentFrame() const { return current_; }
+  const std::vector<Frame>& Frames() const { return frames_; }
+  QTimer* Timer() { return &DIBTimer; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  int Count() const;  // frames that can be stepped through
+  void ShowCurrentFrame();
+  void UpdateNavButtons();
+  void UpdateAnimBox();
+  void Step(int frame);
+  void RunTimer();
+
+  Variables vars_;
+  ui::QtDialogs qt_dialogs_;
+  ui::Dialogs& dialogs_;
+  DecoderState state_;
+  std::vector<Frame> frames_;
+  uint16_t count_ = 0;  // N of the last Creature or Layer file
+  int current_ = 0;
+  bool animating_ = false;
+
+  ui::FolderLists* folders_;
+  QListWidget* FileBox;
+  QLabel *Label2, *Label8, *Label13, *Label15, *Label3;
+  QPushButton *FirstBtn, *PrevBtn, *NextBtn, *LastBtn, *SaveBtn;
+  QCheckBox *TransBox, *AntiBox, *ShadBox, *AnimBox;
+  QSpinBox* AnimSpeed;
+  TiledContainer* DIBCont;
+  FrameImage* DIBImg;
+  QWidget* Panel7;
+  QProgressBar* PB;
+  QTimer DIBTimer;
+  bool shown_once_ = false;
+};
+
+}  // namespace vantrel::pellum

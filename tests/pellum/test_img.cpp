@@ -1,0 +1,278 @@
+// The image viewer window offscreen: buttons, animation, drawing modes,
+// dragging, saving BMP sequences, damaged files; the plug-in run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include "dialogs.h"
+#include "explorer/core/plugins.h"
+#include "imagefiles.h"
+#include "platform/library.h"
+#include "plugins/pellum/ui/img.h"
+#include "testsupport.h"
+
+using namespace vantrel;
+using namespace vantrel::test;
+using vantrel::pellum::TImgForm;
+
+namespace {
+
+struct Viewer {
+  TempDir dir;
+  std::string ws;
+  ui::ScriptedDialogs dialogs;
+  std::unique_ptr<TImgForm> form;
+  Viewer() {
+    ws = dir.path().string() + "/";
+    ui::SetDialogsOverride(&dialogs);
+    form = std::make_unique<TImgForm>(ws);
+    form->show();
+  }
+  ~Viewer() { ui::SetDialogsOverride(nullptr); }
+  template <class T>
+  T* W(const char* name) {
+    T* w = form->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  bool On(const char* button) { return W<QPushButton>(button)->isEnabled(); }
+  QString Text(const char* label) { return W<QLabel>(label)->text(); }
+  void Open(const std::string& name, const std::string& bytes) {
+    WriteAll(ws + name, bytes);
+    form->OpenFile(QString::fromStdString(ws + name));
+  }
+  std::vector<FrameSpec> Frames(int n) {
+    std::vector<FrameSpec> out;
+    for (int i = 1; i <= n; ++i) out.push_back(SolidFrame("f" + std::to_string(i), 2 + i, 3, 1));
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(ImageViewer, StartState) {
+  Viewer v;
+  EXPECT_EQ(v.form->windowTitle(), "ImgForm");
+  for (const char* b : {"FirstBtn", "PrevBtn", "NextBtn", "LastBtn"}) EXPECT_FALSE(v.On(b)) << b;
+  EXPECT_EQ(v.W<QPushButton>("FirstBtn")->text(), "<<");
+  EXPECT_EQ(v.W<QPushButton>("NextBtn")->text(), "->");
+  EXPECT_TRUE(v.W<QCheckBox>("TransBox")->isChecked());
+  EXPECT_TRUE(v.W<QCheckBox>("AntiBox")->isChecked());
+  EXPECT_FALSE(v.W<QCheckBox>("ShadBox")->isEnabled());
+  EXPECT_FALSE(v.W<QCheckBox>("AnimBox")->isEnabled());
+  EXPECT_EQ(v.W<QSpinBox>("AnimSpeed")->value(), 100);
+  EXPECT_EQ(v.W<QSpinBox>("AnimSpeed")->singleStep(), 5);
+  EXPECT_EQ(v.W<QPushButton>("SaveBtn")->text(), "Save as bmp");
+  EXPECT_FALSE(v.W<QProgressBar>("PB")->isVisible());
+  // The parchment tile is a 200 x 200 opaque image.
+  auto* cont = v.form->findChild<pellum::TiledContainer*>("DIBCont");
+  ASSERT_NE(cont, nullptr);
+  EXPECT_EQ(cont->Tile().size(), QSize(200, 200));
+  EXPECT_FALSE(cont->Tile().hasAlphaChannel());
+  // Resizing keeps the bar 8 pixels narrower than the status strip.
+  v.form->resize(900, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(v.W<QProgressBar>("PB")->width(), v.form->findChild<QWidget*>("Panel7")->width() - 8);
+}
+
+TEST(ImageViewer, ButtonsForOneAndFiveFrames) {
+  Viewer v;
+  v.Open("layers.one", LayerFile(v.Frames(1)));
+  EXPECT_EQ(v.Text("Label2"), "Layer");
+  EXPECT_EQ(v.Text("Label8"), "1");
+  for (const char* b : {"FirstBtn", "PrevBtn", "NextBtn", "LastBtn"}) EXPECT_FALSE(v.On(b)) << b;
+  EXPECT_FALSE(v.W<QCheckBox>("AnimBox")->isEnabled());
+  EXPECT_FALSE(v.W<QCheckBox>("AntiBox")->isChecked());  // opened files show with anti-aliasing off
+  v.Open("actor_sequence.five", CreatureFile(v.Frames(5)));
+  EXPECT_EQ(v.Text("Label2"), "Creature");
+  EXPECT_EQ(v.Text("Label8"), "5");
+  EXPECT_EQ(v.Text("Label13"), "7");  // the last frame's width and height
+  EXPECT_EQ(v.Text("Label15"), "3");
+  EXPECT_EQ(v.Text("Label3"), "f1");
+  EXPECT_TRUE(v.On("FirstBtn"));
+  EXPECT_FALSE(v.On("PrevBtn"));
+  EXPECT_TRUE(v.On("NextBtn"));
+  EXPECT_TRUE(v.On("LastBtn"));
+  EXPECT_TRUE(v.W<QCheckBox>("AnimBox")->isEnabled());
+  v.form->LastBtnClick();
+  EXPECT_EQ(v.Text("Label3"), "f5");
+  EXPECT_FALSE(v.On("NextBtn"));
+  EXPECT_TRUE(v.On("PrevBtn"));
+  v.form->PrevBtnClick();
+  EXPECT_EQ(v.form->CurrentFrame(), 4);
+  // An Object file changes only the file type; the frames stay and can be stepped.
+  v.Open("adv_object.mine", "anything");
+  EXPECT_EQ(v.Text("Label2"), "Object");
+  EXPECT_EQ(v.Text("Label3"), "f4");
+  v.form->FirstBtnClick();
+  EXPECT_EQ(v.Text("Label3"), "f1");
+  EXPECT_FALSE(v.W<QCheckBox>("ShadBox")->isEnabled());
+}
+
+TEST(ImageViewer, AnimationCyclesAndStops) {
+  Viewer v;
+  v.Open("layers.six", LayerFile(v.Frames(6)));
+  v.form->LastBtnClick();
+  v.form->PrevBtnClick();
+  v.form->PrevBtnClick();  // frame 4
+  auto* anim = v.W<QCheckBox>("AnimBox");
+  anim->setChecked(true);
+  v.form->AnimBoxClick();
+  EXPECT_TRUE(v.form->Timer()->isActive());
+  EXPECT_EQ(v.form->Timer()->interval(), 100);
+  for (const char* b : {"FirstBtn", "PrevBtn", "NextBtn", "LastBtn"}) EXPECT_FALSE(v.On(b));
+  EXPECT_FALSE(v.W<QCheckBox>("TransBox")->isEnabled());
+  QStringList shown;
+  for (int i = 0; i < 4; ++i) {
+    v.form->DIBTimerTimer();
+    shown << v.Text("Label3");
+  }
+  EXPECT_EQ(shown, (QStringList{"f5", "f6", "f1", "f2"}));
+  // Speed 0 freezes, 100 resumes.
+  v.W<QSpinBox>("AnimSpeed")->setValue(0);
+  EXPECT_FALSE(v.form->Timer()->isActive());
+  v.W<QSpinBox>("AnimSpeed")->setValue(100);
+  EXPECT_TRUE(v.form->Timer()->isActive());
+  // Stopped at frame 6: "->" off, "<-" on; anti-aliasing only for alpha files.
+  v.form->DIBTimerTimer();
+  v.form->DIBTimerTimer();
+  v.form->DIBTimerTimer();
+  v.form->DIBTimerTimer();
+  EXPECT_EQ(v.Text("Label3"), "f6");
+  anim->setChecked(false);
+  v.form->AnimBoxClick();
+  EXPECT_FALSE(v.form->Timer()->isActive());
+  EXPECT_FALSE(v.On("NextBtn"));
+  EXPECT_TRUE(v.On("PrevBtn"));
+  EXPECT_TRUE(v.W<QCheckBox>("TransBox")->isEnabled());
+  EXPECT_FALSE(v.W<QCheckBox>("AntiBox")->isEnabled());
+  // Opening another file while animating stops it and shows frame 1.
+  anim->setChecked(true);
+  v.form->AnimBoxClick();
+  v.Open("actor_sequence.two", CreatureFile(v.Frames(2)));
+  EXPECT_FALSE(anim->isChecked());
+  EXPECT_FALSE(v.form->Timer()->isActive());
+  EXPECT_EQ(v.Text("Label3"), "f1");
+}
+
+TEST(ImageViewer, DrawingModesAndDragging) {
+  Viewer v;
+  FrameSpec f = SolidFrame("m", 2, 1, 0);  // two pixels of palette index 0
+  f.pixels = std::string("\x00\x01", 2);
+  f.palette = {{10, 20, 30}, {40, 50, 60}};
+  v.Open("layers.modes", LayerFile({f}));
+  auto* img = v.form->findChild<pellum::FrameImage*>("DIBImg");
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->pos(), QPoint(5, 5));
+  EXPECT_EQ(img->size(), QSize(2, 1));
+  // Transparent on, anti-aliasing off: the palette-0 pixel disappears.
+  EXPECT_EQ(qAlpha(img->Shown().pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(img->Shown().pixel(1, 0)), 255);
+  // Anti-aliasing on: blended by its own alpha (255 for plain frames): drawn.
+  v.W<QCheckBox>("AntiBox")->setChecked(true);
+  v.form->AntiBoxClick();
+  EXPECT_EQ(qAlpha(img->Shown().pixel(0, 0)), 255);
+  EXPECT_EQ(img->Shown().pixel(0, 0), qRgba(30, 20, 10, 255));
+  // Both off: opaque.
+  v.W<QCheckBox>("AntiBox")->setChecked(false);
+  v.W<QCheckBox>("TransBox")->setChecked(false);
+  v.form->TransBoxClick();
+  EXPECT_EQ(qAlpha(img->Shown().pixel(0, 0)), 255);
+  // Dragging moves it; a Creature keeps the place, a Layer goes back to (5, 5).
+  QTest::mousePress(img, Qt::LeftButton, {}, QPoint(1, 0));
+  QMouseEvent move(QEvent::MouseMove, QPointF(21, 30), img->mapToGlobal(QPointF(21, 30)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(img, &move);
+  QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(21, 30));
+  EXPECT_EQ(img->pos(), QPoint(25, 35));
+  v.Open("actor_sequence.c", CreatureFile({SolidFrame("c", 3, 3)}));
+  EXPECT_EQ(img->pos(), QPoint(25, 35));
+  v.Open("layers.l", LayerFile({SolidFrame("l", 3, 3)}));
+  EXPECT_EQ(img->pos(), QPoint(5, 5));
+}
+
+TEST(ImageViewer, SavesEveryFrameAsBmp) {
+  Viewer v;
+  std::vector<FrameSpec> frames = {SolidFrame("a", 2, 2), SolidFrame("b", 3, 2), SolidFrame("c", 4, 2)};
+  v.Open("layers.abc", LayerFile(frames));
+  fs::create_directory(v.dir.path() / "out");
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
+  v.form->SaveBtnClick();
+  const ui::FileDialogSpec& spec = v.dialogs.asked.back().spec;
+  EXPECT_EQ(spec.title, "Save as Bmp sequence");
+  EXPECT_EQ(spec.filter, "Bmp files|*.bmp");
+  EXPECT_EQ(spec.initial_dir.toStdString(), v.ws);
+  for (const char* n : {"x_a.bmp", "x_b.bmp", "x_c.bmp"}) EXPECT_TRUE(Exists(v.ws + "out/" + n)) << n;
+  EXPECT_EQ(ReadAll(v.ws + "out/x_b.bmp").substr(0, 2), "BM");
+  EXPECT_FALSE(v.W<QProgressBar>("PB")->isVisible());
+  // A folder that can't take the files: the error, the bar left where it stopped.
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "missing/x"));
+  v.form->SaveBtnClick();
+  EXPECT_TRUE(v.dialogs.Texts("error").last().startsWith("Cannot create file"));
+  EXPECT_TRUE(v.W<QProgressBar>("PB")->isVisible());
+}
+
+TEST(ImageViewer, DamagedAndEmptyFilesStayInsideTheirFrames) {
+  Viewer v;
+  v.Open("layers.six", LayerFile(v.Frames(6)));
+  v.form->LastBtnClick();  // frame 6 of the old file
+  const std::string file = LayerFile(v.Frames(3));
+  v.Open("layers.cut", file.substr(0, file.size() - 3));  // the third frame is cut
+  EXPECT_EQ(v.dialogs.Texts("message"), QStringList{"Bad data in file"});
+  EXPECT_EQ(v.form->Frames().size(), 2u);
+  EXPECT_EQ(v.Text("Label8"), "3");
+  EXPECT_LE(v.form->CurrentFrame(), 2);
+  v.form->LastBtnClick();
+  EXPECT_EQ(v.form->CurrentFrame(), 2);
+  EXPECT_FALSE(v.On("NextBtn"));
+  v.form->DIBTimerTimer();
+  EXPECT_EQ(v.form->CurrentFrame(), 1);
+  // No frames at all: nothing shown, nothing enabled, saving writes nothing.
+  v.Open("layers.none", LayerFile({}, 0));
+  EXPECT_TRUE(v.form->Frames().empty());
+  EXPECT_EQ(v.form->CurrentFrame(), 0);
+  for (const char* b : {"FirstBtn", "PrevBtn", "NextBtn", "LastBtn"}) EXPECT_FALSE(v.On(b));
+  v.form->NextBtnClick();
+  v.form->DIBTimerTimer();
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "y"));
+  v.form->SaveBtnClick();
+  EXPECT_FALSE(Exists(v.ws + "y_f1.bmp"));
+}
+
+TEST(ImagePlugin, RunsAndUnloads) {
+  TempDir ws;
+  fs::copy_file(PELLUM_PLUGIN, ws.path() / "pellum.vnp");
+  WriteAll(ws / "layers.x", LayerFile({SolidFrame("x", 4, 4)}));
+  ui::ScriptedDialogs dialogs;
+  ui::SetDialogsOverride(&dialogs);
+  for (int run = 0; run < 2; ++run) {
+    QTimer::singleShot(0, [] {
+      QWidget* w = QApplication::activeModalWidget();
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->windowTitle(), "ImgForm");
+      // Click the layer file in the list: decoded and shown.
+      auto* files = w->findChild<QListWidget*>("FileBox");
+      ASSERT_NE(files, nullptr);
+      const auto found = files->findItems("layers.x", Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1);
+      files->setCurrentItem(found[0]);
+      EXPECT_EQ(w->findChild<QLabel*>("Label2")->text(), "Layer");
+      w->close();
+    });
+    bool result = true;
+    EXPECT_EQ(RunPlugin(ws.path().string() + "/", "pellum.vnp",
+                        [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result),
+              "");
+    EXPECT_FALSE(result);  // no control gives the OK result
+    EXPECT_FALSE(Library::IsLoaded(ws / "pellum.vnp"));
+  }
+  ui::SetDialogsOverride(nullptr);
+}
