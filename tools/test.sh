@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite twice:
-# the normal build, then the address/undefined-behaviour sanitizer build.
+# Installs what is missing, builds, and runs the whole test suite: the normal
+# build, the address/undefined-behaviour sanitizer build, then a short fuzzing
+# pass over every reader (VANTREL_FUZZ_SECONDS a target, 30 by default; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -8,3 +9,7 @@ tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 (cd build && ctest --output-on-failure -j2)
 tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)
+seconds=${VANTREL_FUZZ_SECONDS:-30}
+if [ "$seconds" != 0 ]; then
+  tools/fuzz.sh "$seconds"
+fi

@@ -90,6 +90,36 @@ ScratchFile::~ScratchFile() {
   }
 }
 
+std::string SaveTarget(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = ToPath(path);
+  if (!std::filesystem::is_symlink(p, ec)) return path;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(p, ec);
+  return ec ? path : PathText(real);
+}
+
+bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint) {
+  const std::string target = SaveTarget(path);
+  const std::filesystem::path t = ToPath(target);
+  std::error_code ec;
+  const auto status = std::filesystem::status(t, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    // A device or a pipe: there is nothing to replace, only to write.
+    if (std::filesystem::is_directory(status)) return false;
+    FilePtr f(OpenFile(target, "wb"));
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+    return (f && std::fclose(f.release()) == 0) && ok;
+  }
+  const std::filesystem::path folder = t.has_parent_path() ? t.parent_path() : std::filesystem::current_path(ec);
+  ScratchFile scratch(folder, hint);
+  FilePtr f(scratch.ok() ? OpenFile(scratch.path(), "wb") : nullptr);
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+  ok = (f && std::fclose(f.release()) == 0) && ok;
+  if (!ok || !ReplaceFile(scratch.path(), target)) return false;
+  scratch.Release();
+  return true;
+}
+
 bool TruncateFile(std::FILE* f, uint64_t size) {
   if (std::fflush(f) != 0) return false;
 #ifdef _WIN32

@@ -58,6 +58,15 @@ class ScratchFile {
 // Cuts an open file back to `size` bytes (after flushing it).
 bool TruncateFile(std::FILE* f, uint64_t size);
 
+// The file that a save to `path` chosen by the user replaces: the end of its
+// chain of symbolic links (the links themselves stay), or `path` itself.
+std::string SaveTarget(const std::string& path);
+
+// Saves `bytes` under a path the user chose: written to a scratch file beside
+// the real file (see SaveTarget) and renamed into place, so a failure leaves
+// the earlier file whole; a device or pipe is written directly.
+bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint);
+
 // Moves `from` over `to` in one step (rename), replacing `to`.
 bool ReplaceFile(const std::string& from, const std::string& to);
 

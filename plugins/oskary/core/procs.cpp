@@ -37,20 +37,6 @@ void TableGrid::Clear() {
   rows.assign(1, {});
 }
 
-namespace {
-bool ReplaceWith(const std::string& path, const std::string& bytes, const std::string& hint) {
-  const fs::path target = ToPath(path);
-  std::error_code ec;
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::current_path(ec);
-  ScratchFile scratch(folder, hint);
-  FilePtr f(scratch.ok() ? OpenFile(scratch.path(), "wb") : nullptr);
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-  ok = (f && std::fclose(f.release()) == 0) && ok;
-  if (!ok || !ReplaceFile(scratch.path(), path)) return false;
-  scratch.Release();
-  return true;
-}
-}  // namespace
 
 LoadResult LoadTable(const std::string& path, TableGrid& grid) {
   LoadResult r;
@@ -151,7 +137,7 @@ bool EncodeTable(const TableGrid& grid, std::string& out, std::string& error) {
 bool SaveTable(const std::string& path, const TableGrid& grid, std::string& error) {
   std::string bytes;
   if (!EncodeTable(grid, bytes, error)) return false;
-  if (!ReplaceWith(path, bytes, "table")) {
+  if (!SaveWholeFile(path, bytes, "table")) {
     error = "Cannot create file " + path;
     return false;
   }
@@ -221,7 +207,7 @@ std::string ExportCsv(const TableGrid& grid) {
 }
 
 bool WriteExport(const std::string& path, const std::string& bytes, std::string& error) {
-  if (ReplaceWith(path, bytes, "export")) return true;
+  if (SaveWholeFile(path, bytes, "export")) return true;
   error = "Cannot Create file " + path;
   return false;
 }

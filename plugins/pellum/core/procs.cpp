@@ -81,19 +81,9 @@ bool WriteBmp(const std::string& path, const Frame& frame, std::string& error) {
     }
     out += row;
   }
-  const std::filesystem::path target = ToPath(path);
-  std::error_code ec;
-  const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::current_path(ec);
-  ScratchFile scratch(folder, "bmp");
-  FilePtr f(scratch.ok() ? OpenFile(scratch.path(), "wb") : nullptr);
-  bool ok = f && std::fwrite(out.data(), 1, out.size(), f.get()) == out.size();
-  ok = (f && std::fclose(f.release()) == 0) && ok;
-  if (!ok || !ReplaceFile(scratch.path(), path)) {
-    error = "Cannot create file " + path;
-    return false;
-  }
-  scratch.Release();
-  return true;
+  if (SaveWholeFile(path, out, "bmp")) return true;
+  error = "Cannot create file " + path;
+  return false;
 }
 
 }  // namespace vantrel::pellum

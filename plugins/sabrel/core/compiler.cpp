@@ -161,13 +161,17 @@ class PayloadWriter {
       ok = WriteGzFile(gz, buf.get(), unsigned(n)) == int(n);
     }
     if (CloseGzFile(gz) != 0) ok = false;
-    if (!ok && why.empty()) why = "cannot write the work file (disk full?)";
+    if (!ok && why.empty()) {
+      why = "cannot write the work file (disk full?)";
+      write_failed_ = true;
+    }
     return ok;
   }
 
   bool Store(const std::string& header, std::FILE* in, uint64_t& copied, std::string& why) {
     if (!header.empty() && std::fwrite(header.data(), 1, header.size(), f_) != header.size()) {
       why = "cannot write the work file (disk full?)";
+      write_failed_ = true;
       return false;
     }
     std::unique_ptr<char[]> buf(new char[kBlock]);
@@ -183,12 +187,18 @@ class PayloadWriter {
       copied += n;
       if (std::fwrite(buf.get(), 1, n, f_) != n) {
         why = "cannot write the work file (disk full?)";
+        write_failed_ = true;
         return false;
       }
     }
   }
 
   std::FILE* f_;
+  bool write_failed_ = false;
+
+ public:
+  // The work file could not be written: the disk, not the row, is at fault.
+  bool WriteFailed() const { return write_failed_; }
 };
 
 uint64_t RecordSize(const IndexEntry& e) { return 26 + e.name.size() + e.folder.size(); }
@@ -208,8 +218,13 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   PackResult r;
   r.rows = int(rows.size());
   r.output_path = ChangeFileExt(chosen_output, ".h4r");
-  const fs::path out_path = ToPath(r.output_path);
+  // A link keeps pointing at the new archive: the file at its end is replaced.
+  const fs::path out_path = ToPath(SaveTarget(r.output_path));
   std::error_code ec;
+  if (fs::exists(out_path, ec) && !fs::is_regular_file(out_path, ec)) {
+    r.fatal = "Cannot create file " + r.output_path + ": it is not a regular file";
+    return r;
+  }
   const fs::path folder = out_path.has_parent_path() ? out_path.parent_path() : fs::current_path(ec);
 
   // The archive and its payloads are built under unique scratch names beside
@@ -235,6 +250,12 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
       if (!warning.empty()) r.warnings.push_back(warning);
     } else {
       r.failed.push_back({int(i) + 1, rows[i].object_name, why});
+      if (writer.WriteFailed()) {
+        // Going on would only leave the rows after this one out as well.
+        progress.Finish();
+        r.fatal = "Cannot write the work file beside " + r.output_path + " (disk full?); nothing was written.";
+        return r;
+      }
     }
     progress.Step();
   }
@@ -279,7 +300,7 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
     r.fatal = "Cannot write " + r.output_path + " (disk full?); nothing was written.";
     return r;
   }
-  if (!ReplaceFile(archive_file.path(), r.output_path)) {
+  if (!ReplaceFile(archive_file.path(), PathText(out_path))) {
     r.fatal = "Cannot create file " + r.output_path;
     return r;
   }

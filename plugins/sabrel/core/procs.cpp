@@ -3,7 +3,6 @@
 #include "procs.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/files.h"
 #include "text.h"
@@ -74,17 +73,7 @@ bool WritePresetList(const std::string& path, const PresetGrid& g, std::string& 
     out += std::to_string(rc.second) + "," + std::to_string(rc.first) + "," + t + "\r\n";
   }
   // Written beside the target and renamed into place: never a cut list under its name.
-  const std::filesystem::path target = ToPath(path);
-  std::error_code ec;
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::current_path(ec);
-  ScratchFile scratch(folder, "preset");
-  FilePtr f(scratch.ok() ? OpenFile(scratch.path(), "wb") : nullptr);
-  bool ok = f && std::fwrite(out.data(), 1, out.size(), f.get()) == out.size();
-  ok = (f && std::fclose(f.release()) == 0) && ok;
-  if (ok && ReplaceFile(scratch.path(), path)) {
-    scratch.Release();
-    return true;
-  }
+  if (SaveWholeFile(path, out, "preset")) return true;
   error = "Cannot Create " + path;
   return false;
 }

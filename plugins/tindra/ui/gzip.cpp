@@ -135,7 +135,7 @@ void TGZForm::InPlace(bool pack) {
   if (vars_.chosen_file.empty()) return;
   Label3->setText("Started");
   repaint();  // shown before the blocking work begins
-  const std::string chosen = vars_.chosen_file;
+  const std::string chosen = SaveTarget(vars_.chosen_file);  // the real file behind a link
   const std::string work = vars_.workspace + kWorkingFileName;
   std::error_code ec;
   // A working file left from an interrupted run may be someone's only copy: never touch it.

@@ -1,0 +1,22 @@
+// Fuzz target: the table loader; a table that loads saves back to the same bytes.
+#include "fuzz_common.h"
+#include "plugins/oskary/core/procs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vantrel::oskary;
+  TableGrid grid;
+  const LoadResult r = LoadTable(vantrel::fuzz::InputFile(data, size, "table"), grid);
+  if (!r.ok) {
+    if (r.error.empty()) vantrel::fuzz::Finding("a failure without a message");
+    return 0;
+  }
+  if (r.row_count > 0) {
+    std::string bytes, error;
+    if (!EncodeTable(grid, bytes, error)) vantrel::fuzz::Finding("a loaded table does not save");
+    if (bytes.size() > size || bytes.compare(0, bytes.size(), reinterpret_cast<const char*>(data), bytes.size()) != 0)
+      vantrel::fuzz::Finding("a loaded table saves to other bytes");
+  }
+  ExportCsv(grid);
+  ExportHtml(grid, {});
+  return 0;
+}
