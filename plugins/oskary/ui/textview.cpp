@@ -162,11 +162,13 @@ TTableForm::TTableForm(const std::string& workspace, QWidget* parent)
   CodePageBox->setToolTip("Code page of the table's texts");
   auto* label1 = new QLabel("Entries:", panel1);
   label1->setObjectName("Label1");
-  label1->setGeometry(616, 8, 40, 13);
+  label1->move(616, 8);
+  label1->adjustSize();
   label1->setToolTip(QString::fromUtf8("Кол-во записей"));
   Label2 = new QLabel("", panel1);
   Label2->setObjectName("Label2");
-  Label2->setGeometry(656, 8, 69, 13);
+  // The counter starts at its place, or after the caption where the font is wider.
+  Label2->setGeometry(std::max(656, label1->geometry().right() + 4), 8, 69, label1->height());
   Label2->setToolTip(QString::fromUtf8("Кол-во записей"));
 
   model_ = new TableModel(this);
