@@ -15,6 +15,8 @@ build-fuzz/bin/make_seeds build-fuzz/seeds
 # that the memory limit measures what a reader holds, not what it has freed.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:detect_leaks=1}
 status=0
+passed=0
+failed=0
 for target in index extract gunzip preset table creature layer peversion winereg; do
   corpus=build-fuzz/corpus/$target
   findings=build-fuzz/findings/$target
@@ -26,10 +28,13 @@ for target in index extract gunzip preset table creature layer peversion winereg
     runs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
     cov=$(grep -E '^#[0-9]+.*cov:' "$log" | tail -1 | sed -E 's/.*cov: ([0-9]+).*/\1/')
     echo "fuzz $target: ${runs:-?} runs, coverage ${cov:-?}, no finding"
+    passed=$((passed + 1))
   else
     echo "fuzz $target: FINDING (see $log and $findings/)"
     tail -30 "$log"
     status=1
+    failed=$((failed + 1))
   fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
