@@ -4,13 +4,7 @@
 # (~100 MB unpacked) against gzip -dc of the same members; prints the ratios
 # (ours / peer) and the peak memory of the extraction.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-cli=${VANTREL_CLI:-build/bin/vantrel-cli}
-[ -x "$cli" ] || tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-best() { python3 bench/besttime.py "$@"; }
-ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
+source "$(dirname "$0")/lib.sh"
 
 python3 bench/make_archive.py many "$work/many.h4r" 1000000
 python3 bench/make_archive.py text "$work/text.h4r" 300 349525

@@ -2,11 +2,7 @@
 # Times vantrel-cli gzip/gunzip against GNU gzip -6 / gzip -d on the same 200 MiB
 # file in one run and prints the two ratios (ours / gzip; below 1 is faster).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-cli=${VANTREL_CLI:-build/bin/vantrel-cli}
-[ -x "$cli" ] || tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib.sh"
 # Game-like data: mostly text with stretches of incompressible bytes.
 python3 - "$work/data" <<'PY'
 import random, sys
@@ -20,8 +16,6 @@ with open(sys.argv[1], "wb") as f:
         f.write(text); f.write(noise)
         total += len(text) + len(noise)
 PY
-best() { python3 bench/besttime.py "$@"; }
-ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
 ours_c=$(best "$cli" gzip "$work/data" "$work/ours.gz")
 peer_c=$(best "gzip -6 -c '$work/data' > '$work/peer.gz'")
 ours_d=$(best "$cli" gunzip "$work/peer.gz" "$work/ours.out")

@@ -2,13 +2,7 @@
 # In one run: vantrel-cli pack of 300 text files (~100 MB) against gzip -6 -c
 # of the same files; prints the ratio (ours / gzip).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-cli=${VANTREL_CLI:-build/bin/vantrel-cli}
-[ -x "$cli" ] || tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-best() { python3 bench/besttime.py "$@"; }
-ratio() { python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$1" "$2"; }
+source "$(dirname "$0")/lib.sh"
 mkdir -p "$work/src"
 python3 - "$work/src" <<'PY'
 import random, sys

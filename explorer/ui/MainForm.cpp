@@ -25,6 +25,7 @@
 #include "explorer/core/procs.h"
 #include "platform/files.h"
 #include "progress.h"
+#include "widgets.h"
 
 namespace vantrel::ui {
 
@@ -51,33 +52,10 @@ const KindFilterItem kKindFilter[20] = {
     {"Bitmaps", "bitmap_raw"},
 };
 
-namespace {
-
-QAction* MakeAction(QObject* parent, const char* name, const QString& text) {
-  auto* a = new QAction(text, parent);
-  a->setObjectName(name);
-  return a;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int width = 0) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  l->move(x, y);
-  if (width) l->setFixedWidth(width);
-  else l->adjustSize();
-  return l;
-}
-
-}  // namespace
-
 TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry, const std::filesystem::path& current_dir)
     : vars_(vars), dialogs_(dialogs) {
   setObjectName("MainForm");
-  // "MS Sans Serif" 8 pt is 11 pixels at 96 dpi; where the font is missing the
-  // fallback keeps that size, so the fixed layout still fits.
-  QFont font("MS Sans Serif");
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(ClassicFont());
 
   // Menus.
   QMenu* file = menuBar()->addMenu("File");

@@ -18,20 +18,6 @@
 using namespace vantrel;
 using namespace vantrel::test;
 
-namespace {
-class NoGame final : public GameRegistry {
- public:
-  std::optional<fs::path> InstallFolder() override { return std::nullopt; }
-};
-
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadAll(e.path().string());
-  return out;
-}
-}  // namespace
-
 TEST(DemoArchive, TheWholeRoad) {
   TempDir d;
   const std::string ws = d.path().string() + "/";

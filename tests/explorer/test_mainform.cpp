@@ -26,11 +26,6 @@ using namespace vantrel::ui;
 
 namespace {
 
-class NoGame final : public GameRegistry {
- public:
-  std::optional<fs::path> InstallFolder() override { return std::nullopt; }
-};
-
 struct Window {
   TempDir dir;
   Variables vars;

@@ -18,11 +18,6 @@ using namespace vantrel::ui;
 
 namespace {
 
-class NoGame final : public GameRegistry {
- public:
-  std::optional<fs::path> InstallFolder() override { return std::nullopt; }
-};
-
 void Put(const TempDir& d, const char* built, const std::string& as) {
   fs::copy_file(fs::path(TEST_PLUGIN_DIR) / built, d.path() / as, fs::copy_options::overwrite_existing);
 }

@@ -21,15 +21,6 @@ void Put(const fs::path& dir, const std::string& target, const std::string& name
 std::string Le16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
 std::string Le32(uint32_t v) { return Le16(uint16_t(v)) + Le16(uint16_t(v >> 16)); }
 
-std::string Table(const std::vector<std::vector<std::string>>& rows) {
-  std::string out = Le32(uint32_t(rows.size()));
-  for (const auto& r : rows) {
-    out += Le16(uint16_t(r.size()));
-    for (const auto& f : r) out += Le16(uint16_t(f.size())) + f;
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,8 +57,8 @@ int main(int argc, char** argv) {
       "3,0,Path\r\n0,1,sound\r\n1,1,sound.abc\r\n2,1,1000\r\n3,1,D:\\mods\\extracted\\sound\\\r\n");
   Put(dir, "preset", "breaks", "4,3\r\n1,1,two\x09\x08lines\r\ncw 9,1\r\n");
   // Tables.
-  Put(dir, "table", "example", Table({{"abc", ""}}));
-  Put(dir, "table", "ragged", Table({{"a", "b\nc"}, {}, {"x", "y", "z"}}));
+  Put(dir, "table", "example", TableFile({{"abc", ""}}));
+  Put(dir, "table", "ragged", TableFile({{"a", "b\nc"}, {}, {"x", "y", "z"}}));
   Put(dir, "table", "none", Le32(0));
   // Images.
   FrameSpec alpha = SolidFrame("al", 4, 2, 1);

@@ -2,6 +2,7 @@
 // the exports read back by python3's csv and html.parser.
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "plugins/oskary/core/procs.h"
 #include "testsupport.h"
 
@@ -13,16 +14,6 @@ namespace {
 
 std::string Le16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
 std::string Le32(uint32_t v) { return Le16(uint16_t(v)) + Le16(uint16_t(v >> 16)); }
-
-// A table file from rows of fields.
-std::string Table(const std::vector<std::vector<std::string>>& rows) {
-  std::string out = Le32(uint32_t(rows.size()));
-  for (const auto& r : rows) {
-    out += Le16(uint16_t(r.size()));
-    for (const auto& f : r) out += Le16(uint16_t(f.size())) + f;
-  }
-  return out;
-}
 
 TableGrid Load(const std::string& path, LoadResult* result = nullptr) {
   TableGrid g;
@@ -53,7 +44,7 @@ TEST(TableCodec, ThirteenByteExample) {
 
 TEST(TableCodec, RaggedRowsLineFeedsAndEmptyTables) {
   TempDir d;
-  const std::string bytes = Table({{"a", "b\nc", ""}, {}, {"only"}, {"x", "y", "z", "w\r\nv"}});
+  const std::string bytes = TableFile({{"a", "b\nc", ""}, {}, {"only"}, {"x", "y", "z", "w\r\nv"}});
   WriteAll(d / "t", bytes);
   TableGrid g = Load(d / "t");
   EXPECT_EQ(g.cols, 5);
@@ -77,7 +68,7 @@ TEST(TableCodec, RaggedRowsLineFeedsAndEmptyTables) {
   EXPECT_EQ(error, "'' is not a valid integer value (row 1)");
   EXPECT_EQ(Hex(ReadAll(d / "empty")), "00 00 00 00");
   // A second, narrower table starts from two columns.
-  WriteAll(d / "narrow", Table({{"n"}}));
+  WriteAll(d / "narrow", TableFile({{"n"}}));
   LoadTable(d / "narrow", g);
   EXPECT_EQ(g.cols, 2);
   EXPECT_EQ(g.RowCount(), 1);
@@ -92,7 +83,7 @@ TEST(TableCodec, HostileCountsAreRefusedQuickly) {
     const char* says;
   } cases[] = {
       {"two billion rows", Le32(0x7FFFFFFF) + Le16(0), "announces 2147483647 rows"},
-      {"rows cut short", Table({{"a"}, {"b"}}).substr(0, 12), "row 2"},
+      {"rows cut short", TableFile({{"a"}, {"b"}}).substr(0, 12), "row 2"},
       {"fields beyond the end", Le32(1) + Le16(65535) + Le16(1) + "x", "announces 65535 fields"},
       {"text beyond the end", Le32(1) + Le16(1) + Le16(60000) + "short", "announces 60000 bytes"},
       {"too short", "ab", "too short"},
@@ -148,7 +139,7 @@ TEST(TableExport, CsvReadsBackInPython) {
       {"cr\rin", "lf\nin", "crlf\r\nin"},
       {"", "last", "caf\xE9"},
       {"<b>", "&amp;", "trailing space "}};
-  WriteAll(d / "t", Table(rows));
+  WriteAll(d / "t", TableFile(rows));
   const TableGrid g = Load(d / "t");
   std::string error;
   ASSERT_TRUE(WriteExport(d / "t.csv", ExportCsv(g), error));
@@ -184,7 +175,7 @@ TEST(TableExport, HtmlShowsTheTextsAndNothingElse) {
   TempDir d;
   const std::vector<std::vector<std::string>> rows = {
       {"<script>alert(1)</script>", "a & b", "x > y"}, {"cr\rbreak", "", "lf\nstays"}, {"<br>", "&lt;", "ok"}};
-  WriteAll(d / "t", Table(rows));
+  WriteAll(d / "t", TableFile(rows));
   const TableGrid g = Load(d / "t");
   const std::string html = ExportHtml(g, {true, "D4D0C8"});
   EXPECT_EQ(html.substr(0, html.find("\r\n")),
@@ -225,7 +216,7 @@ print(json.dumps({'tags': sorted(p.tags), 'rows': p.rows}))
 
 TEST(TableCli, ResaveAndExports) {
   TempDir d;
-  const std::string bytes = Table({{"a", "b"}, {"c"}});
+  const std::string bytes = TableFile({{"a", "b"}, {"c"}});
   WriteAll(d / "t", bytes);
   EXPECT_EQ(RunProgram({Cli(), "table", "resave", d / "t", d / "t2"}).status, 0);
   EXPECT_TRUE(ReadAll(d / "t2") == bytes);

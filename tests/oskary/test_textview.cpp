@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "dialogs.h"
+#include "fixtures.h"
 #include "explorer/core/plugins.h"
 #include "platform/library.h"
 #include "plugins/oskary/ui/textview.h"
@@ -23,16 +24,6 @@ using namespace vantrel::test;
 using vantrel::oskary::TTableForm;
 
 namespace {
-
-std::string Le16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
-std::string Table(const std::vector<std::vector<std::string>>& rows) {
-  std::string out = Le16(uint16_t(rows.size())) + Le16(0);
-  for (const auto& r : rows) {
-    out += Le16(uint16_t(r.size()));
-    for (const auto& f : r) out += Le16(uint16_t(f.size())) + f;
-  }
-  return out;
-}
 
 struct Editor {
   TempDir dir;
@@ -64,7 +55,7 @@ struct Editor {
 TEST(TableEditor, OpenShowsTheTable) {
   Editor e;
   EXPECT_EQ(e.form->windowTitle(), "");
-  const std::string path = e.Open("table.names", Table({{"one", "two"}, {"three"}}));
+  const std::string path = e.Open("table.names", TableFile({{"one", "two"}, {"three"}}));
   const ui::FileDialogSpec& spec = e.dialogs.asked.back().spec;
   EXPECT_EQ(spec.title, "Select table file");
   EXPECT_EQ(spec.filter, "All files|*.*");
@@ -85,7 +76,7 @@ TEST(TableEditor, OpenShowsTheTable) {
 
 TEST(TableEditor, EditSaveAndExport) {
   Editor e;
-  const std::string path = e.Open("t", Table({{"ab", "x"}, {"c", "d"}}));
+  const std::string path = e.Open("t", TableFile({{"ab", "x"}, {"c", "d"}}));
   // Cr/Lf appends the game's line break to the current cell.
   e.form->Grid()->setCurrentIndex(e.At(0, 1));
   e.form->Button1Click();
@@ -95,7 +86,7 @@ TEST(TableEditor, EditSaveAndExport) {
   e.dialogs.QueueFile(QString::fromStdString(path));
   e.form->SaveClick();
   EXPECT_EQ(e.dialogs.asked.back().spec.file_name.toStdString(), path);
-  EXPECT_TRUE(ReadAll(path) == Table({{"ab\n", "x"}, {"c", "caf\xE9"}}));
+  EXPECT_TRUE(ReadAll(path) == TableFile({{"ab\n", "x"}, {"c", "caf\xE9"}}));
   // Export: the chosen filter decides the format; the name is used as typed.
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "out"), 2);
   e.form->SaveasClick();
@@ -108,16 +99,16 @@ TEST(TableEditor, EditSaveAndExport) {
   // Cancelled dialogs write nothing.
   e.dialogs.QueueCancel();
   e.form->SaveClick();
-  EXPECT_TRUE(ReadAll(path) == Table({{"ab\n", "x"}, {"c", "caf\xE9"}}));
+  EXPECT_TRUE(ReadAll(path) == TableFile({{"ab\n", "x"}, {"c", "caf\xE9"}}));
 }
 
 TEST(TableEditor, FixFirstRow) {
   Editor e;
-  e.Open("one", Table({{"only"}}));
+  e.Open("one", TableFile({{"only"}}));
   e.Fix()->setChecked(true);
   e.form->SizeModeClick();
   EXPECT_FALSE(e.Fix()->isChecked());  // one row: nothing to fix
-  e.Open("two", Table({{"head"}, {"body"}}));
+  e.Open("two", TableFile({{"head"}, {"body"}}));
   e.Fix()->setChecked(true);
   e.form->SizeModeClick();
   EXPECT_TRUE(e.Fix()->isChecked());
@@ -127,7 +118,7 @@ TEST(TableEditor, FixFirstRow) {
   e.form->SaveasClick();
   EXPECT_NE(ReadAll(e.ws + "fixed.htm").find("<b>head</b>"), std::string::npos);
   // Opening another table unchecks it.
-  e.Open("three", Table({{"a"}, {"b"}}));
+  e.Open("three", TableFile({{"a"}, {"b"}}));
   EXPECT_FALSE(e.Fix()->isChecked());
 }
 
@@ -135,7 +126,7 @@ TEST(TableEditor, ClosingAsksAfterMovesAndTyping) {
   // Opened and closed without moving: no question.
   {
     Editor e;
-    e.Open("t", Table({{"a", "b"}}));
+    e.Open("t", TableFile({{"a", "b"}}));
     e.form->reject();
     EXPECT_TRUE(e.dialogs.Texts("confirm").isEmpty());
     EXPECT_EQ(e.form->Model()->rowCount(), 1);  // emptied on closing
@@ -143,19 +134,19 @@ TEST(TableEditor, ClosingAsksAfterMovesAndTyping) {
   // Moved between cells without typing: asked; "No" writes nothing.
   {
     Editor e;
-    const std::string path = e.Open("t", Table({{"a", "b"}}));
+    const std::string path = e.Open("t", TableFile({{"a", "b"}}));
     e.form->Grid()->setCurrentIndex(e.At(0, 1));
     e.form->Grid()->setCurrentIndex(e.At(0, 2));
     e.dialogs.confirms = {false};
     e.form->reject();
     EXPECT_EQ(e.dialogs.Texts("confirm"), QStringList{QString::fromUtf8("Сохранить изменения ?")});
     EXPECT_TRUE(e.dialogs.Texts("save").isEmpty());
-    EXPECT_TRUE(ReadAll(path) == Table({{"a", "b"}}));
+    EXPECT_TRUE(ReadAll(path) == TableFile({{"a", "b"}}));
   }
   // Typed into the first cell without leaving it: still asked; "Yes" saves the typing.
   {
     Editor e;
-    const std::string path = e.Open("t", Table({{"a", "b"}}));
+    const std::string path = e.Open("t", TableFile({{"a", "b"}}));
     e.form->Grid()->setCurrentIndex(e.At(0, 1));
     e.form->Grid()->edit(e.At(0, 1));
     auto* editor = e.form->Grid()->findChild<QPlainTextEdit*>("CellEditor");
@@ -166,13 +157,13 @@ TEST(TableEditor, ClosingAsksAfterMovesAndTyping) {
     e.dialogs.QueueFile(QString::fromStdString(path));
     e.form->accept();
     EXPECT_EQ(e.dialogs.Texts("confirm").size(), 1);
-    EXPECT_TRUE(ReadAll(path) == Table({{"typed", "b"}}));
+    EXPECT_TRUE(ReadAll(path) == TableFile({{"typed", "b"}}));
     EXPECT_EQ(e.form->result(), QDialog::Accepted);
   }
   // Saving does not clear the flag: a move, a save, then closing asks again.
   {
     Editor e;
-    const std::string path = e.Open("t", Table({{"a", "b"}}));
+    const std::string path = e.Open("t", TableFile({{"a", "b"}}));
     e.form->Grid()->setCurrentIndex(e.At(0, 1));
     e.form->Grid()->setCurrentIndex(e.At(0, 2));
     e.dialogs.QueueFile(QString::fromStdString(path));

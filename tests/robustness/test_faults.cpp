@@ -40,14 +40,6 @@ class DiskFull {
 
 constexpr rlim_t kLimit = 64 * 1024;
 
-// Every file below `root`, with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadAll(e.path().string());
-  return out;
-}
-
 bool AnyWorkFile(const fs::path& root) {
   for (auto& e : fs::recursive_directory_iterator(root))
     if (const std::string n = e.path().filename().string(); n.front() == '~' && n.ends_with(".vtmp")) return true;

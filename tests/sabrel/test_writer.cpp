@@ -36,13 +36,6 @@ std::string Folder(const TempDir& d, const std::string& sub) {
 }
 
 // Every file below `root` with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadAll(e.path().string());
-  return out;
-}
-
 }  // namespace
 
 TEST(Writer, HeadersFollowTheirRules) {

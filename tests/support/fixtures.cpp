@@ -76,6 +76,19 @@ std::string ArchiveBuilder::Build() const {
   return out + index + payloads;
 }
 
+std::string TableFile(const std::vector<std::vector<std::string>>& rows) {
+  std::string out;
+  AppendLE32(out, uint32_t(rows.size()));
+  for (const auto& r : rows) {
+    AppendLE16(out, uint16_t(r.size()));
+    for (const auto& f : r) {
+      AppendLE16(out, uint16_t(f.size()));
+      out += f;
+    }
+  }
+  return out;
+}
+
 std::string SoundPayload(const std::string& mp3) {
   std::string h = std::string("\x01\x00\x00\x10\x02\x44\xAC\x00\x00\x00", 10);
   AppendLE16(h, 0);

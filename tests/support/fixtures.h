@@ -33,6 +33,9 @@ class ArchiveBuilder {
   uint32_t count_ = 0;
 };
 
+// A game table file from rows of fields.
+std::string TableFile(const std::vector<std::vector<std::string>>& rows);
+
 // Typical payloads.
 std::string SoundPayload(const std::string& mp3);  // gzip of the 19-byte header + mp3
 std::string MapPayload(const std::string& campaign);  // 16-byte header + campaign

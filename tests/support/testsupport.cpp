@@ -148,6 +148,13 @@ bool HaveProgram(const std::string& name) { return Shell("command -v " + name + 
 
 std::string Cli() { return VANTREL_CLI; }
 
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadAll(e.path().string());
+  return out;
+}
+
 std::string Hex(const std::string& bytes) {
   static const char* d = "0123456789ABCDEF";
   std::string s;

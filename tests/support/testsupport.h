@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/sinks.h"
 
 namespace vantrel::test {
@@ -54,6 +57,15 @@ class RecordingSink final : public MessageSink {
   void Notice(const std::string& text) override { notices.push_back(text); }
   std::vector<std::string> errors, notices;
 };
+
+// A machine without the game.
+class NoGame final : public GameRegistry {
+ public:
+  std::optional<std::filesystem::path> InstallFolder() override { return std::nullopt; }
+};
+
+// Every regular file below `root` (relative path -> bytes).
+std::map<std::string, std::string> Snapshot(const fs::path& root);
 
 std::string Hex(const std::string& bytes);
 std::string Unhex(const std::string& hex);  // blanks ignored

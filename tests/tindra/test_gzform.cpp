@@ -141,9 +141,7 @@ TEST(GzipPlugin, OpenPackCloseReopenUnpackClose) {
   WriteAll(file, TextBytes(3000));
   Variables vars;
   ui::ScriptedDialogs dialogs;
-  struct NoGame final : GameRegistry {
-    std::optional<fs::path> InstallFolder() override { return std::nullopt; }
-  } registry;
+  NoGame registry;
   ui::SetDialogsOverride(&dialogs);
   ui::TMainForm host(vars, dialogs, registry, ws.path());
   QMenu* plugins = host.findChild<QMenu*>("Plugins1");

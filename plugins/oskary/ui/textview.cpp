@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "codepage.h"
+#include "widgets.h"
 
 namespace vantrel::oskary {
 
@@ -120,9 +121,7 @@ TTableForm::TTableForm(const std::string& workspace, QWidget* parent)
   vars_.workspace = workspace;
   setObjectName("TableForm");
   setWindowTitle("");
-  QFont font("MS Sans Serif");
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(ui::ClassicFont());
   resize(740, 560);
 
   auto* bar = new QMenuBar(this);

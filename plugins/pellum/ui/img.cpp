@@ -21,6 +21,7 @@
 #include "codepage.h"
 #include "folderlists.h"
 #include "progress.h"
+#include "widgets.h"
 
 namespace vantrel::pellum {
 
@@ -28,6 +29,9 @@ using ui::FromGame;
 using ui::FromMessage;
 using ui::FromPath;
 using ui::ToPathText;
+using ui::MakeButton;
+using ui::MakeCheck;
+using ui::MakeLabel;
 
 // ---- background and picture ------------------------------------------------
 
@@ -119,28 +123,6 @@ void FrameImage::mouseReleaseEvent(QMouseEvent* e) {
 // ---- window ----------------------------------------------------------------
 
 namespace {
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int width = 0) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  l->move(x, y);
-  if (width) l->setFixedWidth(width);
-  else l->adjustSize();
-  return l;
-}
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setGeometry(x, y, w, 21);
-  b->setAutoDefault(false);
-  return b;
-}
-QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
-  auto* c = new QCheckBox(text, parent);
-  c->setObjectName(name);
-  c->setGeometry(x, y, w, 17);
-  return c;
-}
-
 // Progress of a decode: the Frames value as soon as N is known, the bar per frame.
 class DecodeProgress final : public ProgressSink {
  public:
@@ -165,9 +147,7 @@ TImgForm::TImgForm(const std::string& workspace, QWidget* parent) : QDialog(pare
   setObjectName("ImgForm");
   setWindowTitle("ImgForm");
   setWindowFlags(Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-  QFont font("MS Sans Serif");
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(ui::ClassicFont());
   resize(760, 570);
 
   // Right column: drives, folders, files.

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "plugins/sabrel/core/compiler.h"
 #include "progress.h"
+#include "widgets.h"
 
 namespace vantrel::sabrel {
 
@@ -31,22 +32,12 @@ using ui::FromPath;
 using ui::ToGame;
 using ui::ToPathText;
 
-namespace {
-QAction* MakeAction(QObject* parent, const char* name, const QString& text) {
-  auto* a = new QAction(text, parent);
-  a->setObjectName(name);
-  return a;
-}
-}  // namespace
-
 TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
     : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
   vars_.workspace = workspace;
   setObjectName("FreeForm");
   setWindowTitle("Mod maker");
-  QFont font("MS Sans Serif");
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(ui::ClassicFont());
   resize(780, 520);
 
   // Menu: File (Open preset, Save preset, Exit) and the command Make.
@@ -54,14 +45,14 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   bar->setObjectName("FMainMenu");
   QMenu* file = bar->addMenu("File");
   file->setObjectName("File1");
-  QAction* load = MakeAction(this, "Load1", "Open preset");
-  QAction* save = MakeAction(this, "Save1", "Save preset");
-  QAction* exit = MakeAction(this, "Exit1", "Exit");
+  QAction* load = ui::MakeAction(this, "Load1", "Open preset");
+  QAction* save = ui::MakeAction(this, "Save1", "Save preset");
+  QAction* exit = ui::MakeAction(this, "Exit1", "Exit");
   file->addAction(load);
   file->addAction(save);
   file->addSeparator()->setObjectName("N1");
   file->addAction(exit);
-  QAction* make = MakeAction(this, "Make", "Make");
+  QAction* make = ui::MakeAction(this, "Make", "Make");
   bar->addAction(make);
 
   // Entry list.
@@ -87,7 +78,7 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   FreeGrid->installEventFilter(this);
   auto* del_menu = new QMenu(this);
   del_menu->setObjectName("FDelMenu");
-  QAction* remove_all = MakeAction(this, "Removeall1", "Remove all");
+  QAction* remove_all = ui::MakeAction(this, "Removeall1", "Remove all");
   del_menu->addAction(remove_all);
 
   // Right panel: drives, folders, files.
@@ -106,8 +97,8 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   FileBox->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* add_menu = new QMenu(this);
   add_menu->setObjectName("FAddMenu");
-  QAction* add_all = MakeAction(this, "Addall1", "Add all");
-  QAction* add_selected = MakeAction(this, "Addselected1", "Add selected");
+  QAction* add_all = ui::MakeAction(this, "Addall1", "Add all");
+  QAction* add_selected = ui::MakeAction(this, "Addselected1", "Add selected");
   add_menu->addAction(add_all);
   add_menu->addAction(add_selected);
   right->addWidget(DriveBox);

@@ -13,6 +13,7 @@
 #include "gzip/gzip.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
+#include "widgets.h"
 
 namespace vantrel::tindra {
 
@@ -29,20 +30,8 @@ QString ShortForm(const std::string& path) {
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  l->setGeometry(x, y, w, h);
-  return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QString& hint, int x, int y,
-                        int w) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setGeometry(x, y, w, 21);
+QPushButton* Hinted(QPushButton* b, const QString& hint) {
   b->setToolTip(hint);
-  b->setAutoDefault(false);
   return b;
 }
 
@@ -92,23 +81,21 @@ TGZForm::TGZForm(const std::string& workspace, QWidget* parent) : QDialog(parent
   setObjectName("GZForm");
   setWindowTitle("Gzip utulity");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-  QFont font("MS Sans Serif");
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(ui::ClassicFont());
   setFixedSize(394, 90);
-  MakeLabel(this, "Label1", "File name:", 12, 12, 48, 13);
+  ui::MakeLabel(this, "Label1", "File name:", 12, 12, 48, 13);
   FnEdit = new QLineEdit(this);
   FnEdit->setObjectName("FnEdit");
   FnEdit->setGeometry(64, 8, 289, 21);
   FnEdit->setReadOnly(true);
   FnEdit->setToolTip(QString::fromUtf8("Имя файла"));
-  QPushButton* pick = MakeButton(this, "Button1", "...", QString::fromUtf8("Выбрать файл"), 356, 8, 25);
-  MakeLabel(this, "Label2", "Action:", 24, 40, 33, 13);
-  QPushButton* gz = MakeButton(this, "GzBtn", "Gzip", QString::fromUtf8("Заархивировать файл"), 64, 36, 69);
-  QPushButton* gunz = MakeButton(this, "GunzBtn", "Ungzip", QString::fromUtf8("Разархивировать файл"), 136, 36, 69);
-  QPushButton* close = MakeButton(this, "Button4", "Close", QString::fromUtf8("Закрыть"), 312, 36, 69);
-  MakeLabel(this, "Label4", "Progress:", 12, 68, 44, 13);
-  Label3 = MakeLabel(this, "Label3", "", 64, 68, 213, 13);
+  QPushButton* pick = Hinted(ui::MakeButton(this, "Button1", "...", 356, 8, 25), QString::fromUtf8("Выбрать файл"));
+  ui::MakeLabel(this, "Label2", "Action:", 24, 40, 33, 13);
+  QPushButton* gz = Hinted(ui::MakeButton(this, "GzBtn", "Gzip", 64, 36, 69), QString::fromUtf8("Заархивировать файл"));
+  QPushButton* gunz = Hinted(ui::MakeButton(this, "GunzBtn", "Ungzip", 136, 36, 69), QString::fromUtf8("Разархивировать файл"));
+  QPushButton* close = Hinted(ui::MakeButton(this, "Button4", "Close", 312, 36, 69), QString::fromUtf8("Закрыть"));
+  ui::MakeLabel(this, "Label4", "Progress:", 12, 68, 44, 13);
+  Label3 = ui::MakeLabel(this, "Label3", "", 64, 68, 213, 13);
   connect(pick, &QPushButton::clicked, this, &TGZForm::Button1Click);
   connect(gz, &QPushButton::clicked, this, &TGZForm::GzBtnClick);
   connect(gunz, &QPushButton::clicked, this, &TGZForm::GunzBtnClick);
