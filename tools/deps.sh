@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that building and testing need, when missing.
+# Required: the compiler, CMake, Ninja, Qt 6, zlib, GoogleTest and the peers the
+# tests run (gzip, python3). Optional, installed when the distribution has them:
+# ImageMagick (a peer of the BMP tests), clang with its fuzzer runtime (the
+# fuzzing pass), Xvfb (screenshots).
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libgtest-dev gzip python3 imagemagick xvfb xauth clang libclang-rt-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
+required=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libgtest-dev gzip python3)
+optional=(imagemagick clang libclang-rt-dev xvfb xauth)
+missing() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+need=$(missing "${required[@]}")
+want=$(missing "${optional[@]}")
+[ -z "$need$want" ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ -n "$need" ]; then
+  echo "Installing: $need"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $need >/dev/null
+fi
+for p in $want; do
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$p" >/dev/null 2>&1 ||
+    echo "Optional package $p is not available here; skipped."
+done

@@ -10,6 +10,11 @@ tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)
 seconds=${VANTREL_FUZZ_SECONDS:-30}
-if [ "$seconds" != 0 ]; then
+if [ "$seconds" = 0 ]; then
+  echo "Fuzzing pass skipped (VANTREL_FUZZ_SECONDS=0)."
+elif ! command -v clang++ >/dev/null || ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
+    clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then
+  echo "Fuzzing pass skipped: clang with its libFuzzer runtime is not installed."
+else
   tools/fuzz.sh "$seconds"
 fi
