@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <chrono>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -190,6 +191,19 @@ TEST(PackerWindow, PresetLists) {
   p.form->Load1Click();
   EXPECT_EQ(p.dialogs.Texts("error").last().toStdString(), "File contains no data or corrupt file " + p.ws + "presets/bad.set");
   EXPECT_EQ(p.Label(), "5");
+}
+
+TEST(PackerWindow, ALongPresetOfEmptyRowsOpensQuickly) {
+  Packer p;
+  // A list this window never writes: the largest row count accepted, one cell set.
+  WriteAll(p.ws + "presets/long.set", "4,200000\r\n0,1,table\r\n1,1,table.a\r\n");
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/long.set"));
+  const auto start = std::chrono::steady_clock::now();
+  p.form->Load1Click();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(p.Label(), "199999");
+  EXPECT_EQ(p.Grid()->rowCount(), 199999);
+  EXPECT_EQ(p.Grid()->item(0, 1)->text(), "table.a");
 }
 
 TEST(PackerWindow, MakeFromExtractedFilesGivesTheSameEntries) {

@@ -179,7 +179,10 @@ void TFreeForm::ShowRows() {
   for (int r = 0; r < int(rows_.size()); ++r) {
     const PackRow& row = rows_[size_t(r)];
     const std::string* cells[4] = {&row.object_type, &row.object_name, &row.size, &row.source_folder};
-    for (int c = 0; c < 4; ++c) FreeGrid->setItem(r, c, new QTableWidgetItem(c == 3 ? FromPath(*cells[c]) : FromGame(*cells[c])));
+    for (int c = 0; c < 4; ++c) {
+      if (cells[c]->empty()) continue;  // a long list of empty rows costs no items
+      FreeGrid->setItem(r, c, new QTableWidgetItem(c == 3 ? FromPath(*cells[c]) : FromGame(*cells[c])));
+    }
   }
   EntLbl->setText(QString::number(NextFreeRow() - 1));
 }
