@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -114,6 +115,16 @@ TEST(TableEditor, FixFirstRow) {
   EXPECT_TRUE(e.Fix()->isChecked());
   EXPECT_FALSE(e.form->Model()->flags(e.At(0, 1)) & Qt::ItemIsEditable);
   EXPECT_TRUE(e.form->Model()->flags(e.At(1, 1)) & Qt::ItemIsEditable);
+  // The fixed row stays in view: it is shown in the column header, out of the scrolling rows.
+  EXPECT_TRUE(e.form->Grid()->horizontalHeader()->isVisible());
+  EXPECT_TRUE(e.form->Grid()->isRowHidden(0));
+  EXPECT_EQ(e.form->Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "head");
+  e.Fix()->setChecked(false);
+  e.form->SizeModeClick();
+  EXPECT_FALSE(e.form->Grid()->horizontalHeader()->isVisible());
+  EXPECT_FALSE(e.form->Grid()->isRowHidden(0));
+  e.Fix()->setChecked(true);
+  e.form->SizeModeClick();
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "fixed.htm"), 1);
   e.form->SaveasClick();
   EXPECT_NE(ReadAll(e.ws + "fixed.htm").find("<b>head</b>"), std::string::npos);

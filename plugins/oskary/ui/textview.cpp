@@ -62,6 +62,17 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
   return f;
 }
 
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || !fixed_first_row_) return {};
+  if (role == Qt::DisplayRole) return FromGame(grid_.Cell(0, section));
+  if (role == Qt::FontRole) {
+    QFont f;
+    f.setBold(true);
+    return f;
+  }
+  return {};
+}
+
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
   std::string bytes = ToGame(value.toString());
@@ -89,6 +100,7 @@ void TableModel::Reset(TableGrid grid) {
 void TableModel::SetFixedFirstRow(bool fixed) {
   fixed_first_row_ = fixed;
   emit dataChanged(index(0, 0), index(0, std::max(0, columnCount() - 1)));
+  emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
 }
 
 // ---- editor --------------------------------------------------------------
@@ -230,6 +242,7 @@ void TTableForm::FormShow() {
 void TTableForm::EmptyGrid() {
   model_->Reset(oskary::TableGrid{});
   SizeMode->setChecked(false);
+  ShowFixedRow(false);
   TableGrid->setColumnWidth(0, 25);
 }
 
@@ -294,6 +307,16 @@ void TTableForm::SizeModeClick() {
   }
   delegate_->CommitOpenEditor();
   model_->SetFixedFirstRow(SizeMode->isChecked());
+  ShowFixedRow(SizeMode->isChecked());
+}
+
+void TTableForm::ShowFixedRow(bool fixed) {
+  // The fixed row moves into the column header, which stays in view while the
+  // rows scroll; the row itself leaves the body.
+  TableGrid->horizontalHeader()->setVisible(fixed);
+  TableGrid->setRowHidden(0, fixed);
+  if (fixed && TableGrid->currentIndex().row() == 0)
+    TableGrid->setCurrentIndex(model_->index(1, std::max(1, TableGrid->currentIndex().column())));
 }
 
 void TTableForm::Button1Click() {

@@ -36,6 +36,8 @@ class TableModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // With the first row fixed, the column header shows it.
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   TableGrid& Grid() { return grid_; }
   void Reset(TableGrid grid);
@@ -92,6 +94,7 @@ class TTableForm final : public QDialog {
 
  private:
   void EmptyGrid();
+  void ShowFixedRow(bool fixed);
 
   Variables vars_;
   ui::QtDialogs qt_dialogs_;
