@@ -13,6 +13,10 @@ namespace vantrel {
 // text without a separator is returned whole for every n.
 std::string NthField(std::string_view text, char sep, int n);
 
+// UTF-16 code units (surrogate pairs joined; a lone surrogate is encoded as
+// it stands) as UTF-8.
+std::string Utf16ToUtf8(std::u16string_view units);
+
 // Decimal text of an unsigned 32-bit number, no separators or leading zeros.
 std::string U32ToText(uint32_t v);
 

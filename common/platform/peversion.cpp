@@ -9,6 +9,7 @@
 
 #include "binio.h"
 #include "platform/files.h"
+#include "text.h"
 
 namespace vantrel {
 
@@ -137,28 +138,15 @@ std::vector<Block> Children(const Bytes& v, const Block& parent, size_t value_by
   return out;
 }
 
-std::string Utf16ToUtf8(const Bytes& v, size_t at, size_t max_units) {
-  std::string out;
+// The zero-terminated UTF-16 text at `at`, at most `max_units` units.
+std::string TextAt(const Bytes& v, size_t at, size_t max_units) {
+  std::u16string units;
   for (size_t i = 0; i < max_units; ++i) {
     auto u = v.U16(at + 2 * i);
     if (!u || *u == 0) break;
-    uint32_t cp = *u;
-    if (cp >= 0xD800 && cp < 0xDC00) {
-      auto lo = v.U16(at + 2 * (i + 1));
-      if (lo && *lo >= 0xDC00 && *lo < 0xE000) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (*lo - 0xDC00);
-        ++i;
-      }
-    }
-    if (cp < 0x80) out += char(cp);
-    else if (cp < 0x800) out += char(0xC0 | (cp >> 6)), out += char(0x80 | (cp & 0x3F));
-    else if (cp < 0x10000)
-      out += char(0xE0 | (cp >> 12)), out += char(0x80 | ((cp >> 6) & 0x3F)), out += char(0x80 | (cp & 0x3F));
-    else
-      out += char(0xF0 | (cp >> 18)), out += char(0x80 | ((cp >> 12) & 0x3F)), out += char(0x80 | ((cp >> 6) & 0x3F)),
-          out += char(0x80 | (cp & 0x3F));
+    units += char16_t(*u);
   }
-  return out;
+  return Utf16ToUtf8(units);
 }
 
 std::string VersionFromResource(const Bytes& v) {
@@ -190,7 +178,7 @@ std::string VersionFromResource(const Bytes& v) {
         if (!KeyEqualsNoCase(str.key, Ascii16("FileVersion"))) continue;
         // The value is text of up to wValueLength UTF-16 units, ending at the block's end.
         const size_t room = str.end > str.value ? (str.end - str.value) / 2 : 0;
-        return Utf16ToUtf8(v, str.value, std::min(str.value_len, room));
+        return TextAt(v, str.value, std::min(str.value_len, room));
       }
     }
   }

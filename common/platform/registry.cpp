@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -26,24 +27,6 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = LowerAscii(c);
@@ -57,14 +40,7 @@ std::optional<std::string> Unquote(std::string_view line, size_t& pos) {
   std::string out;
   std::u16string units;  // \x escapes are UTF-16 code units
   auto flush_units = [&] {
-    for (size_t i = 0; i < units.size(); ++i) {
-      uint32_t u = units[i];
-      if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-        u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-        ++i;
-      }
-      AppendUtf8(out, u);
-    }
+    out += Utf16ToUtf8(units);
     units.clear();
   };
   while (pos < line.size()) {
