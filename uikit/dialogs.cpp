@@ -72,11 +72,6 @@ void QtDialogs::CodecError(QWidget* parent, const QString& text) {
   box.exec();
 }
 
-int QtDialogs::AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text) {
-  const auto r = QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-  return r == QMessageBox::Yes ? 1 : r == QMessageBox::No ? 0 : -1;
-}
-
 namespace {
 std::optional<FileChoice> TakeFile(std::deque<std::optional<FileChoice>>& q) {
   std::optional<FileChoice> a;
@@ -120,14 +115,6 @@ void ScriptedDialogs::Message(QWidget*, const QString& caption, const QString& t
 void ScriptedDialogs::ShowError(QWidget*, const QString& text) { asked.push_back({"error", {}, text, {}}); }
 
 void ScriptedDialogs::CodecError(QWidget*, const QString& text) { asked.push_back({"codec", "Error", text, {}}); }
-
-int ScriptedDialogs::AskYesNoCancel(QWidget*, const QString& caption, const QString& text) {
-  asked.push_back({"ask", caption, text, {}});
-  if (asks.empty()) return -1;
-  const int a = asks.front();
-  asks.pop_front();
-  return a;
-}
 
 namespace {
 constexpr const char* kOverrideProperty = "vantrelDialogsOverride";

@@ -44,8 +44,6 @@ class Dialogs {
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
   // The codec's error box: caption "Error", error icon, one "Abort" button.
   virtual void CodecError(QWidget* parent, const QString& text) = 0;
-  // A yes/no/cancel question (the table editor's closing question): 1 yes, 0 no, -1 cancel.
-  virtual int AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 // "Text|*.txt|All files|*.*" as Qt filters: "Text (*.txt)", "All files (*.*)".
@@ -59,13 +57,12 @@ class QtDialogs final : public Dialogs {
   void Message(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   void CodecError(QWidget* parent, const QString& text) override;
-  int AskYesNoCancel(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 class ScriptedDialogs final : public Dialogs {
  public:
   struct Asked {
-    QString kind;  // "open", "save", "confirm", "message", "error", "codec", "ask"
+    QString kind;  // "open", "save", "confirm", "message", "error", "codec"
     QString caption;
     QString text;
     FileDialogSpec spec;
@@ -74,7 +71,6 @@ class ScriptedDialogs final : public Dialogs {
   // Answers, taken in order; an empty queue answers cancel / No.
   std::deque<std::optional<FileChoice>> files;
   std::deque<bool> confirms;
-  std::deque<int> asks;
   std::vector<Asked> asked;
 
   void QueueFile(const QString& path, int filter_index = 1) { files.push_back(FileChoice{{path}, filter_index}); }
@@ -88,7 +84,6 @@ class ScriptedDialogs final : public Dialogs {
   void Message(QWidget*, const QString& caption, const QString& text) override;
   void ShowError(QWidget*, const QString& text) override;
   void CodecError(QWidget*, const QString& text) override;
-  int AskYesNoCancel(QWidget*, const QString& caption, const QString& text) override;
 };
 
 // The dialogs a window should use: a test may put a ScriptedDialogs in place
