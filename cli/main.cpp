@@ -1,8 +1,10 @@
 // vantrel-cli: command-line access to the archive, gzip, table and image cores.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "platform/files.h"
 #include "verbs.h"
 
 namespace vantrel::cli {
@@ -12,7 +14,50 @@ int Usage(const char* verb_usage) {
   return 64;
 }
 
+bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, ParsedArgs& out) {
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_done || a.size() < 2 || a[0] != '-') {
+      out.operands.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_done = true;
+      continue;
+    }
+    bool known = false;
+    for (const std::string& name : with_value) known = known || a == name;
+    if (!known || i + 1 >= args.size()) {
+      if (!known) std::fprintf(stderr, "vantrel-cli: unknown option '%s'\n", a.c_str());
+      else std::fprintf(stderr, "vantrel-cli: option '%s' needs a value\n", a.c_str());
+      return false;
+    }
+    out.options[a] = args[++i];
+  }
+  return true;
+}
+
+std::string EscapeField(const std::string& text) {
+  if (text.find_first_of("\\\t\r\n") == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 namespace {
+
+// Kept in a fixed buffer: the out-of-memory report must not need memory.
+char g_working_on[4096] = "";
 
 struct Verb {
   const char* name;
@@ -35,14 +80,28 @@ void Help(std::FILE* to) {
   std::fprintf(to, "vantrel-cli: command-line tool of the Vantrel modding tool set\n\nusage: vantrel-cli VERB ARGS...\n\nverbs:\n");
   for (const Verb& v : kVerbs) std::fprintf(to, "  %s\n", v.synopsis);
   std::fprintf(to,
+               "\nA verb refuses options it does not know (exit 64); after -- every argument is a\n"
+               "file or name, even one that starts with '-'.\n"
+               "list and preset show print one line per entry: a backslash, tab, CR or LF inside a\n"
+               "field is written as \\\\, \\t, \\r or \\n.\n"
                "\ngzip and gunzip exit with the codec's result: 0 success, 1 source can't be opened,\n"
                "2 destination can't be opened, 101 read failed, 102 short write, 103 close failed.\n"
                "list exits 2 when the archive can't be opened or is damaged; extract exits 1 when\n"
-               "some entries failed (each named on stderr), 2 when the archive can't be opened.\n"
-               "pack exits 1 when rows failed (each named on stderr), 2 when the output can't be created.\n");
+               "some entries failed (each named on stderr), 2 when the archive can't be opened or\n"
+               "changed while it was being read.\n"
+               "pack exits 1 when rows failed (each named on stderr), 2 when the output can't be created.\n"
+               "Every verb exits 2 when memory runs out; after SIGINT or SIGTERM it removes its work\n"
+               "files and exits 130 or 143.\n");
 }
 
 }  // namespace
+
+void WorkingOn(const std::string& path) {
+  const size_t n = std::min(path.size(), sizeof g_working_on - 1);
+  std::memcpy(g_working_on, path.data(), n);
+  g_working_on[n] = '\0';
+}
+
 }  // namespace vantrel::cli
 
 int main(int argc, char** argv) {
@@ -51,8 +110,18 @@ int main(int argc, char** argv) {
     Help(argc < 2 ? stderr : stdout);
     return argc < 2 ? 64 : 0;
   }
+  vantrel::RemoveScratchOnSignals();
   for (const Verb& v : kVerbs) {
-    if (std::strcmp(argv[1], v.name) == 0) return v.run(Args(argv + 2, argv + argc));
+    if (std::strcmp(argv[1], v.name) != 0) continue;
+    try {
+      return v.run(Args(argv + 2, argv + argc));
+    } catch (const std::bad_alloc&) {
+      // Work files are gone with the unwinding; what was finished stays.
+      std::fflush(stdout);
+      std::fprintf(stderr, "vantrel-cli %s: out of memory while working on %s\n", v.name,
+                   g_working_on[0] ? g_working_on : "its arguments");
+      return 2;
+    }
   }
   std::fprintf(stderr, "vantrel-cli: unknown verb '%s' (see vantrel-cli --help)\n", argv[1]);
   return 64;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,24 @@ class StderrSink final : public MessageSink {
 };
 
 int Usage(const char* verb_usage);  // prints "usage: ..." and returns 64
+
+// A verb's arguments split into options and operands. `with_value` lists the
+// options that take a value ("--type"). Anything else that starts with '-'
+// (but "-" alone) is an unknown option, and the verb refuses it; after "--"
+// every argument is an operand.
+struct ParsedArgs {
+  std::map<std::string, std::string> options;
+  Args operands;
+  bool Has(const std::string& name) const { return options.count(name) != 0; }
+};
+bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, ParsedArgs& out);
+
+// A cell as one field of a tab-separated line: backslash, tab, CR and LF
+// written as \\, \t, \r and \n, so every entry keeps one line.
+std::string EscapeField(const std::string& text);
+
+// The file a verb works on, for the out-of-memory message.
+void WorkingOn(const std::string& path);
 
 int GzipVerb(const Args& args);
 int GunzipVerb(const Args& args);

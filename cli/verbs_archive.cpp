@@ -4,38 +4,32 @@
 #include <set>
 
 #include "explorer/core/decompiler.h"
+#include "explorer/core/procs.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "explorer/core/procs.h"
 #include "verbs.h"
 
 namespace vantrel::cli {
 
 namespace {
 
-// Prints each row as its six cells separated by tabs.
+// Prints each row as its six cells separated by tabs, escaped so that a name
+// holding a tab or a line break cannot make a field or a row of its own.
 class PrintRows final : public RowSink {
  public:
   void AddEntryRow(const EntryRow& row, int) override {
     for (int c = 0; c < 6; ++c) {
-      const std::string cell = row.Cell(c);
+      const std::string cell = EscapeField(row.Cell(c));
       std::fwrite(cell.data(), 1, cell.size(), stdout);
       std::fputc(c == 5 ? '\n' : '\t', stdout);
     }
   }
 };
 
-// Reads "--name VALUE" options out of args; what is left are operands.
-bool TakeOption(Args& args, const std::string& name, std::string& value) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == name) {
-      if (i + 1 >= args.size()) return false;
-      value = args[i + 1];
-      args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-      return true;
-    }
-  }
-  return true;
+void PrintFaults(const IndexReport& report) {
+  for (const std::string& fault : report.faults) std::fprintf(stderr, "%s\n", fault.c_str());
+  if (report.faults_not_kept)
+    std::fprintf(stderr, "... and %llu more faults\n", static_cast<unsigned long long>(report.faults_not_kept));
 }
 
 class NoGame final : public GameRegistry {
@@ -43,32 +37,55 @@ class NoGame final : public GameRegistry {
   std::optional<std::filesystem::path> InstallFolder() override { return std::nullopt; }
 };
 
+// Extracts each listed row as the index reader hands it over: no row is kept,
+// so memory stays flat however many records the index holds; failures are
+// printed as they happen.
+class ExtractRows final : public RowSink {
+ public:
+  ExtractRows(Extractor& x, const std::set<std::string>& wanted, Variables& vars)
+      : x_(x), wanted_(wanted), vars_(vars) {}
+  void AddEntryRow(const EntryRow& row, int) override {
+    if (!wanted_.empty()) {
+      if (!wanted_.count(row.object_name)) return;
+      found.insert(row.object_name);
+    }
+    x_.Extract(row, &vars_);
+  }
+  std::set<std::string> found;
+
+ private:
+  Extractor& x_;
+  const std::set<std::string>& wanted_;
+  Variables& vars_;
+};
+
 }  // namespace
 
 int ListVerb(const Args& in) {
   const char* usage = "vantrel-cli list ARCHIVE [--type TYPE]";
-  Args args = in;
-  std::string type;
-  if (!TakeOption(args, "--type", type) || args.size() != 1) return Usage(usage);
+  ParsedArgs a;
+  if (!ParseArgs(in, {"--type"}, a) || a.operands.size() != 1) return Usage(usage);
+  const std::string& archive = a.operands[0];
+  WorkingOn(archive);
   static char buffer[1 << 20];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   PrintRows rows;
   NullProgress progress;
-  const IndexReport report = ReadArchiveIndex(args[0], type, rows, progress);
+  const IndexReport report = ReadArchiveIndex(archive, a.options["--type"], rows, progress);
   std::fflush(stdout);
-  for (const std::string& fault : report.faults) std::fprintf(stderr, "%s\n", fault.c_str());
+  PrintFaults(report);
   std::fprintf(stderr, "%u\n", report.listed);
   return report.opened && report.faults.empty() ? 0 : 2;
 }
 
 int ExtractVerb(const Args& in) {
   const char* usage = "vantrel-cli extract ARCHIVE [--workspace DIR] [--type TYPE] [OBJECT_NAME...]";
-  Args args = in;
-  std::string type, workspace_dir = ".";
-  if (!TakeOption(args, "--type", type) || !TakeOption(args, "--workspace", workspace_dir) || args.empty())
-    return Usage(usage);
-  const std::string archive = args[0];
-  const std::set<std::string> wanted(args.begin() + 1, args.end());
+  ParsedArgs a;
+  if (!ParseArgs(in, {"--type", "--workspace"}, a) || a.operands.empty()) return Usage(usage);
+  const std::string archive = a.operands[0];
+  const std::string workspace_dir = a.Has("--workspace") ? a.options["--workspace"] : ".";
+  const std::set<std::string> wanted(a.operands.begin() + 1, a.operands.end());
+  WorkingOn(archive);
 
   std::error_code ec;
   std::filesystem::create_directories(ToPath(workspace_dir), ec);
@@ -76,39 +93,40 @@ int ExtractVerb(const Args& in) {
   NoGame no_game;
   SetUpWorkspace(vars, std::filesystem::absolute(ToPath(workspace_dir), ec), no_game);
 
-  RowList list;
-  NullProgress progress;
-  const IndexReport index = ReadArchiveIndex(archive, type, list, progress);
-  if (!index.opened) {
-    std::fprintf(stderr, "%s\n", index.faults.front().c_str());
+  // Index and payloads are read through this one open file: what is listed is
+  // what is extracted, even when the archive is replaced meanwhile.
+  FilePtr file(OpenFile(archive, "rb"));
+  if (!file) {
+    std::fprintf(stderr, "Cannot open file %s\n", archive.c_str());
     return 2;
   }
-  for (const std::string& fault : index.faults) std::fprintf(stderr, "%s\n", fault.c_str());
-
-  std::vector<EntryRow> rows;
-  std::set<std::string> found;
-  for (const EntryRow& row : list.rows) {
-    if (!wanted.empty() && !wanted.count(row.object_name)) continue;
-    found.insert(row.object_name);
-    rows.push_back(row);
-  }
-  int status = index.faults.empty() ? 0 : 1;
-  for (const std::string& name : wanted) {
-    if (!found.count(name)) {
-      std::fprintf(stderr, "%s: no entry named %s\n", archive.c_str(), name.c_str());
-      status = 1;
-    }
-  }
-  ExtractReport report;
+  Extractor x(file.get(), archive, vars.workspace, IdentityOf(file.get()));
+  uint64_t failed = 0;
+  x.OnFailure = [&failed](const ExtractFailure& f) {
+    std::fprintf(stderr, "%s\n", ExtractFailureMessage(f).c_str());
+    ++failed;
+  };
+  ExtractRows rows(x, wanted, vars);
+  NullProgress progress;
+  IndexReport index;
   try {
-    report = ExtractAll(archive, vars.workspace, rows, progress, &vars);
+    index = ReadArchiveIndex(file.get(), archive, a.options["--type"], rows, progress);
   } catch (const PlatformError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
-  for (const ExtractFailure& f : report.failed) std::fprintf(stderr, "%s\n", ExtractFailureMessage(f).c_str());
-  std::fprintf(stderr, "%d extracted, %zu failed\n", report.attempted - int(report.failed.size()), report.failed.size());
-  return report.failed.empty() ? status : 1;
+  PrintFaults(index);
+  int status = index.faults.empty() ? 0 : 1;
+  for (const std::string& name : wanted) {
+    if (!rows.found.count(name)) {
+      std::fprintf(stderr, "%s: no entry named %s\n", archive.c_str(), name.c_str());
+      status = 1;
+    }
+  }
+  std::fprintf(stderr, "%llu extracted, %llu failed\n",
+               static_cast<unsigned long long>(uint64_t(x.report.attempted) - failed),
+               static_cast<unsigned long long>(failed));
+  return failed == 0 ? status : 1;
 }
 
 }  // namespace vantrel::cli

@@ -5,8 +5,11 @@
 namespace vantrel::cli {
 
 namespace {
-int RunCodec(const Args& args, bool pack, const char* usage) {
-  if (args.size() != 2) return Usage(usage);
+int RunCodec(const Args& in, bool pack, const char* usage) {
+  ParsedArgs a;
+  if (!ParseArgs(in, {}, a) || a.operands.size() != 2) return Usage(usage);
+  const Args& args = a.operands;
+  WorkingOn(args[0]);
   StderrSink sink;
   TGzip gz(&sink);
   gz.FileSource = args[0];

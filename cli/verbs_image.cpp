@@ -8,11 +8,13 @@ namespace vantrel::cli {
 
 using namespace vantrel::pellum;
 
-int ImageVerb(const Args& args) {
+int ImageVerb(const Args& in) {
   const char* usage = "vantrel-cli image FILE --save BASE";
-  if (args.size() != 3 || args[1] != "--save") return Usage(usage);
-  const std::string& file = args[0];
-  const std::string& base = args[2];
+  ParsedArgs a;
+  if (!ParseArgs(in, {"--save"}, a) || a.operands.size() != 1 || !a.Has("--save")) return Usage(usage);
+  const std::string& file = a.operands[0];
+  const std::string& base = a.options["--save"];
+  WorkingOn(file);
   const ImageKind kind = ImageKindOf(file);
   if (kind != ImageKind::Creature && kind != ImageKind::Layer) {
     std::printf("%s\n", FileTypeText(kind));
@@ -22,14 +24,11 @@ int ImageVerb(const Args& args) {
   NullProgress progress;
   const DecodeResult r =
       kind == ImageKind::Creature ? LoadCreatureFrames(file, state, progress) : LoadLayerFrames(file, state, progress);
-  int status = 0;
-  for (const Frame& f : r.frames) {
-    std::string error;
-    if (!WriteBmp(BmpNameFor(base, f.name), f, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      status = 1;
-      break;
-    }
+  const BmpSaveReport saved = SaveBmpSequence(base, r.frames);
+  if (!saved.error.empty()) {
+    std::fprintf(stderr, "%s\n%zu of %zu frames were written.\n", saved.error.c_str(), saved.written,
+                 r.frames.size());
+    return 1;
   }
   // Width and height are those the viewer shows: the last frame's, after a whole decode.
   if (r.ok)
@@ -38,9 +37,9 @@ int ImageVerb(const Args& args) {
     std::printf("%s\t%u\t\t\n", FileTypeText(kind), unsigned(r.count));
   if (!r.ok) {
     std::fprintf(stderr, "Bad data in file %s: %s\n", file.c_str(), r.reason.c_str());
-    status = 1;
+    return 1;
   }
-  return status;
+  return 0;
 }
 
 }  // namespace vantrel::cli

@@ -2,9 +2,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "plugins/sabrel/core/compiler.h"
 #include "platform/files.h"
+#include "plugins/sabrel/core/compiler.h"
 #include "plugins/sabrel/core/procs.h"
+#include "text.h"
 #include "verbs.h"
 
 namespace vantrel::cli {
@@ -14,58 +15,92 @@ using namespace vantrel::sabrel;
 namespace {
 
 // Rows for files as the packer window adds them: the file's folder (absolute,
-// with a final separator) and its name. Files that can't be measured are named
-// on stderr and left out.
-std::vector<PackRow> RowsFromFiles(const Args& files, bool& all_ok) {
+// with a final separator) and its name. A file that can't be measured keeps
+// its row (with no size), so the packing run names it among the rows left
+// out; `unmeasured` is set then. Work files of an interrupted run are never
+// inputs: they are skipped with a note.
+std::vector<PackRow> RowsFromFiles(const Args& files, bool& unmeasured) {
   std::vector<PackRow> rows;
   for (const std::string& f : files) {
     std::error_code ec;
     const std::filesystem::path p = std::filesystem::absolute(ToPath(f), ec);
+    const std::string folder = PathText(p.parent_path()) + "/", name = PathText(p.filename());
+    if (IsScratchName(name)) {
+      std::fprintf(stderr, "%s skipped: a work file of an interrupted run, not an input\n", f.c_str());
+      continue;
+    }
     try {
-      rows.push_back(MakeRowFromFile(PathText(p.parent_path()) + "/", PathText(p.filename())));
-    } catch (const PlatformError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      all_ok = false;
+      rows.push_back(MakeRowFromFile(folder, name));
+    } catch (const PlatformError&) {
+      rows.push_back({NthField(name, '.', 1), EntryNameFromFile(name), "", folder});
+      unmeasured = true;
     }
   }
   return rows;
 }
 
+// Prints a preset list's rows: object type, object name, size, folder.
+void PrintPresetRows(const PresetGrid& grid) {
+  for (const PackRow& r : RowsFromPreset(grid)) {
+    const std::string line = EscapeField(r.object_type) + "\t" + EscapeField(r.object_name) + "\t" +
+                             EscapeField(r.size) + "\t" + EscapeField(r.source_folder) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+}
+
 }  // namespace
 
-int PackVerb(const Args& args) {
+int PackVerb(const Args& in) {
   const char* usage = "vantrel-cli pack OUTPUT (FILE... | --preset LIST.set)";
-  if (args.size() < 2) return Usage(usage);
-  bool all_ok = true;
+  ParsedArgs a;
+  if (!ParseArgs(in, {"--preset"}, a) || a.operands.empty()) return Usage(usage);
+  const bool from_preset = a.Has("--preset");
+  if (from_preset ? a.operands.size() != 1 : a.operands.size() < 2) return Usage(usage);
+  const std::string& output = a.operands[0];
+  WorkingOn(output);
+  bool unmeasured = false;
   std::vector<PackRow> rows;
-  if (args[1] == "--preset") {
-    if (args.size() != 3) return Usage(usage);
+  if (from_preset) {
     PresetGrid grid;
     std::string error;
-    if (!LoadPresetList(args[2], grid, error)) {
+    if (!LoadPresetList(a.options["--preset"], grid, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
     rows = RowsFromPreset(grid);
   } else {
-    rows = RowsFromFiles(Args(args.begin() + 1, args.end()), all_ok);
+    rows = RowsFromFiles(Args(a.operands.begin() + 1, a.operands.end()), unmeasured);
   }
   if (NothingToPack(rows)) {
     std::fprintf(stderr, "Nothing to pack: the first entry has no object type.\n");
     return 1;
   }
   NullProgress progress;
-  const PackResult r = MakeArchive(rows, args[0], progress);
+  const PackResult r = MakeArchive(rows, output, progress);
   std::fprintf(stderr, "%s\n", PackMessage(r).c_str());
   if (!r.written) return r.failed.size() == rows.size() ? 1 : 2;
-  return r.failed.empty() && all_ok ? 0 : 1;
+  return r.failed.empty() && !unmeasured ? 0 : 1;
 }
 
-int PresetVerb(const Args& args) {
+int PresetVerb(const Args& in) {
   const char* usage = "vantrel-cli preset save LIST.set FILE... | vantrel-cli preset show LIST.set";
+  ParsedArgs a;
+  if (!ParseArgs(in, {}, a)) return Usage(usage);
+  const Args& args = a.operands;
   if (args.size() >= 3 && args[0] == "save") {
+    WorkingOn(args[1]);
     bool all_ok = true;
-    const std::vector<PackRow> rows = RowsFromFiles(Args(args.begin() + 2, args.end()), all_ok);
+    std::vector<PackRow> rows;
+    for (const std::string& f : Args(args.begin() + 2, args.end())) {
+      std::error_code ec;
+      const std::filesystem::path p = std::filesystem::absolute(ToPath(f), ec);
+      try {
+        rows.push_back(MakeRowFromFile(PathText(p.parent_path()) + "/", PathText(p.filename())));
+      } catch (const PlatformError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        all_ok = false;
+      }
+    }
     std::string error;
     const std::string path = ChangeFileExt(args[1], ".set");
     if (!WritePresetList(path, PresetFromRows(rows), error)) {
@@ -75,15 +110,14 @@ int PresetVerb(const Args& args) {
     return all_ok ? 0 : 1;
   }
   if (args.size() == 2 && args[0] == "show") {
+    WorkingOn(args[1]);
     PresetGrid grid;
     std::string error;
     if (!LoadPresetList(args[1], grid, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
-    for (const PackRow& r : RowsFromPreset(grid))
-      std::printf("%s\t%s\t%s\t%s\n", r.object_type.c_str(), r.object_name.c_str(), r.size.c_str(),
-                  r.source_folder.c_str());
+    PrintPresetRows(grid);
     return 0;
   }
   return Usage(usage);

@@ -8,9 +8,13 @@ namespace vantrel::cli {
 
 using namespace vantrel::oskary;
 
-int TableVerb(const Args& args) {
+int TableVerb(const Args& in) {
   const char* usage = "vantrel-cli table (resave | csv | html) TABLE OUT";
+  ParsedArgs a;
+  if (!ParseArgs(in, {}, a)) return Usage(usage);
+  const Args& args = a.operands;
   if (args.size() != 3 || (args[0] != "resave" && args[0] != "csv" && args[0] != "html")) return Usage(usage);
+  WorkingOn(args[1]);
   TableGrid grid;
   const LoadResult loaded = LoadTable(args[1], grid);
   if (!loaded.ok) {

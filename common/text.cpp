@@ -62,13 +62,19 @@ std::optional<uint32_t> ParseU32(std::string_view text) {
   return v;
 }
 
-std::optional<int32_t> ParseI32(std::string_view text) {
+namespace {
+template <typename T>
+std::optional<T> ParseSigned(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
-  int32_t v = 0;
+  T v = 0;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
   return v;
 }
+}  // namespace
+
+std::optional<int32_t> ParseI32(std::string_view text) { return ParseSigned<int32_t>(text); }
+std::optional<int64_t> ParseI64(std::string_view text) { return ParseSigned<int64_t>(text); }
 
 }  // namespace vantrel

@@ -26,5 +26,7 @@ std::optional<uint32_t> ParseU32(std::string_view text);
 
 // Strict decimal parse of a signed 32-bit number (optional leading '-' or '+').
 std::optional<int32_t> ParseI32(std::string_view text);
+// The same for a signed 64-bit number (file sizes).
+std::optional<int64_t> ParseI64(std::string_view text);
 
 }  // namespace vantrel

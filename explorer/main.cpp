@@ -5,10 +5,12 @@
 #include "codepage.h"
 #include "dialogs.h"
 #include "explorer/ui/MainForm.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  vantrel::RemoveScratchOnSignals();  // an interrupted extraction leaves no work file
   QApplication::setApplicationName("Vantrel");
   vantrel::Variables vars;
   vantrel::ui::QtDialogs dialogs;

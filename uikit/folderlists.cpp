@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QStorageInfo>
 
+#include "platform/files.h"
+
 namespace vantrel::ui {
 
 namespace {
@@ -47,7 +49,11 @@ void FolderLists::SetFolder(const QString& folder_text) {
   }
   files_->blockSignals(true);
   files_->clear();
-  files_->addItems(dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name));
+  // Work files of this tool set (a run in progress, or one that was killed)
+  // are never offered as inputs.
+  QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  names.removeIf([](const QString& n) { return IsScratchName(n.toStdString()); });
+  files_->addItems(names);
   files_->blockSignals(false);
   const int drive = drives_->findData(WithSeparator(chain.first()));
   if (drive >= 0) drives_->setCurrentIndex(drive);

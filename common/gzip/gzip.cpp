@@ -35,6 +35,7 @@ struct GzFileState {
 
   std::FILE* file = nullptr;
   bool owns_file = true;  // false: borrowed from the caller, left open
+  uint64_t remaining = UINT64_MAX;  // reading: bytes of the file that belong to this data
   std::unique_ptr<unsigned char[]> buf;  // input buffer (reading) or output buffer (writing)
 
   uLong crc = 0;  // running CRC-32 of the unpacked bytes of the current member
@@ -55,17 +56,26 @@ int DestroyState(GzFileState* s) {
     if (s->mode == 'w' && err == Z_DATA_ERROR) err = Z_OK;
   }
   if (s->file && s->owns_file && std::fclose(s->file) != 0) err = Z_ERRNO;
-  if (s->file && !s->owns_file && std::fflush(s->file) != 0) err = Z_ERRNO;
+  if (s->file && !s->owns_file && s->mode == 'w' && std::fflush(s->file) != 0) err = Z_ERRNO;
   if (s->z_err < 0) err = s->z_err;
   delete s;
   return err;
+}
+
+// Reads up to `n` bytes of the input (never past `remaining`); returns the count.
+size_t ReadIn(GzFileState* s, void* to, size_t n) {
+  if (n > s->remaining) n = size_t(s->remaining);
+  if (n == 0) return 0;
+  const size_t got = std::fread(to, 1, n, s->file);
+  s->remaining -= got;
+  return got;
 }
 
 // Next byte of the input, refilling the buffer; kEof (and z_eof set) at the end.
 int GetByte(GzFileState* s) {
   if (s->z_eof) return kEof;
   if (s->strm.avail_in == 0) {
-    const size_t n = std::fread(s->buf.get(), 1, kGzBufferSize, s->file);
+    const size_t n = ReadIn(s, s->buf.get(), kGzBufferSize);
     if (n == 0) {
       s->z_eof = true;
       if (std::ferror(s->file)) s->z_err = Z_ERRNO;
@@ -101,7 +111,7 @@ void CheckHeader(GzFileState* s) {
     unsigned have = s->strm.avail_in;
     if (have) s->buf[0] = s->strm.next_in[0];
     if (!s->z_eof) {
-      const size_t n = std::fread(s->buf.get() + have, 1, kGzBufferSize - have, s->file);
+      const size_t n = ReadIn(s, s->buf.get() + have, kGzBufferSize - have);
       if (n == 0) {
         s->z_eof = true;
         if (std::ferror(s->file)) {
@@ -193,8 +203,10 @@ int DoFlush(GzFileState* s, int flush) {
 
 namespace {
 
-// Opens a state on `path`, or on the borrowed `borrowed` file when given (writing only).
-GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string_view mode, uint8_t flags) {
+// Opens a state on `path`, or on the borrowed `borrowed` file when given
+// (reading: at most `limit` bytes of it).
+GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string_view mode, uint8_t flags,
+                       uint64_t limit = UINT64_MAX) {
   if ((path.empty() && !borrowed) || mode.empty()) return nullptr;
   char direction = 0;
   int level = Z_DEFAULT_COMPRESSION;
@@ -205,7 +217,7 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
     else if (c == 'f') strategy = Z_FILTERED;
     else if (c == 'h') strategy = Z_HUFFMAN_ONLY;
   }
-  if (!direction || (borrowed && direction != 'w')) return nullptr;
+  if (!direction) return nullptr;
 
   auto s = std::make_unique<GzFileState>();
   s->mode = direction;
@@ -232,7 +244,9 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
     s->strm_ready = true;
     s->strm.next_in = s->buf.get();
     s->strm.avail_in = 0;
-    s->file = OpenFile(path, "rb");
+    s->owns_file = borrowed == nullptr;
+    s->remaining = limit;
+    s->file = borrowed ? borrowed : OpenFile(path, "rb");
     if (!s->file) {
       DestroyState(s.release());
       return nullptr;
@@ -250,7 +264,11 @@ GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t 
 }
 
 GzFileState* OpenGzStream(std::FILE* file, std::string_view mode, uint8_t flags) {
-  return file ? OpenState("", file, mode, flags) : nullptr;
+  return file && mode.find('r') == std::string_view::npos ? OpenState("", file, mode, flags) : nullptr;
+}
+
+GzFileState* OpenGzReader(std::FILE* file, uint64_t length) {
+  return file ? OpenState("", file, "r", 0, length) : nullptr;
 }
 
 int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
@@ -275,7 +293,7 @@ int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
         s->strm.avail_in -= n;
       }
       if (s->strm.avail_out && !s->z_eof) {
-        const size_t got = std::fread(s->strm.next_out, 1, s->strm.avail_out, s->file);
+        const size_t got = ReadIn(s, s->strm.next_out, s->strm.avail_out);
         if (got < s->strm.avail_out) {
           s->z_eof = true;
           if (std::ferror(s->file)) s->z_err = Z_ERRNO;
@@ -286,7 +304,7 @@ int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
       break;
     }
     if (s->strm.avail_in == 0 && !s->z_eof) {
-      const size_t n = std::fread(s->buf.get(), 1, kGzBufferSize, s->file);
+      const size_t n = ReadIn(s, s->buf.get(), kGzBufferSize);
       if (n == 0) {
         s->z_eof = true;
         if (std::ferror(s->file)) {
@@ -395,11 +413,23 @@ bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(ToPath(a), ToPath(b), ec) && !ec;
 }
+
+// A folder opens for reading on some systems but has no bytes to give.
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(ToPath(path), ec);
+}
+
+// The destination may not be written: the same file as the source, or a
+// file marked read-only.
+bool DestinationRefused(const std::string& source, const std::string& dest) {
+  return SameFile(source, dest) || IsFolder(dest) || IsReadOnlyForUser(dest);
+}
 }  // namespace
 
 int TGzip::Compress() {
   LastPercent = 0;
-  FilePtr in(OpenFile(FileSource, "rb"));
+  FilePtr in(IsFolder(FileSource) ? nullptr : OpenFile(FileSource, "rb"));
   if (!in) {
     Fail("Can't open: " + FileSource);
     return kSourceOpen;
@@ -411,7 +441,7 @@ int TGzip::Compress() {
   if (GzipHeader & filename) flags |= kGzFlagName;
   if (GzipHeader & comment) flags |= kGzFlagComment;
 
-  GzFileState* gz = SameFile(FileSource, FileDestination) ? nullptr : OpenGzFile(FileDestination, mode, flags);
+  GzFileState* gz = DestinationRefused(FileSource, FileDestination) ? nullptr : OpenGzFile(FileDestination, mode, flags);
   if (!gz) {
     Fail("Can't open: " + FileDestination);
     return kDestOpen;
@@ -453,13 +483,13 @@ int TGzip::Compress() {
 
 int TGzip::Decompress() {
   LastPercent = 0;
-  GzFileState* gz = OpenGzFile(FileSource, "r", 0);
+  GzFileState* gz = IsFolder(FileSource) ? nullptr : OpenGzFile(FileSource, "r", 0);
   if (!gz) {
     Fail("Can't open: " + FileSource);
     return kSourceOpen;
   }
   const uint64_t whole = FileSizeOf(FileSource).value_or(0);
-  FilePtr out(SameFile(FileSource, FileDestination) ? nullptr : OpenFile(FileDestination, "wb"));
+  FilePtr out(DestinationRefused(FileSource, FileDestination) ? nullptr : OpenFile(FileDestination, "wb"));
   if (!out) {
     Fail("Can't create: " + FileDestination);
     CloseGzFile(gz);

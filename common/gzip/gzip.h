@@ -39,6 +39,11 @@ GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t 
 // the state borrows: CloseGzFile finishes the member but does not close it.
 GzFileState* OpenGzStream(std::FILE* file, std::string_view mode, uint8_t flags);
 
+// Reading the next `length` bytes of a file that is already open (from its
+// current position) as gzip data, as OpenGzFile reads a whole file: nothing
+// past those bytes is read, and the file stays open after CloseGzFile.
+GzFileState* OpenGzReader(std::FILE* file, uint64_t length);
+
 // Returns the count of unpacked bytes placed in `buf` (at most `len`), 0 at the
 // end of the data, -1 after a data or file error, -2 when `s` is missing or not
 // open for reading.

@@ -1,22 +1,31 @@
 // Files and folders: opening C streams by path, sizes, the platform's error texts,
-// scratch names and safe replacement of a file.
+// scratch files (held by the descriptor that created them) and safe replacement
+// of a file.
 #include "platform/files.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
 
-#ifdef _WIN32
 #include <fcntl.h>
-#include <io.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#include <windows.h>
 #else
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace vantrel {
+
+namespace fs = std::filesystem;
 
 PlatformError CannotOpenFile(const std::string& path) { return PlatformError("Cannot open file " + path); }
 PlatformError CannotCreateFile(const std::string& path) { return PlatformError("Cannot create file " + path); }
@@ -51,6 +60,65 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 #endif
 }
 
+namespace {
+// What a path that is not a regular file is, for messages.
+const char* KindOfSpecial(const fs::file_status& st) {
+  switch (st.type()) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::fifo: return "a FIFO (named pipe)";
+    case fs::file_type::character:
+    case fs::file_type::block: return "a device";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
+  }
+}
+}  // namespace
+
+std::FILE* OpenRegularFile(const std::string& path, std::string& why, uint64_t* size) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(ToPath(path), ec);
+  if (ec || !fs::exists(st)) {
+    why = "cannot open " + path + (ec ? ": " + ec.message() : ": no such file");
+    return nullptr;
+  }
+  if (!fs::is_regular_file(st)) {
+    why = path + " is " + KindOfSpecial(st) + ", not a file that can be packed";
+    return nullptr;
+  }
+#ifdef _WIN32
+  std::FILE* f = OpenFile(path, "rb");
+  if (!f) {
+    why = "cannot open " + path;
+    return nullptr;
+  }
+  if (size) *size = FileSizeOf(path).value_or(0);
+  return f;
+#else
+  // O_NONBLOCK: should the path have become a FIFO since the check, the open
+  // returns at once instead of waiting for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = "cannot open " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  struct stat s {};
+  if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+    ::close(fd);
+    why = path + " is not a regular file";
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    why = "cannot open " + path + ": out of memory";
+    return nullptr;
+  }
+  if (size) *size = uint64_t(s.st_size);
+  return f;
+#endif
+}
+
 std::optional<uint64_t> FileSizeOf(const std::string& path) {
   std::error_code ec;
   const auto p = ToPath(path);
@@ -60,35 +128,317 @@ std::optional<uint64_t> FileSizeOf(const std::string& path) {
   return size;
 }
 
-ScratchFile::ScratchFile(const std::filesystem::path& folder, const std::string& hint) {
+std::optional<FileIdentity> IdentityOf(std::FILE* f) {
+  if (!f) return std::nullopt;
+#ifdef _WIN32
+  struct _stat64 s {};
+  if (_fstat64(_fileno(f), &s) != 0) return std::nullopt;
+  return FileIdentity{uint64_t(s.st_dev), uint64_t(s.st_ino), uint64_t(s.st_size), int64_t(s.st_mtime) * 1000000000};
+#else
+  struct stat s {};
+  if (::fstat(fileno(f), &s) != 0) return std::nullopt;
+  return FileIdentity{uint64_t(s.st_dev), uint64_t(s.st_ino), uint64_t(s.st_size),
+                      int64_t(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec};
+#endif
+}
+
+bool IsReadOnlyForUser(const std::string& path) {
+#ifdef _WIN32
+  struct _stat64 s {};
+  if (_wstat64(ToPath(path).c_str(), &s) != 0) return false;
+  return (s.st_mode & _S_IWRITE) == 0;
+#else
+  struct stat s {};
+  if (::stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+  // The superuser may write anything; a file without any write bit was still
+  // marked read-only by someone, and stays as it is.
+  if (::geteuid() == 0) return (s.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+#endif
+}
+
+std::optional<FileOwnership> OwnershipOf(const std::string& path) {
+#ifdef _WIN32
+  struct _stat64 s {};
+  if (_wstat64(ToPath(path).c_str(), &s) != 0) return std::nullopt;
+  return FileOwnership{uint32_t(s.st_mode & 07777), 0, 0};
+#else
+  struct stat s {};
+  if (::stat(path.c_str(), &s) != 0) return std::nullopt;
+  return FileOwnership{uint32_t(s.st_mode & 07777), uint32_t(s.st_uid), uint32_t(s.st_gid)};
+#endif
+}
+
+void ApplyOwnership(const std::string& path, const FileOwnership& o) {
+#ifdef _WIN32
+  _wchmod(ToPath(path).c_str(), (o.mode & 0200) ? (_S_IREAD | _S_IWRITE) : _S_IREAD);
+#else
+  struct stat s {};
+  if (::stat(path.c_str(), &s) == 0 && (s.st_uid != o.uid || s.st_gid != o.gid)) {
+    // chown first: it clears set-id bits, which the mode then restores.
+    if (::chown(path.c_str(), uid_t(o.uid), gid_t(o.gid)) != 0) (void)!::chown(path.c_str(), uid_t(-1), gid_t(o.gid));
+  }
+  ::chmod(path.c_str(), mode_t(o.mode));
+#endif
+}
+
+// ---- scratch files ---------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kScratchSuffix = ".vtmp";
+constexpr int kRandomDigits = 12;
+
+long ProcessId() {
+#ifdef _WIN32
+  return long(_getpid());
+#else
+  return long(::getpid());
+#endif
+}
+
+bool ProcessGone(long pid) {
+#ifdef _WIN32
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+  if (!h) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool gone = GetExitCodeProcess(h, &code) && code != STILL_ACTIVE;
+  CloseHandle(h);
+  return gone;
+#else
+  return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#endif
+}
+
+// The process id in a scratch name, or -1 when the name is not one.
+long ScratchOwner(std::string_view name) {
+  if (name.size() < 1 + kScratchSuffix.size() || name.front() != '~' || !name.ends_with(kScratchSuffix)) return -1;
+  name.remove_suffix(kScratchSuffix.size());
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.size() - dot - 1 != size_t(kRandomDigits)) return -1;
+  for (char c : name.substr(dot + 1))
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return -1;
+  name = name.substr(0, dot);
+  const size_t pid_dot = name.rfind('.');
+  if (pid_dot == std::string_view::npos || pid_dot < 1) return -1;
+  const std::string_view digits = name.substr(pid_dot + 1);
+  if (digits.empty() || digits.size() > 9) return -1;
+  long pid = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// The open scratch files of this process, for the signal handler: fixed
+// slots, so that the handler touches no allocator and takes no lock.
+constexpr int kSlots = 256;
+constexpr size_t kSlotPath = 4096;
+struct Slot {
+  std::atomic<int> state{0};  // 0 free, 1 being filled, 2 live
+  char path[kSlotPath];
+};
+Slot g_slots[kSlots];
+
+int Register(const std::string& path) {
+  if (path.size() >= kSlotPath) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    int expected = 0;
+    if (g_slots[i].state.compare_exchange_strong(expected, 1)) {
+      std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+      g_slots[i].state.store(2);
+      return i;
+    }
+  }
+  return -1;  // too many at once: a later run still removes it as stale
+}
+
+void Unregister(int slot) {
+  if (slot >= 0) g_slots[slot].state.store(0);
+}
+
+#ifndef _WIN32
+extern "C" void RemoveScratchAndExit(int sig) {
+  for (Slot& s : g_slots)
+    if (s.state.load() == 2) ::unlink(s.path);
+  ::_exit(128 + sig);
+}
+#endif
+
+std::atomic<void (*)(const std::string&)> g_created_hook{nullptr};
+
+std::mutex g_cleaned_mutex;
+std::set<std::string> g_cleaned;  // folders whose stale scratch files were removed
+
+void RemoveStaleOnce(const fs::path& folder) {
+  {
+    std::lock_guard<std::mutex> lock(g_cleaned_mutex);
+    if (!g_cleaned.insert(PathText(folder)).second) return;
+  }
+  RemoveStaleScratch(folder);
+}
+
+}  // namespace
+
+bool IsScratchName(std::string_view file_name) { return ScratchOwner(file_name) >= 0; }
+
+void RemoveStaleScratch(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = PathText(it->path().filename());
+    const long pid = ScratchOwner(name);
+    if (pid < 0 || pid == ProcessId() || !ProcessGone(pid)) continue;
+    std::error_code rm;
+    if (!it->is_symlink(rm) && !it->is_regular_file(rm)) continue;
+    fs::remove(it->path(), rm);
+  }
+}
+
+void RemoveScratchOnSignals() {
+#ifndef _WIN32
+  struct sigaction sa {};
+  sa.sa_handler = RemoveScratchAndExit;
+  sigemptyset(&sa.sa_mask);
+  sigaddset(&sa.sa_mask, SIGINT);
+  sigaddset(&sa.sa_mask, SIGTERM);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+#endif
+}
+
+void ScratchFile::SetCreatedHook(void (*hook)(const std::string&)) { g_created_hook.store(hook); }
+
+ScratchFile::ScratchFile(const fs::path& folder, const std::string& hint) {
+  RemoveStaleOnce(folder);
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char tail[64];
-    std::snprintf(tail, sizeof tail, ".%08x%04x.vtmp", unsigned(rd()), unsigned(counter++ & 0xFFFF));
+    std::snprintf(tail, sizeof tail, ".%ld.%08x%04x.vtmp", ProcessId(), unsigned(rd()),
+                  unsigned(counter++ & 0xFFFF));
     const std::string candidate = PathText(folder / ("~" + hint + tail));
 #ifdef _WIN32
-    int fd = _wopen(ToPath(candidate).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      _close(fd);
+    const int fd = _wopen(ToPath(candidate).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-    int fd = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
+    // Exclusive create, never through a link: the descriptor is the file's
+    // only handle from here on.
+    const int fd = ::open(candidate.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666);
 #endif
-      path_ = candidate;
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error_ = std::strerror(errno);
       return;
     }
-    if (errno != EEXIST) return;
+    path_ = candidate;
+    slot_ = Register(path_);
+#ifdef _WIN32
+    file_ = _fdopen(fd, "w+b");
+#else
+    file_ = ::fdopen(fd, "w+b");
+#endif
+    if (!file_) {
+#ifdef _WIN32
+      _close(fd);
+#else
+      ::close(fd);
+#endif
+      error_ = "out of memory";
+      Discard();
+      return;
+    }
+    if (auto hook = g_created_hook.load()) hook(path_);
+    return;
   }
+  error_ = "no free name";
 }
 
-ScratchFile::~ScratchFile() {
+void ScratchFile::Discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
   if (!path_.empty()) {
     std::error_code ec;
-    std::filesystem::remove(ToPath(path_), ec);
+    fs::remove(ToPath(path_), ec);
   }
+  Unregister(slot_);
+  slot_ = -1;
 }
+
+ScratchFile::~ScratchFile() { Discard(); }
+
+bool ScratchFile::CommitTo(const std::string& target, std::string& why) {
+  if (!file_) {
+    why = "the work file is not open";
+    return false;
+  }
+  if (std::fflush(file_) != 0 || std::ferror(file_)) {
+    why = "cannot write the work file beside " + target + " (disk full?)";
+    Discard();
+    return false;
+  }
+#ifndef _WIN32
+  const int fd = fileno(file_);
+  struct stat mine {};
+  if (::fstat(fd, &mine) != 0) {
+    why = "cannot check the work file beside " + target;
+    Discard();
+    return false;
+  }
+  struct stat old {};
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (IsReadOnlyForUser(target)) {
+      why = "Cannot create file " + target + kReadOnlyNote;
+      Discard();
+      return false;
+    }
+    // The new file is the old one's successor: same owner, group and mode.
+    // Owner and group only where allowed; chown first, as it clears set-id bits.
+    if (old.st_uid != mine.st_uid || old.st_gid != mine.st_gid) {
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, uid_t(-1), old.st_gid);
+    }
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+#else
+  if (IsReadOnlyForUser(target)) {
+    why = "Cannot create file " + target + kReadOnlyNote;
+    Discard();
+    return false;
+  }
+#endif
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!closed) {
+    why = "cannot write the work file beside " + target + " (disk full?)";
+    Discard();
+    return false;
+  }
+#ifndef _WIN32
+  // The name must still hold the file written through the descriptor: had
+  // another process swapped it for a link, the rename would move its link.
+  struct stat now {};
+  if (::lstat(path_.c_str(), &now) != 0 || now.st_dev != mine.st_dev || now.st_ino != mine.st_ino) {
+    why = "the work file " + path_ + " was replaced by another process; " + target + " was not written";
+    Unregister(slot_);
+    slot_ = -1;
+    path_.clear();  // not ours any more: left alone
+    return false;
+  }
+#endif
+  std::error_code ec;
+  fs::rename(ToPath(path_), ToPath(target), ec);
+  if (ec) {
+    why = ec == std::errc::filename_too_long ? target + ": name too long"
+                                             : "cannot replace " + target + ": " + ec.message();
+    Discard();
+    return false;
+  }
+  Unregister(slot_);
+  slot_ = -1;
+  path_.clear();
+  return true;
+}
+
+// ---- saving ----------------------------------------------------------------
 
 std::string SaveTarget(const std::string& path) {
   std::error_code ec;
@@ -98,26 +448,40 @@ std::string SaveTarget(const std::string& path) {
   return ec ? path : PathText(real);
 }
 
-bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint) {
+bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint, std::string* why) {
+  std::string reason;
   const std::string target = SaveTarget(path);
   const std::filesystem::path t = ToPath(target);
   std::error_code ec;
   const auto status = std::filesystem::status(t, ec);
+  bool ok = false;
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     // A device or a pipe: there is nothing to replace, only to write.
-    if (std::filesystem::is_directory(status)) return false;
-    FilePtr f(OpenFile(target, "wb"));
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    return (f && std::fclose(f.release()) == 0) && ok;
+    if (std::filesystem::is_directory(status)) {
+      reason = target + " is a folder";
+    } else {
+      FilePtr f(OpenFile(target, "wb"));
+      ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+      ok = (f && std::fclose(f.release()) == 0) && ok;
+      if (!ok) reason = "cannot write " + target;
+    }
+  } else {
+    const std::filesystem::path folder = t.has_parent_path() ? t.parent_path() : std::filesystem::current_path(ec);
+    ScratchFile scratch(folder, hint);
+    if (!scratch.ok()) {
+      reason = "cannot create a work file in " + PathText(folder) + ": " + scratch.error();
+    } else if (std::fwrite(bytes.data(), 1, bytes.size(), scratch.file()) != bytes.size()) {
+      reason = "cannot write the work file beside " + target + " (disk full?)";
+    } else {
+      ok = scratch.CommitTo(target, reason);
+    }
   }
-  const std::filesystem::path folder = t.has_parent_path() ? t.parent_path() : std::filesystem::current_path(ec);
-  ScratchFile scratch(folder, hint);
-  FilePtr f(scratch.ok() ? OpenFile(scratch.path(), "wb") : nullptr);
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-  ok = (f && std::fclose(f.release()) == 0) && ok;
-  if (!ok || !ReplaceFile(scratch.path(), target)) return false;
-  scratch.Release();
-  return true;
+  if (!ok && why) *why = reason;
+  return ok;
+}
+
+std::string SaveFailure(const std::string& message_and_path, const std::string& why) {
+  return why.ends_with(kReadOnlyNote) ? message_and_path + kReadOnlyNote : message_and_path;
 }
 
 bool TruncateFile(std::FILE* f, uint64_t size) {
@@ -127,12 +491,6 @@ bool TruncateFile(std::FILE* f, uint64_t size) {
 #else
   return ftruncate(fileno(f), off_t(size)) == 0;
 #endif
-}
-
-bool ReplaceFile(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  std::filesystem::rename(ToPath(from), ToPath(to), ec);
-  return !ec;
 }
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 // Files and folders: opening C streams by path, sizes, the platform's error texts,
-// scratch names and safe replacement of a file.
+// scratch files (held by the descriptor that created them) and safe replacement
+// of a file.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vantrel {
 
@@ -31,6 +33,12 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // fopen for a path held as native 8-bit text (UTF-8 on Windows).
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// Opens a regular file for reading. FIFOs, devices, sockets and folders are
+// refused before anything can block on them (the type is checked before the
+// open, and again on the open descriptor); `why` says what the path is.
+// `size`, when given, receives the size of the file that was opened.
+std::FILE* OpenRegularFile(const std::string& path, std::string& why, uint64_t* size = nullptr);
+
 // Native path text <-> std::filesystem::path.
 std::filesystem::path ToPath(const std::string& text);
 std::string PathText(const std::filesystem::path& p);
@@ -38,21 +46,78 @@ std::string PathText(const std::filesystem::path& p);
 // Size of a regular file, or nothing.
 std::optional<uint64_t> FileSizeOf(const std::string& path);
 
-// A new, empty scratch file with a unique name in `folder` (created with
-// exclusive access, so it never takes the name of an existing file). The
-// returned path is removed by ScratchFile's destructor unless released.
+// What tells one version of a file from another: a file replaced by a rename
+// has another inode, one rewritten in place another size or modification time.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t mtime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> IdentityOf(std::FILE* f);
+
+// True when `path` names an existing file that this user may not write: one
+// without the write permission of the user's class (for the superuser, one
+// without any write bit). Such a file is never replaced.
+bool IsReadOnlyForUser(const std::string& path);
+
+// Permissions, owner and group of a file, to give its successor the same.
+struct FileOwnership {
+  uint32_t mode = 0;  // permission bits (07777)
+  uint32_t uid = 0, gid = 0;
+};
+std::optional<FileOwnership> OwnershipOf(const std::string& path);
+// Sets the mode, and the owner and group where the process may (silently kept otherwise).
+void ApplyOwnership(const std::string& path, const FileOwnership& o);
+
+// ---- scratch files -------------------------------------------------------
+// A scratch file is named "~<hint>.<process id>.<12 hex digits>.vtmp" in the
+// folder of the file it becomes. The process id tells a later run whether the
+// file's maker is gone; the name is never one a user or the game would give.
+
+// Whether a file name has the form of a scratch file.
+bool IsScratchName(std::string_view file_name);
+
+// Removes the scratch files in `folder` whose process is gone (left by a run
+// that was killed). Scratch files of running processes stay.
+void RemoveStaleScratch(const std::filesystem::path& folder);
+
+// Installs SIGINT/SIGTERM handlers that remove this process's open scratch
+// files and exit with 128 + the signal number (130, 143).
+void RemoveScratchOnSignals();
+
+// A new, empty scratch file with a unique name in `folder`, created with
+// exclusive access and kept open: all writing goes through file(), never
+// through a second open of the name. The file is removed by the destructor
+// unless committed. Creating the first scratch file in a folder removes the
+// stale ones there (see RemoveStaleScratch).
 class ScratchFile {
  public:
   explicit ScratchFile(const std::filesystem::path& folder, const std::string& hint = "vantrel");
   ~ScratchFile();
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
-  bool ok() const { return !path_.empty(); }
+  bool ok() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
-  void Release() { path_.clear(); }  // keep the file (it was renamed away)
+  std::FILE* file() const { return file_; }  // open for reading and writing
+  const std::string& error() const { return error_; }  // why creating it failed
+
+  // Finishes the file and renames it over `target`: an existing regular
+  // target that is read-only for the user is refused ("Cannot create file
+  // <target> ..."); otherwise the new file takes the old one's permissions
+  // (and owner and group where the process may set them). The rename is
+  // refused when the scratch name no longer holds this file (another process
+  // replaced it). False with `why` on failure; the scratch file is removed then.
+  bool CommitTo(const std::string& target, std::string& why);
+
+  // Test hook: called with the path of every scratch file just created.
+  static void SetCreatedHook(void (*hook)(const std::string& path));
 
  private:
+  void Discard();
   std::string path_;
+  std::string error_;
+  std::FILE* file_ = nullptr;
+  int slot_ = -1;  // entry in the signal handler's list
 };
 
 // Cuts an open file back to `size` bytes (after flushing it).
@@ -63,11 +128,16 @@ bool TruncateFile(std::FILE* f, uint64_t size);
 std::string SaveTarget(const std::string& path);
 
 // Saves `bytes` under a path the user chose: written to a scratch file beside
-// the real file (see SaveTarget) and renamed into place, so a failure leaves
-// the earlier file whole; a device or pipe is written directly.
-bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint);
+// the real file (see SaveTarget) and renamed into place (ScratchFile::CommitTo:
+// permissions kept, read-only files refused), so a failure leaves the earlier
+// file whole; a device or pipe is written directly. `why`, when given,
+// receives the reason of a failure.
+bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint,
+                   std::string* why = nullptr);
 
-// Moves `from` over `to` in one step (rename), replacing `to`.
-bool ReplaceFile(const std::string& from, const std::string& to);
+// What a refused read-only target adds to the platform's "Cannot create file <path>".
+inline constexpr const char* kReadOnlyNote = " (the file is read-only)";
+// The save failure as `message_and_path` says it, with kReadOnlyNote when that was the reason.
+std::string SaveFailure(const std::string& message_and_path, const std::string& why);
 
 }  // namespace vantrel

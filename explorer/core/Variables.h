@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 namespace vantrel {
 
 // One index record as the grid shows it.
@@ -31,6 +33,7 @@ struct Variables {
   std::string workspace;          // current directory at start-up + "/"
   std::string window_title;       // " Vantrel v1.4 "
   std::string current_archive_path;
+  FileIdentity current_archive_identity;  // the archive as it was listed
   EntryRow current;               // the entry last handled
 };
 

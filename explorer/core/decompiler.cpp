@@ -19,25 +19,12 @@ bool IsSafeComponent(std::string_view name, bool may_be_empty) {
   return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
+ArchiveChanged::ArchiveChanged(const std::string& path)
+    : PlatformError(path + " changed since it was listed; open it again") {}
+
 namespace {
 
 constexpr size_t kCopyBlock = 1 << 16;
-
-enum class CopyResult { kOk, kShortRead, kWriteFailed };
-
-// Copies `length` bytes of `in` from `offset` to the end of `out`.
-CopyResult CopyRange(std::FILE* in, uint64_t offset, uint64_t length, std::FILE* out) {
-  if (fseeko(in, off_t(offset), SEEK_SET) != 0) return CopyResult::kShortRead;
-  std::unique_ptr<char[]> buf(new char[kCopyBlock]);
-  while (length > 0) {
-    const size_t want = size_t(std::min<uint64_t>(length, kCopyBlock));
-    const size_t got = std::fread(buf.get(), 1, want, in);
-    if (got && std::fwrite(buf.get(), 1, got, out) != got) return CopyResult::kWriteFailed;
-    if (got < want) return CopyResult::kShortRead;
-    length -= got;
-  }
-  return CopyResult::kOk;
-}
 
 // Paths and checks shared by the four routines.
 struct Target {
@@ -52,126 +39,119 @@ bool Prepare(ExtractContext& ctx, const EntryRow& row, const char* extension, Ta
   }
   t.folder = ToPath(ctx.workspace + "extracted/" + row.object_type + "/");
   t.output = ctx.workspace + "extracted/" + row.object_type + "/" + row.object_name + extension;
+  // Another run may make the folder at the same moment: what counts is that it is there.
   std::error_code ec;
-  if (!fs::is_directory(t.folder, ec) && !fs::create_directory(t.folder, ec)) {
+  fs::create_directory(t.folder, ec);
+  if (ec || !fs::is_directory(t.folder, ec)) {
     ctx.error = "cannot create the folder " + PathText(t.folder);
     return false;
   }
   return true;
 }
 
-// Writes the payload range [offset + skip, offset + stored) into `scratch`.
-bool CopyPayload(ExtractContext& ctx, const EntryRow& row, uint32_t skip, const ScratchFile& scratch) {
-  FilePtr out(OpenFile(scratch.path(), "wb"));
-  if (!out) {
-    ctx.error = "cannot create a file in the folder of " + scratch.path();
-    return false;
-  }
+// The archive must still be the file that was listed.
+void CheckListed(const ExtractContext& ctx) {
+  if (!ctx.listed) return;
+  const auto now = IdentityOf(ctx.archive);
+  if (!now || !(*now == *ctx.listed)) throw ArchiveChanged(ctx.archive_path);
+}
+
+// The payload of a row must lie inside the archive.
+bool InArchive(ExtractContext& ctx, const EntryRow& row) {
+  const auto id = IdentityOf(ctx.archive);
+  if (id && uint64_t(row.offset) + row.stored_size <= id->size) return true;
+  ctx.error = "its data (offset " + std::to_string(row.offset) + ", " + std::to_string(row.stored_size) +
+              " bytes) lies beyond the end of the archive";
+  return false;
+}
+
+// Copies the payload range [offset + skip, offset + stored) into `out`.
+bool CopyPayload(ExtractContext& ctx, const EntryRow& row, uint32_t skip, std::FILE* out) {
   const uint64_t start = uint64_t(row.offset) + std::min(skip, row.stored_size);
-  const uint64_t length = row.stored_size - std::min(skip, row.stored_size);
-  const CopyResult r = CopyRange(ctx.archive, start, length, out.get());
-  const bool closed = std::fclose(out.release()) == 0;
-  if (r == CopyResult::kShortRead) {
-    ctx.error = "its data (offset " + std::to_string(row.offset) + ", " + std::to_string(row.stored_size) +
-                " bytes) lies beyond the end of the archive";
+  uint64_t length = row.stored_size - std::min(skip, row.stored_size);
+  if (fseeko(ctx.archive, off_t(start), SEEK_SET) != 0) {
+    ctx.error = "cannot read the archive at offset " + std::to_string(start);
     return false;
   }
-  if (r == CopyResult::kWriteFailed || !closed) {
-    ctx.error = "cannot write into the folder of the output (disk full?)";
-    return false;
+  std::unique_ptr<char[]> buf(new char[kCopyBlock]);
+  while (length > 0) {
+    const size_t want = size_t(std::min<uint64_t>(length, kCopyBlock));
+    const size_t got = std::fread(buf.get(), 1, want, ctx.archive);
+    if (got && std::fwrite(buf.get(), 1, got, out) != got) {
+      ctx.error = "cannot write into the folder of the output (disk full?)";
+      return false;
+    }
+    if (got < want) {
+      ctx.error = "its data (offset " + std::to_string(row.offset) + ", " + std::to_string(row.stored_size) +
+                  " bytes) lies beyond the end of the archive";
+      return false;
+    }
+    length -= got;
   }
   return true;
 }
 
-// Unpacks the gzip file `packed` into `out` with the codec; its messages become the reason.
-bool Unpack(ExtractContext& ctx, const std::string& packed, const std::string& out) {
-  TGzip gz;
-  gz.WindowOnError = false;
-  gz.FileSource = packed;
-  gz.FileDestination = out;
-  gz.DeleteSource = false;  // the scratch copy is removed by its owner
-  switch (gz.Decompress()) {
-    case TGzip::kOk: return true;
-    case TGzip::kReadFailed:
-    case TGzip::kCloseFailed: ctx.error = "the packed data is damaged (gzclose Error.)"; return false;
-    case TGzip::kShortWrite: ctx.error = "cannot write the unpacked data (disk full?)"; return false;
-    default: ctx.error = "cannot create the unpacked file"; return false;
+// Unpacks the gzip payload of a row into `out`, dropping its first `skip`
+// unpacked bytes; the codec's failures become the reason.
+bool UnpackPayload(ExtractContext& ctx, const EntryRow& row, uint64_t skip, std::FILE* out) {
+  if (fseeko(ctx.archive, off_t(row.offset), SEEK_SET) != 0) {
+    ctx.error = "cannot read the archive at offset " + std::to_string(row.offset);
+    return false;
   }
+  GzFileState* gz = OpenGzReader(ctx.archive, row.stored_size);
+  if (!gz) throw std::bad_alloc();
+  std::unique_ptr<unsigned char[]> buf(new unsigned char[kCopyBlock]);
+  bool damaged = false, write_failed = false;
+  for (;;) {
+    const int n = ReadGzFile(gz, buf.get(), unsigned(kCopyBlock));
+    if (n < 0) damaged = true;
+    if (n <= 0) break;
+    const uint64_t drop = std::min<uint64_t>(skip, uint64_t(n));
+    skip -= drop;
+    const size_t keep = size_t(n) - size_t(drop);
+    if (keep && std::fwrite(buf.get() + drop, 1, keep, out) != keep) {
+      write_failed = true;
+      break;
+    }
+  }
+  if (CloseGzFile(gz) != 0 && !write_failed) damaged = true;
+  if (write_failed) ctx.error = "cannot write the unpacked data (disk full?)";
+  else if (damaged) ctx.error = "the packed data is damaged (gzclose Error.)";
+  return !write_failed && !damaged;
 }
 
-bool Commit(ExtractContext& ctx, ScratchFile& scratch, const std::string& output) {
-  if (!ReplaceFile(scratch.path(), output)) {
-    ctx.error = "cannot replace " + output;
-    return false;
-  }
-  scratch.Release();
-  return true;
-}
+enum class Form { kCopy, kUnpack };
 
-bool SkipInto(ExtractContext& ctx, const std::string& from, uint64_t skip, const ScratchFile& to) {
-  FilePtr in(OpenFile(from, "rb"));
-  FilePtr out(OpenFile(to.path(), "wb"));
-  if (!in || !out) {
-    ctx.error = "cannot open a work file";
+// One routine: the payload, in its form, into a scratch file that becomes `extension`'s output.
+bool ExtractAs(ExtractContext& ctx, const EntryRow& row, const char* extension, Form form, uint32_t skip) {
+  Target t;
+  if (!Prepare(ctx, row, extension, t) || !InArchive(ctx, row)) return false;
+  ScratchFile out(t.folder);
+  if (!out.ok()) {
+    ctx.error = "cannot create a work file in " + PathText(t.folder) + ": " + out.error();
     return false;
   }
-  const uint64_t size = FileSizeOf(from).value_or(0);
-  const uint64_t length = size > skip ? size - skip : 0;
-  const CopyResult r = CopyRange(in.get(), std::min(skip, size), length, out.get());
-  if (r != CopyResult::kOk || std::fclose(out.release()) != 0) {
-    ctx.error = "cannot write the output (disk full?)";
-    return false;
-  }
-  return true;
+  const bool ok = form == Form::kCopy ? CopyPayload(ctx, row, skip, out.file())
+                                      : UnpackPayload(ctx, row, skip, out.file());
+  if (!ok) return false;
+  CheckListed(ctx);  // everything read came from the listed archive, or nothing is kept
+  return out.CommitTo(t.output, ctx.error);
 }
 
 }  // namespace
 
 bool ExtractSound(ExtractContext& ctx, const EntryRow& row) {
-  Target t;
-  if (!Prepare(ctx, row, ".mp3", t)) return false;
-  ScratchFile packed(t.folder), work(t.folder), out(t.folder);
-  if (!packed.ok() || !work.ok() || !out.ok()) {
-    ctx.error = "cannot create a work file in " + PathText(t.folder);
-    return false;
-  }
-  return CopyPayload(ctx, row, 0, packed) && Unpack(ctx, packed.path(), work.path()) &&
-         SkipInto(ctx, work.path(), kSoundHeaderSize, out) && Commit(ctx, out, t.output);
+  return ExtractAs(ctx, row, ".mp3", Form::kUnpack, kSoundHeaderSize);
 }
 
-bool ExtractBink(ExtractContext& ctx, const EntryRow& row) {
-  Target t;
-  if (!Prepare(ctx, row, ".bik", t)) return false;
-  ScratchFile out(t.folder);
-  if (!out.ok()) {
-    ctx.error = "cannot create a work file in " + PathText(t.folder);
-    return false;
-  }
-  return CopyPayload(ctx, row, 0, out) && Commit(ctx, out, t.output);
-}
+bool ExtractBink(ExtractContext& ctx, const EntryRow& row) { return ExtractAs(ctx, row, ".bik", Form::kCopy, 0); }
 
 bool ExtractGameMap(ExtractContext& ctx, const EntryRow& row) {
-  Target t;
-  if (!Prepare(ctx, row, ".h4c", t)) return false;
-  ScratchFile out(t.folder);
-  if (!out.ok()) {
-    ctx.error = "cannot create a work file in " + PathText(t.folder);
-    return false;
-  }
   // The map header is dropped straight from the archive.
-  return CopyPayload(ctx, row, kMapHeaderSize, out) && Commit(ctx, out, t.output);
+  return ExtractAs(ctx, row, ".h4c", Form::kCopy, kMapHeaderSize);
 }
 
-bool ExtractGzipped(ExtractContext& ctx, const EntryRow& row) {
-  Target t;
-  if (!Prepare(ctx, row, "", t)) return false;
-  ScratchFile packed(t.folder), out(t.folder);
-  if (!packed.ok() || !out.ok()) {
-    ctx.error = "cannot create a work file in " + PathText(t.folder);
-    return false;
-  }
-  return CopyPayload(ctx, row, 0, packed) && Unpack(ctx, packed.path(), out.path()) && Commit(ctx, out, t.output);
-}
+bool ExtractGzipped(ExtractContext& ctx, const EntryRow& row) { return ExtractAs(ctx, row, "", Form::kUnpack, 0); }
 
 bool ExtractEntry(ExtractContext& ctx, const EntryRow& row) {
   ctx.error.clear();
@@ -189,42 +169,60 @@ std::string ExtractedFileOf(const EntryRow& row) {
   return "extracted/" + row.object_type + "/" + row.object_name + ext;
 }
 
-namespace {
-FilePtr OpenArchive(const std::string& path) {
-  FilePtr f(OpenFile(path, "rb"));
-  if (!f) throw CannotOpenFile(path);
-  return f;
-}
+Extractor::Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,
+                     std::optional<FileIdentity> listed)
+    : ctx_{archive, archive_path, workspace, {}, listed} {}
 
-void RunOne(ExtractContext& ctx, const EntryRow& row, ExtractReport& report, Variables* vars) {
+void Extractor::Extract(const EntryRow& row, Variables* vars) {
   if (!row.Extractable()) return;
   if (vars) vars->current = row;
   ++report.attempted;
-  if (!ExtractEntry(ctx, row)) report.failed.push_back({row.object_name, ctx.error});
+  if (ExtractEntry(ctx_, row)) return;
+  if (OnFailure) OnFailure({row.object_name, ctx_.error});
+  else report.failed.push_back({row.object_name, ctx_.error});
+}
+
+namespace {
+FilePtr OpenArchive(const std::string& path, const FileIdentity* listed) {
+  FilePtr f(OpenFile(path, "rb"));
+  if (!f) throw CannotOpenFile(path);
+  if (listed) {
+    const auto now = IdentityOf(f.get());
+    if (!now || !(*now == *listed)) throw ArchiveChanged(path);
+  }
+  return f;
+}
+
+std::optional<FileIdentity> Listed(const FileIdentity* listed) {
+  return listed ? std::optional<FileIdentity>(*listed) : std::nullopt;
 }
 }  // namespace
 
 ExtractReport ExtractRow(const std::string& archive_path, const std::string& workspace, const EntryRow& row,
-                         Variables* vars) {
-  FilePtr archive = OpenArchive(archive_path);
-  ExtractContext ctx{archive.get(), archive_path, workspace, {}};
-  ExtractReport report;
-  RunOne(ctx, row, report, vars);
-  return report;
+                         Variables* vars, const FileIdentity* listed) {
+  FilePtr archive = OpenArchive(archive_path, listed);
+  Extractor x(archive.get(), archive_path, workspace, Listed(listed));
+  x.Extract(row, vars);
+  return x.report;
 }
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
-                         const std::vector<EntryRow>& rows, ProgressSink& progress, Variables* vars) {
-  FilePtr archive = OpenArchive(archive_path);
-  ExtractContext ctx{archive.get(), archive_path, workspace, {}};
-  ExtractReport report;
+                         const std::vector<EntryRow>& rows, ProgressSink& progress, Variables* vars,
+                         const FileIdentity* listed) {
+  FilePtr archive = OpenArchive(archive_path, listed);
+  Extractor x(archive.get(), archive_path, workspace, Listed(listed));
   progress.Start(int64_t(rows.size()));
-  for (const EntryRow& row : rows) {
-    RunOne(ctx, row, report, vars);
-    progress.Step();
+  try {
+    for (const EntryRow& row : rows) {
+      x.Extract(row, vars);
+      progress.Step();
+    }
+  } catch (...) {
+    progress.Finish();
+    throw;
   }
   progress.Finish();
-  return report;
+  return x.report;
 }
 
 std::string ExtractFailureMessage(const ExtractFailure& f) { return "Cannot extract " + f.object_name + ": " + f.reason; }

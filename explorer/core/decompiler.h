@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Variables.h"
+#include "platform/files.h"
 #include "platform/sinks.h"
 
 namespace vantrel {
@@ -22,6 +25,17 @@ struct ExtractContext {
   std::string archive_path;
   std::string workspace;  // ends with '/'
   std::string error;      // why the last routine failed
+  // The archive as it was listed: before an output is put in place the open
+  // file must still be that one (not rewritten since), else ArchiveChanged.
+  std::optional<FileIdentity> listed;
+};
+
+// The archive is not the file that was listed (replaced or rewritten since):
+// the rows' offsets no longer describe it. "<path> changed since it was
+// listed; open it again".
+class ArchiveChanged : public PlatformError {
+ public:
+  explicit ArchiveChanged(const std::string& path);
 };
 
 // A name usable as one path component: not empty (unless `may_be_empty`), not
@@ -31,6 +45,10 @@ bool IsSafeComponent(std::string_view name, bool may_be_empty);
 // Dispatches on the object type (exact: "sound", "bink", "game_maps", any
 // other). Each routine returns false and sets ctx.error on failure; a failed
 // routine leaves no scratch file and never a partial output under the final name.
+// Each output is written once, into one scratch file beside it (held by its
+// descriptor), straight from the archive, then renamed into place (a file
+// there before keeps its permissions; a read-only one is not replaced).
+// Throws ArchiveChanged when ctx.listed no longer matches the open archive.
 bool ExtractEntry(ExtractContext& ctx, const EntryRow& row);
 bool ExtractSound(ExtractContext& ctx, const EntryRow& row);
 bool ExtractBink(ExtractContext& ctx, const EntryRow& row);
@@ -50,15 +68,36 @@ struct ExtractReport {
   std::vector<ExtractFailure> failed;
 };
 
+// Extracts rows one by one from an archive that is open, for callers that
+// list and extract in one pass (rows are not kept).
+class Extractor {
+ public:
+  Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,
+            std::optional<FileIdentity> listed);
+  // Extracts the row when it is extractable (not an extra object, not empty).
+  // Throws ArchiveChanged.
+  void Extract(const EntryRow& row, Variables* vars = nullptr);
+  ExtractReport report;
+  // When set, failures go here instead of into report.failed (which then
+  // stays empty however many rows fail).
+  std::function<void(const ExtractFailure&)> OnFailure;
+
+ private:
+  ExtractContext ctx_;
+};
+
 // Extract current / double-click: one row. Throws PlatformError("Cannot open
-// file ...") when the archive cannot be opened.
+// file ...") when the archive cannot be opened, ArchiveChanged when `listed`
+// is given and the archive is no longer that file (nothing is written then).
 ExtractReport ExtractRow(const std::string& archive_path, const std::string& workspace, const EntryRow& row,
-                         Variables* vars = nullptr);
+                         Variables* vars = nullptr, const FileIdentity* listed = nullptr);
 
 // Extract all: every extractable row in the order given, one progress step per
-// row (skipped ones too). Throws PlatformError when the archive cannot be opened.
+// row (skipped ones too). Throws PlatformError when the archive cannot be
+// opened, ArchiveChanged as ExtractRow.
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
-                         const std::vector<EntryRow>& rows, ProgressSink& progress, Variables* vars = nullptr);
+                         const std::vector<EntryRow>& rows, ProgressSink& progress, Variables* vars = nullptr,
+                         const FileIdentity* listed = nullptr);
 
 // "All files sucesfully extracted." or how many and which rows failed.
 std::string ExtractAllMessage(const ExtractReport& report);

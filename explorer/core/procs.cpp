@@ -80,6 +80,7 @@ class IndexReader {
 
   bool Seek(uint64_t offset) {
     pos_ = len_ = 0;
+    file_pos_ = offset;
     return fseeko(f_, off_t(offset), SEEK_SET) == 0;
   }
 
@@ -90,9 +91,12 @@ class IndexReader {
       len_ -= pos_;
       pos_ = 0;
       while (len_ < n) {
+        // Someone else may have read elsewhere in the file since the last refill.
+        if (fseeko(f_, off_t(file_pos_), SEEK_SET) != 0) return nullptr;
         const size_t got = std::fread(buf_.get() + len_, 1, kSize - len_, f_);
         if (got == 0) return nullptr;
         len_ += got;
+        file_pos_ += got;
       }
     }
     const unsigned char* p = buf_.get() + pos_;
@@ -122,29 +126,42 @@ class IndexReader {
   std::FILE* f_;
   std::unique_ptr<unsigned char[]> buf_;
   size_t pos_ = 0, len_ = 0;
+  uint64_t file_pos_ = 0;  // file offset of the byte after the buffered ones
 };
 
 }  // namespace
 
+void IndexReport::AddFault(std::string text) {
+  if (faults.size() < kMaxFaultsKept) faults.push_back(std::move(text));
+  else ++faults_not_kept;
+}
+
 IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filter, RowSink& rows,
                              ProgressSink& progress, Variables* vars) {
-  IndexReport report;
   FilePtr file(OpenFile(path, "rb"));
   if (!file) {
-    report.faults.push_back("Cannot open file " + path);
+    IndexReport report;
+    report.AddFault("Cannot open file " + path);
     return report;
   }
+  return ReadArchiveIndex(file.get(), path, kind_filter, rows, progress, vars);
+}
+
+IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::string_view kind_filter, RowSink& rows,
+                             ProgressSink& progress, Variables* vars) {
+  IndexReport report;
   report.opened = true;
-  const uint64_t file_size = FileSizeOf(path).value_or(0);
-  IndexReader in(file.get());
+  report.identity = IdentityOf(file).value_or(FileIdentity{});
+  const uint64_t file_size = report.identity.size;
+  IndexReader in(file);
 
   uint32_t index_pos = 0, raw_count = 0;
   if (!in.Seek(h4r::kIndexPositionAt) || !in.U32(index_pos)) {
-    report.faults.push_back(path + ": not an archive: the file is too short to hold a header");
+    report.AddFault(path + ": not an archive: the file is too short to hold a header");
     return report;
   }
   if (!in.Seek(index_pos) || !in.U32(raw_count)) {
-    report.faults.push_back(path + ": damaged archive: the index position " + U32ToText(index_pos) +
+    report.AddFault(path + ": damaged archive: the index position " + U32ToText(index_pos) +
                             " lies beyond the end of the file (" + std::to_string(file_size) + " bytes)");
     return report;
   }
@@ -184,7 +201,7 @@ IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filt
           row.developer_path.assign(dev);
         }
         if (uint64_t(offset) + stored > file_size) {
-          report.faults.push_back(path + ": damaged archive: record " + std::to_string(k) + " (" +
+          report.AddFault(path + ": damaged archive: record " + std::to_string(k) + " (" +
                                   std::string(object_name) + "): its data (offset " + U32ToText(offset) + ", " +
                                   U32ToText(stored) + " bytes) lies beyond the end of the file (" +
                                   std::to_string(file_size) + " bytes)");
@@ -212,7 +229,7 @@ IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filt
       ok = true;
     } while (false);
     if (!ok) {
-      report.faults.push_back(path + ": damaged archive: the file ends inside record " + std::to_string(k) + " of " +
+      report.AddFault(path + ": damaged archive: the file ends inside record " + std::to_string(k) + " of " +
                               std::to_string(records));
       break;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Variables.h"
+#include "platform/files.h"
 #include "platform/sinks.h"
 
 namespace vantrel {
@@ -41,14 +42,27 @@ struct IndexReport {
   uint32_t listed = 0;           // rows handed to the sink
   uint32_t records = 0;          // records read (listed or not)
   std::vector<std::string> faults;  // damage found, each naming the file and the record
+  uint64_t faults_not_kept = 0;     // faults past kMaxFaultsKept, counted only
+  FileIdentity identity;            // the archive that was listed
+
+  static constexpr size_t kMaxFaultsKept = 100;
+  void AddFault(std::string text);
 };
 
 // Lists the records of the archive at `path` whose object type equals
 // `kind_filter` exactly (every record when it is empty), in index order. The
 // progress sink steps once per record. On damage the rows read before the
 // fault stay listed and the fault is reported; nothing is allocated by a count
-// taken from the file. `vars`, when given, receives the last record read.
+// taken from the file, and memory does not grow with the number of records
+// (the sink decides what it keeps). `vars`, when given, receives the last
+// record read.
 IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filter, RowSink& rows,
+                             ProgressSink& progress, Variables* vars = nullptr);
+
+// The same over an archive that is already open. The sink may read the file
+// elsewhere (extract payloads) while the index is being read: the reader seeks
+// back to its own place before each read.
+IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::string_view kind_filter, RowSink& rows,
                              ProgressSink& progress, Variables* vars = nullptr);
 
 // Object name and object type of a stored name (name without its 4-character

@@ -205,19 +205,31 @@ void TMainForm::AddPluginItems(const PluginScan& scan) {
 
 bool TMainForm::ListArchive(const std::string& filter) {
   Label2->setText("");
-  RowList rows;
   BarProgress progress(PrBar, this);
-  const IndexReport report = ReadArchiveIndex(vars_.current_archive_path, filter, rows, progress, &vars_);
+  IndexReport report;
+  try {
+    RowList rows;
+    report = ReadArchiveIndex(vars_.current_archive_path, filter, rows, progress, &vars_);
+    if (report.opened) model_->SetListing(std::move(rows.rows));
+  } catch (const std::bad_alloc&) {
+    PrBar->hide();
+    model_->ClearTexts();
+    vars_.current_archive_identity = {};
+    dialogs_.ShowError(this, "Out of memory while listing " + FromPath(vars_.current_archive_path) +
+                                 ": the archive has more entries than this computer can show.");
+    return false;
+  }
   if (!report.opened) {
     dialogs_.ShowError(this, FromPath(report.faults.front()));
     return false;
   }
-  model_->SetListing(std::move(rows.rows));
+  vars_.current_archive_identity = report.identity;
   Label2->setText(QString::number(report.listed));
   if (!report.faults.empty()) {
     QString text;
     for (size_t i = 0; i < report.faults.size() && i < 10; ++i) text += FromMessage(report.faults[i]) + "\n";
-    if (report.faults.size() > 10) text += QString("... and %1 more").arg(report.faults.size() - 10);
+    const uint64_t more = report.faults.size() - std::min<size_t>(report.faults.size(), 10) + report.faults_not_kept;
+    if (more) text += QString("... and %1 more").arg(more);
     dialogs_.ShowError(this, text.trimmed());
   }
   return true;
@@ -297,10 +309,13 @@ void TMainForm::ExtractAtRow(int data_row) {
   if (!dialogs_.Confirm(this, "Extract file  " + FromGame(row->object_name) + "  ?")) return;
   const EntryRow entry = *row;
   try {
-    const ExtractReport report = ExtractRow(vars_.current_archive_path, vars_.workspace, entry, &vars_);
+    const ExtractReport report =
+        ExtractRow(vars_.current_archive_path, vars_.workspace, entry, &vars_, &vars_.current_archive_identity);
     if (!report.failed.empty()) dialogs_.ShowError(this, FromMessage(ExtractFailureMessage(report.failed.front())));
   } catch (const PlatformError& e) {
     dialogs_.ShowError(this, FromMessage(e.what()));
+  } catch (const std::bad_alloc&) {
+    dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path));
   }
 }
 
@@ -309,11 +324,16 @@ void TMainForm::MainExtrAllClick() {
   repaint();
   BarProgress progress(PrBar, this);
   try {
-    const ExtractReport report = ExtractAll(vars_.current_archive_path, vars_.workspace, model_->Rows(), progress, &vars_);
+    const ExtractReport report = ExtractAll(vars_.current_archive_path, vars_.workspace, model_->Rows(), progress,
+                                            &vars_, &vars_.current_archive_identity);
     dialogs_.Message(this, QApplication::applicationName(), FromMessage(ExtractAllMessage(report)));
   } catch (const PlatformError& e) {
     PrBar->hide();
     dialogs_.ShowError(this, FromMessage(e.what()));
+  } catch (const std::bad_alloc&) {
+    PrBar->hide();
+    dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path) +
+                                 "; the files extracted before are complete.");
   }
   PrBar->hide();
 }

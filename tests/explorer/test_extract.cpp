@@ -216,9 +216,9 @@ TEST(ArchiveCli, ListAndExtract) {
   EXPECT_EQ(all.err, "3\n");
   const size_t first = archive.find("\x1f\x8b");
   EXPECT_EQ(all.out, std::to_string(first) + "\t" + std::to_string(GzipBytes("1").size()) +
-                         "\t1\ttable\ttable.one\tdev\\\n0\t0\t0\tadv_object\tadv_object.a  ,  adv_object.b\tExtra objects\n" +
+                         "\t1\ttable\ttable.one\tdev\\\\\n0\t0\t0\tadv_object\tadv_object.a  ,  adv_object.b\tExtra objects\n" +
                          std::to_string(first + GzipBytes("1").size()) + "\t" +
-                         std::to_string(SoundPayload("22").size()) + "\t21\tsound\tsound.two\tsnd\\\n");
+                         std::to_string(SoundPayload("22").size()) + "\t21\tsound\tsound.two\tsnd\\\\\n");  // backslashes escaped
   RunResult sound = RunProgram({Cli(), "list", d / "a.h4r", "--type", "sound"});
   EXPECT_EQ(sound.err, "1\n");
   EXPECT_EQ(std::count(sound.out.begin(), sound.out.end(), '\n'), 1);

@@ -132,7 +132,12 @@ TEST(PackCli, PackAndPresetVerbs) {
   WriteAll(d / "src/table.b", "B");
   RunResult partial = RunProgram({Cli(), "pack", d / "p", d / "src/table.b", d / "src/missing"});
   EXPECT_EQ(partial.status, 1);
-  EXPECT_NE(partial.err.find("Cannot open file " + (d / "src/missing")), std::string::npos);
+  // The summary says what was left out, never the success text.
+  EXPECT_NE(partial.err.find("1 of 2 files could not be packed and were left out of " + (d / "p.h4r")),
+            std::string::npos)
+      << partial.err;
+  EXPECT_NE(partial.err.find("row 2 (missing): cannot open " + (d / "src/missing")), std::string::npos);
+  EXPECT_EQ(partial.err.find("sucesfully"), std::string::npos);
   EXPECT_EQ(RunProgram({Cli(), "pack", d / "nofolder/p", d / "src/table.b"}).status, 2);
   EXPECT_EQ(RunProgram({Cli(), "preset", "show", d / "nothing.set"}).status, 2);
 }

@@ -137,8 +137,9 @@ bool EncodeTable(const TableGrid& grid, std::string& out, std::string& error) {
 bool SaveTable(const std::string& path, const TableGrid& grid, std::string& error) {
   std::string bytes;
   if (!EncodeTable(grid, bytes, error)) return false;
-  if (!SaveWholeFile(path, bytes, "table")) {
-    error = "Cannot create file " + path;
+  std::string why;
+  if (!SaveWholeFile(path, bytes, "table", &why)) {
+    error = SaveFailure("Cannot create file " + path, why);
     return false;
   }
   return true;
@@ -207,8 +208,9 @@ std::string ExportCsv(const TableGrid& grid) {
 }
 
 bool WriteExport(const std::string& path, const std::string& bytes, std::string& error) {
-  if (SaveWholeFile(path, bytes, "export")) return true;
-  error = "Cannot Create file " + path;
+  std::string why;
+  if (SaveWholeFile(path, bytes, "export", &why)) return true;
+  error = SaveFailure("Cannot Create file " + path, why);
   return false;
 }
 

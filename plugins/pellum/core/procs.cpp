@@ -3,6 +3,7 @@
 #include "procs.h"
 
 #include <filesystem>
+#include <set>
 
 #include "binio.h"
 #include "platform/files.h"
@@ -81,9 +82,34 @@ bool WriteBmp(const std::string& path, const Frame& frame, std::string& error) {
     }
     out += row;
   }
-  if (SaveWholeFile(path, out, "bmp")) return true;
-  error = "Cannot create file " + path;
+  std::string why;
+  if (SaveWholeFile(path, out, "bmp", &why)) return true;
+  error = SaveFailure("Cannot create file " + path, why);
   return false;
+}
+
+std::vector<std::string> BmpNamesFor(const std::string& base, const std::vector<Frame>& frames) {
+  std::vector<std::string> names;
+  std::set<std::string> taken;
+  for (const Frame& f : frames) {
+    std::string name = BmpNameFor(base, f.name);
+    const std::string stem = name.substr(0, name.size() - 4);  // without ".bmp"
+    for (int k = 2; !taken.insert(name).second; ++k) name = stem + "~" + std::to_string(k) + ".bmp";
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>& frames,
+                              const std::function<void()>& step) {
+  BmpSaveReport r;
+  const std::vector<std::string> names = BmpNamesFor(base, frames);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (!WriteBmp(names[i], frames[i], r.error)) return r;
+    ++r.written;
+    if (step) step();
+  }
+  return r;
 }
 
 }  // namespace vantrel::pellum

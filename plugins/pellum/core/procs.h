@@ -2,7 +2,9 @@
 // navigation buttons are enabled, the animation's cycle, BMP files of frames.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "fast.h"
 
@@ -29,7 +31,23 @@ int NextInCycle(int count, int current);
 std::string BmpNameFor(const std::string& base, const std::string& frame_name);
 
 // Writes a frame as an uncompressed 24-bit BMP (alpha dropped) through a
-// scratch file renamed into place; false with "Cannot create file <path>".
+// scratch file renamed into place; false with "Cannot create file <path>"
+// (and the reason, such as a read-only file there).
 bool WriteBmp(const std::string& path, const Frame& frame, std::string& error);
+
+// The file names of a BMP sequence: BmpNameFor of each frame; when a frame's
+// name was already taken by an earlier frame, "~2", "~3", ... goes before
+// ".bmp", so no frame overwrites another.
+std::vector<std::string> BmpNamesFor(const std::string& base, const std::vector<Frame>& frames);
+
+struct BmpSaveReport {
+  size_t written = 0;  // frames written, in order
+  std::string error;   // empty when every frame was written
+};
+
+// Writes every frame under BmpNamesFor, stopping at the first that cannot be
+// written; `step` is called after each frame written.
+BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>& frames,
+                              const std::function<void()>& step = {});
 
 }  // namespace vantrel::pellum

@@ -387,13 +387,11 @@ void TImgForm::SaveBtnClick() {
     PB->setValue(0);
     PB->show();
     const std::string base = ToPathText(choice->file());
-    for (const Frame& f : frames_) {
-      std::string error;
-      if (!WriteBmp(BmpNameFor(base, f.name), f, error)) {
-        dialogs_.ShowError(this, FromMessage(error));
-        return;  // the bar stays where the save stopped
-      }
-      PB->setValue(PB->value() + 1);
+    const BmpSaveReport r = SaveBmpSequence(base, frames_, [this] { PB->setValue(PB->value() + 1); });
+    if (!r.error.empty()) {
+      dialogs_.ShowError(this, FromMessage(r.error + "\n" + std::to_string(r.written) + " of " +
+                                           std::to_string(frames_.size()) + " frames were written."));
+      return;  // the bar stays where the save stopped
     }
   }
   PB->hide();

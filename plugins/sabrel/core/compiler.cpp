@@ -48,6 +48,12 @@ namespace {
 constexpr size_t kBlock = 1 << 16;
 constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;  // offsets and sizes are 32-bit
 
+// Bytes the packing run puts before a row's file: the sound or map header.
+uint64_t HeaderSizeOf(const std::string& object_type) {
+  constexpr uint64_t kSoundHeaderBytes = sizeof kSoundHeaderPrefix + 9, kMapHeaderBytes = sizeof kMapHeaderPrefix + 4;
+  return object_type == "sound" ? kSoundHeaderBytes : object_type == "game_maps" ? kMapHeaderBytes : 0;
+}
+
 // One index record, kept in memory until the payload area's start is known.
 struct IndexEntry {
   uint64_t payload_at;  // within the payload scratch file
@@ -79,11 +85,6 @@ class PayloadWriter {
 
  private:
   bool PackInto(const PackRow& row, IndexEntry& e, std::string& why, std::string& warning) {
-    const auto cell = ParseI32(row.size);
-    if (!cell) {
-      why = "'" + row.size + "' is not a valid integer value";
-      return false;
-    }
     e.name = row.object_name + ".h4d";
     e.folder = row.source_folder;
     if (e.name.size() > 0xFFFF) {
@@ -94,19 +95,23 @@ class PayloadWriter {
       why = "the source folder is longer than 65535 bytes, which the archive cannot hold";
       return false;
     }
+    // FIFOs, devices, sockets and folders are refused before any open can block.
     const std::string source = SourceFileOf(row);
-    FilePtr in(OpenFile(source, "rb"));
-    const auto size = FileSizeOf(source);
-    if (!in || !size) {
-      why = "cannot open " + source;
+    uint64_t size = 0;
+    FilePtr in(OpenRegularFile(source, why, &size));
+    if (!in) return false;
+    const auto cell = ParseI64(row.size);
+    if (!cell) {
+      why = "'" + row.size + "' is not a valid integer value";
       return false;
     }
-    if (*size > 0xFFFFFFFFull - 19) {
-      why = source + " is larger than the archive format allows (4 GiB)";
+    const uint64_t header_size = HeaderSizeOf(row.object_type);
+    if (size + header_size > kMaxArchive) {
+      why = source + " is larger than an archive can hold (4 GiB)";
       return false;
     }
-    const uint32_t actual = uint32_t(*size);
-    if (uint64_t(uint32_t(*cell)) != actual) {
+    const uint32_t actual = uint32_t(size);
+    if (*cell < 0 || uint64_t(*cell) != size) {
       // Headers and sizes follow the file as it is now, never a stale cell.
       warning = row.object_name + ": the list says " + row.size + " bytes, the file now has " +
                 std::to_string(actual) + "; the file's size was used";
@@ -121,17 +126,28 @@ class PayloadWriter {
       header = MapHeader(actual);
       gzip = false;
     }
+    if (!gzip && size + header_size > room_) {
+      // Known before a byte is copied: the archive cannot take this file.
+      too_big_ = true;
+      why = source + " does not fit: the archive would be larger than an archive can hold (4 GiB)";
+      return false;
+    }
     e.unpacked = actual + uint32_t(header.size());
     e.storage = gzip ? kStoredGzip : kStoredUnchanged;
     const off_t before = ftello(f_);
     uint64_t copied = 0;
     if (!(gzip ? Gzip(row.object_name, header, in.get(), copied, why) : Store(header, in.get(), copied, why)))
       return false;
-    if (copied != actual) {
+    if (copied != size) {
       why = source + " changed while it was being packed";
       return false;
     }
     const off_t after = ftello(f_);
+    if (uint64_t(after - before) > room_) {
+      too_big_ = true;
+      why = "the archive would be larger than an archive can hold (4 GiB)";
+      return false;
+    }
     e.stored = uint32_t(after - before);
     return true;
   }
@@ -195,13 +211,33 @@ class PayloadWriter {
 
   std::FILE* f_;
   bool write_failed_ = false;
+  bool too_big_ = false;
+  uint64_t room_ = kMaxArchive;
 
  public:
   // The work file could not be written: the disk, not the row, is at fault.
   bool WriteFailed() const { return write_failed_; }
+  // The archive would pass 4 GiB: no later row can be packed either.
+  bool TooBig() const { return too_big_; }
+  // Bytes the next payload may take before the archive passes 4 GiB.
+  void SetRoom(uint64_t room) { room_ = room; }
 };
 
 uint64_t RecordSize(const IndexEntry& e) { return 26 + e.name.size() + e.folder.size(); }
+
+// What the stored (not compressed) rows alone put into the archive, with the
+// header and every row's record: when this passes 4 GiB, no run can succeed.
+uint64_t KnownArchiveSize(const std::vector<PackRow>& rows) {
+  uint64_t total = 8 + 4;
+  for (const PackRow& row : rows) {
+    total += 26 + row.object_name.size() + 4 + row.source_folder.size();
+    if (row.object_type != "bink" && row.object_type != "game_maps") continue;
+    const auto size = FileSizeOf(SourceFileOf(row));
+    // A file too large for any archive fails its own row and is not counted.
+    if (size && *size + HeaderSizeOf(row.object_type) <= kMaxArchive) total += *size + HeaderSizeOf(row.object_type);
+  }
+  return total;
+}
 
 bool CopyAll(std::FILE* from, std::FILE* to) {
   if (fseeko(from, 0, SEEK_SET) != 0) return false;
@@ -226,34 +262,50 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
     return r;
   }
   const fs::path folder = out_path.has_parent_path() ? out_path.parent_path() : fs::current_path(ec);
+  if (IsReadOnlyForUser(PathText(out_path))) {
+    r.fatal = "Cannot create file " + r.output_path + kReadOnlyNote;
+    return r;
+  }
+  const std::string too_big = r.output_path + " would be larger than an archive can hold (4 GiB); nothing was written.";
+  if (KnownArchiveSize(rows) > kMaxArchive) {
+    r.fatal = too_big;
+    return r;
+  }
 
   // The archive and its payloads are built under unique scratch names beside
   // the output, so that the rename at the end is one step on one file system.
   ScratchFile payload_file(folder, "payloads"), archive_file(folder, "archive");
-  FilePtr payloads(payload_file.ok() ? OpenFile(payload_file.path(), "w+b") : nullptr);
-  FilePtr archive(archive_file.ok() ? OpenFile(archive_file.path(), "wb") : nullptr);
+  std::FILE* payloads = payload_file.file();
+  std::FILE* archive = archive_file.file();
   if (!payloads || !archive) {
     r.fatal = "Cannot create file " + r.output_path;
     return r;
   }
 
   progress.Start(int64_t(rows.size()));
-  PayloadWriter writer(payloads.get());
+  PayloadWriter writer(payloads);
   std::vector<IndexEntry> index;
   uint64_t index_size = 4;
+  uint64_t payload_size = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     IndexEntry e;
     std::string why, warning;
+    const uint64_t record = 26 + rows[i].object_name.size() + 4 + rows[i].source_folder.size();
+    const uint64_t used = 8 + index_size + record + payload_size;
+    writer.SetRoom(used < kMaxArchive ? kMaxArchive - used : 0);
     if (writer.Pack(rows[i], e, why, warning)) {
       index_size += RecordSize(e);
+      payload_size += e.stored;
       index.push_back(std::move(e));
       if (!warning.empty()) r.warnings.push_back(warning);
     } else {
       r.failed.push_back({int(i) + 1, rows[i].object_name, why});
-      if (writer.WriteFailed()) {
+      if (writer.WriteFailed() || writer.TooBig()) {
         // Going on would only leave the rows after this one out as well.
         progress.Finish();
-        r.fatal = "Cannot write the work file beside " + r.output_path + " (disk full?); nothing was written.";
+        r.fatal = writer.TooBig() ? too_big
+                                  : "Cannot write the work file beside " + r.output_path +
+                                        " (disk full?); nothing was written.";
         return r;
       }
     }
@@ -265,20 +317,20 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
     r.fatal = rows.empty() ? "Nothing to pack." : "No file could be packed; " + r.output_path + " was not written.";
     return r;
   }
-  const off_t payload_bytes = ftello(payloads.get());
+  const off_t payload_bytes = ftello(payloads);
   const uint64_t first_payload = 8 + index_size;
-  if (payload_bytes < 0 || std::fflush(payloads.get()) != 0) {
+  if (payload_bytes < 0 || std::fflush(payloads) != 0) {
     r.fatal = "Cannot write the work file beside " + r.output_path + " (disk full?)";
     return r;
   }
   if (first_payload + uint64_t(payload_bytes) > kMaxArchive) {
-    r.fatal = "The archive would be larger than 4 GiB, which the format cannot address; nothing was written.";
+    r.fatal = too_big;
     return r;
   }
 
   std::string head(reinterpret_cast<const char*>(kArchiveHeader), sizeof kArchiveHeader);
   AppendLE32(head, uint32_t(index.size()));
-  bool ok = std::fwrite(head.data(), 1, head.size(), archive.get()) == head.size();
+  bool ok = std::fwrite(head.data(), 1, head.size(), archive) == head.size();
   std::string rec;
   for (const IndexEntry& e : index) {
     rec.clear();
@@ -292,19 +344,18 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
     rec += e.folder;
     AppendLE16(rec, 0);  // no link name
     AppendLE32(rec, e.storage);
-    ok = ok && std::fwrite(rec.data(), 1, rec.size(), archive.get()) == rec.size();
+    ok = ok && std::fwrite(rec.data(), 1, rec.size(), archive) == rec.size();
   }
-  ok = ok && CopyAll(payloads.get(), archive.get());
-  ok = (std::fclose(archive.release()) == 0) && ok;
+  ok = ok && CopyAll(payloads, archive);
   if (!ok) {
     r.fatal = "Cannot write " + r.output_path + " (disk full?); nothing was written.";
     return r;
   }
-  if (!ReplaceFile(archive_file.path(), PathText(out_path))) {
-    r.fatal = "Cannot create file " + r.output_path;
+  std::string why;
+  if (!archive_file.CommitTo(PathText(out_path), why)) {
+    r.fatal = SaveFailure("Cannot create file " + r.output_path, why);
     return r;
   }
-  archive_file.Release();
   r.written = true;
   r.packed = int(index.size());
   return r;

@@ -73,8 +73,9 @@ bool WritePresetList(const std::string& path, const PresetGrid& g, std::string& 
     out += std::to_string(rc.second) + "," + std::to_string(rc.first) + "," + t + "\r\n";
   }
   // Written beside the target and renamed into place: never a cut list under its name.
-  if (SaveWholeFile(path, out, "preset")) return true;
-  error = "Cannot Create " + path;
+  std::string why;
+  if (SaveWholeFile(path, out, "preset", &why)) return true;
+  error = SaveFailure("Cannot Create " + path, why);
   return false;
 }
 

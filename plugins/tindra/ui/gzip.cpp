@@ -132,6 +132,13 @@ void TGZForm::InPlace(bool pack) {
     Label3->setText("Finished");
     return;
   }
+  // A file marked read-only is not replaced; any other keeps its permissions.
+  if (IsReadOnlyForUser(chosen)) {
+    dialogs_.ShowError(this, FromPath("Cannot create file " + chosen + kReadOnlyNote));
+    Label3->setText("Finished");
+    return;
+  }
+  const std::optional<FileOwnership> ownership = OwnershipOf(chosen);
   std::string why;
   if (!MoveFileTo(chosen, work, why)) {
     dialogs_.ShowError(this, "Cannot move " + FromPath(chosen) + " to the working file " + FromPath(work) + ": " +
@@ -145,6 +152,7 @@ void TGZForm::InPlace(bool pack) {
   gz.FileDestination = chosen;
   gz.DeleteSource = true;
   const int result = pack ? gz.Compress() : gz.Decompress();
+  if (result == TGzip::kOk && ownership) ApplyOwnership(chosen, *ownership);
   if (result != TGzip::kOk) {
     // The original is still whole in the working file: put it back under its own name.
     fs::remove(ToPath(chosen), ec);
