@@ -293,3 +293,26 @@ TEST(MainWindow, AboutBox) {
   });
   w.form->About1Click();  // returns once Esc closed the box
 }
+
+TEST(MainWindow, AnArchiveChangedSinceListingIsNotExtracted) {
+  Window w;
+  const std::string path = w.Archive("mod.h4r", Sample());
+  w.Open(path);
+  // The mod packer makes a new archive under the same name meanwhile.
+  WriteAll(w.dir / "new.h4r", ArchiveBuilder().Data("table.other.h4d", GzipBytes("other"), 5).Build());
+  fs::rename(w.dir / "new.h4r", path);
+  const QString changed = QString::fromStdString(path + " changed since it was listed; open it again");
+  w.dialogs.confirms = {true, true};
+  w.form->MainExtrAllClick();
+  w.form->AGridDblClickCell(1, 0);
+  EXPECT_EQ(w.dialogs.Texts("error"), (QStringList{changed, changed}));
+  EXPECT_TRUE(w.dialogs.Texts("message").isEmpty());
+  EXPECT_FALSE(Exists(w.dir / "extracted/table"));
+  EXPECT_FALSE(w.Find<QProgressBar>("PrBar")->isVisible());
+  // Opened again, it is the listed archive.
+  w.Open(path);
+  w.dialogs.confirms = {true};
+  w.form->MainExtrAllClick();
+  EXPECT_EQ(w.dialogs.Texts("message"), QStringList{"All files sucesfully extracted."});
+  EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.other"), "other");
+}

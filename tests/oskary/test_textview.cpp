@@ -1,6 +1,7 @@
 // The table editor window offscreen, through scripted dialogs: open, edit,
 // save, export, Fix first row, Cr/Lf, the closing question; the plug-in's result.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <sstream>
 
 #include "dialogs.h"
 #include "fixtures.h"
@@ -183,6 +185,47 @@ TEST(TableEditor, ClosingAsksAfterMovesAndTyping) {
     e.form->reject();
     EXPECT_EQ(e.dialogs.Texts("confirm").size(), 1);
   }
+}
+
+TEST(TableEditor, ATableTooLargeForMemoryIsReportedAndTheEditorGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not fit the sanitizer's shadow memory";
+#else
+  Editor e;
+  // 460 rows of 65535 empty texts: 58 MiB on disk, about 1 GiB as cells.
+  std::string bytes("\xCC\x01\x00\x00", 4);
+  const std::string row = "\xFF\xFF" + std::string(65535 * 2, '\0');
+  for (int i = 0; i < 460; ++i) bytes += row;
+  const std::string path = e.ws + "extracted/table/wide";
+  WriteAll(path, bytes);
+  bytes.clear();
+  bytes.shrink_to_fit();
+  // Room for 256 MiB more than this process has mapped now.
+  long mapped_kib = 0;
+  for (const std::string& line : [] {
+         std::vector<std::string> lines;
+         std::istringstream in(ReadAll("/proc/self/status"));
+         for (std::string l; std::getline(in, l);) lines.push_back(l);
+         return lines;
+       }())
+    if (line.rfind("VmSize:", 0) == 0) mapped_kib = std::atol(line.c_str() + 7);
+  ASSERT_GT(mapped_kib, 0);
+  rlimit saved{};
+  getrlimit(RLIMIT_AS, &saved);
+  rlimit lim = saved;
+  lim.rlim_cur = rlim_t(mapped_kib + 256 * 1024) * 1024;
+  setrlimit(RLIMIT_AS, &lim);
+  e.dialogs.QueueFile(QString::fromStdString(path));
+  e.form->Open1Click();
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_EQ(e.dialogs.Texts("error"), QStringList{QString::fromStdString(
+                                          "Out of memory while opening " + path +
+                                          ": the table is too large for this computer.")});
+  EXPECT_EQ(e.form->Model()->rowCount(), 1);
+  // The editor goes on: the next table opens.
+  e.Open("small", TableFile({{"x"}}));
+  EXPECT_EQ(e.Text(0, 1), "x");
+#endif
 }
 
 TEST(TablePlugin, ExitReturnsTrueAndTheCloseBoxFalse) {

@@ -217,7 +217,18 @@ TEST(ImageViewer, SavesEveryFrameAsBmp) {
   v.dialogs.QueueFile(QString::fromStdString(v.ws + "missing/x"));
   v.form->SaveBtnClick();
   EXPECT_TRUE(v.dialogs.Texts("error").last().startsWith("Cannot create file"));
+  EXPECT_TRUE(v.dialogs.Texts("error").last().endsWith("\n0 of 3 frames were written."));
   EXPECT_TRUE(v.W<QProgressBar>("PB")->isVisible());
+  // Frames of the same name keep a file each; a read-only one stops the save after those before it.
+  v.Open("layers.same", LayerFile({SolidFrame("a", 2, 2), SolidFrame("a", 3, 2), SolidFrame("c", 4, 2)}));
+  fs::permissions(v.ws + "out/x_c.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
+  v.form->SaveBtnClick();
+  EXPECT_EQ(ReadAll(v.ws + "out/x_a~2.bmp").substr(0, 2), "BM");
+  EXPECT_NE(ReadAll(v.ws + "out/x_a.bmp"), ReadAll(v.ws + "out/x_a~2.bmp"));
+  EXPECT_EQ(v.dialogs.Texts("error").last(), QString::fromStdString("Cannot create file " + v.ws +
+                                                                     "out/x_c.bmp (the file is read-only)\n"
+                                                                     "2 of 3 frames were written."));
 }
 
 TEST(ImageViewer, DamagedAndEmptyFilesStayInsideTheirFrames) {

@@ -1,6 +1,7 @@
 // The mod packer window offscreen, through scripted dialogs: adding and
 // removing entries, preset lists, Make; and the plug-in run from the explorer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <chrono>
@@ -300,4 +301,32 @@ TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
     EXPECT_EQ(result, use_exit);
   }
   ui::SetDialogsOverride(nullptr);
+}
+
+TEST(PackerWindow, SpecialFilesAndWorkFilesAreNeverPacked) {
+  Packer p;
+  const std::string f = p.Folder("src", {{"table.a", "A"}, {"~archive.999999999.0123456789ab.vtmp", "left over"}});
+  ASSERT_EQ(mkfifo((f + "table.fifo").c_str(), 0644), 0);
+  p.form->SetFolder(QString::fromStdString(f));
+  // The work file of an interrupted run is not even listed, so Add all cannot take it.
+  for (int i = 0; i < p.Files()->count(); ++i) EXPECT_FALSE(p.Files()->item(i)->text().endsWith(".vtmp"));
+  p.form->Addall1Click();
+  EXPECT_EQ(p.Names(), QStringList{"table.a"});
+  // A FIFO that made it into the list (through a preset) is left out at once, named.
+  std::string error;
+  ASSERT_TRUE(sabrel::WritePresetList(p.ws + "presets/s.set",
+                                      sabrel::PresetFromRows({{"table", "table.a", "1", f}, {"table", "table.fifo", "0", f}}),
+                                      error));
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/s.set"));
+  p.form->Load1Click();
+  ASSERT_EQ(p.Names(), (QStringList{"table.a", "table.fifo"}));
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "packed/mod.h4r"));
+  const auto start = std::chrono::steady_clock::now();
+  p.form->MakeClick();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const QStringList said = p.dialogs.Texts("message");
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(said[0].contains("1 of 2 files could not be packed")) << said[0].toStdString();
+  EXPECT_TRUE(said[0].contains("row 2 (table.fifo): " + QString::fromStdString(f) + "table.fifo is a FIFO"))
+      << said[0].toStdString();
 }

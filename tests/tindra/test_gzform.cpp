@@ -1,6 +1,7 @@
 // The gzip tool window offscreen, through scripted dialogs: packing and
 // unpacking in place, the working file, failures that keep the user's file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -169,4 +170,27 @@ TEST(GzipPlugin, OpenPackCloseReopenUnpackClose) {
   EXPECT_TRUE(ReadAll(file) == TextBytes(3000));
   EXPECT_FALSE(Exists(ws / "gz.tmp"));
   ui::SetDialogsOverride(nullptr);
+}
+
+TEST(GzipTool, KeepsPermissionsAndLeavesReadOnlyFilesAlone) {
+  Tool t;
+  const std::string file = t.dir / "table.x";
+  for (mode_t mode : {0600, 0755}) {
+    WriteAll(file, TextBytes(3000));
+    chmod(file.c_str(), mode);
+    t.Pick(file);
+    t.form->GzBtnClick();
+    EXPECT_EQ(ReadAll(file).substr(0, 2), "\x1f\x8b");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(mode)) << mode;
+    t.form->GunzBtnClick();
+    EXPECT_TRUE(ReadAll(file) == TextBytes(3000));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(mode)) << mode;
+  }
+  chmod(file.c_str(), 0444);
+  t.form->GzBtnClick();
+  EXPECT_TRUE(ReadAll(file) == TextBytes(3000));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0444));
+  EXPECT_EQ(t.dialogs.Texts("error"), QStringList{QString::fromStdString("Cannot create file " + file +
+                                                                          " (the file is read-only)")});
+  EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
 }

@@ -256,14 +256,21 @@ void TTableForm::Open1Click() {
   vars_.table_path = ToPathText(choice->file());
   const bool modified = vars_.modified;  // opening leaves the flag as it was
   EmptyGrid();
-  oskary::TableGrid grid;
-  const LoadResult loaded = LoadTable(vars_.table_path, grid);
+  LoadResult loaded;
+  try {
+    oskary::TableGrid grid;
+    loaded = LoadTable(vars_.table_path, grid);
+    if (loaded.ok) model_->Reset(std::move(grid));
+  } catch (const std::bad_alloc&) {
+    EmptyGrid();
+    loaded.ok = false;
+    loaded.error = "Out of memory while opening " + vars_.table_path + ": the table is too large for this computer.";
+  }
   if (!loaded.ok) {
     vars_.modified = modified;
     dialogs_.ShowError(this, FromMessage(loaded.error));
     return;
   }
-  model_->Reset(std::move(grid));
   TableGrid->setColumnWidth(0, 25);
   TableGrid->resizeRowsToContents();
   setWindowTitle(FromPath(vars_.table_path));
