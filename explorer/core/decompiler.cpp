@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "gzip/gzip.h"
+#include "procs.h"
 #include "platform/files.h"
 
 namespace vantrel {
@@ -206,15 +207,16 @@ ExtractReport ExtractRow(const std::string& archive_path, const std::string& wor
   return x.report;
 }
 
-ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
-                         const std::vector<EntryRow>& rows, ProgressSink& progress, Variables* vars,
-                         const FileIdentity* listed) {
+namespace {
+template <class RowAt>
+ExtractReport ExtractEach(const std::string& archive_path, const std::string& workspace, size_t count, RowAt row_at,
+                          ProgressSink& progress, Variables* vars, const FileIdentity* listed) {
   FilePtr archive = OpenArchive(archive_path, listed);
   Extractor x(archive.get(), archive_path, workspace, Listed(listed));
-  progress.Start(int64_t(rows.size()));
+  progress.Start(int64_t(count));
   try {
-    for (const EntryRow& row : rows) {
-      x.Extract(row, vars);
+    for (size_t i = 0; i < count; ++i) {
+      x.Extract(row_at(i), vars);
       progress.Step();
     }
   } catch (...) {
@@ -223,6 +225,20 @@ ExtractReport ExtractAll(const std::string& archive_path, const std::string& wor
   }
   progress.Finish();
   return x.report;
+}
+}  // namespace
+
+ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
+                         const std::vector<EntryRow>& rows, ProgressSink& progress, Variables* vars,
+                         const FileIdentity* listed) {
+  return ExtractEach(archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; },
+                     progress, vars, listed);
+}
+
+ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
+                         ProgressSink& progress, Variables* vars, const FileIdentity* listed) {
+  return ExtractEach(archive_path, workspace, rows.size(),
+                     [&](size_t i) { return rows.Extractable(i) ? rows.At(i) : EntryRow{}; }, progress, vars, listed);
 }
 
 std::string ExtractFailureMessage(const ExtractFailure& f) { return "Cannot extract " + f.object_name + ": " + f.reason; }

@@ -99,6 +99,11 @@ ExtractReport ExtractAll(const std::string& archive_path, const std::string& wor
                          const std::vector<EntryRow>& rows, ProgressSink& progress, Variables* vars = nullptr,
                          const FileIdentity* listed = nullptr);
 
+// The same over a compact listing (the explorer's grid).
+class EntryList;
+ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
+                         ProgressSink& progress, Variables* vars = nullptr, const FileIdentity* listed = nullptr);
+
 // "All files sucesfully extracted." or how many and which rows failed.
 std::string ExtractAllMessage(const ExtractReport& report);
 // The message for one failed row: "Cannot extract <name>: <reason>".

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -28,6 +29,92 @@ std::string EntryRow::Cell(int column) const {
     case 5: return developer_path;
     default: return {};
   }
+}
+
+void EntryList::AddEntryRow(const EntryRow& row, int) {
+  constexpr size_t kRowsPerBlock = size_t(1) << kRowShift, kTextBlock = size_t(1) << kTextShift;
+  const size_t dev_len = row.extra ? 0 : std::min<size_t>(row.developer_path.size(), 0xFFFF);
+  const size_t bytes = row.object_name.size() + dev_len;
+  if (text_.empty() || text_.back().size() + bytes > kTextBlock) {
+    text_.emplace_back();
+    text_.back().reserve(kTextBlock);
+  }
+  std::string& text = text_.back();
+  Packed p{};
+  p.text_at = (uint64_t(text_.size() - 1) << kTextShift) | text.size();
+  p.offset = row.offset;
+  p.stored = row.stored_size;
+  p.unpacked = row.unpacked_size;
+  p.name_len = uint32_t(row.object_name.size());
+  p.type_len = uint32_t(row.object_type.size()) & 0x7FFFFFFF;
+  p.extra = row.extra ? 1 : 0;
+  p.dev_len = uint16_t(dev_len);
+  text += row.object_name;
+  text.append(row.developer_path, 0, dev_len);
+  if (rows_.empty() || rows_.back().size() == kRowsPerBlock) {
+    rows_.emplace_back();
+    rows_.back().reserve(kRowsPerBlock);
+  }
+  rows_.back().push_back(p);
+  ++count_;
+}
+
+std::string_view EntryList::Texts(const Packed& p, size_t skip, size_t length) const {
+  const std::string& block = text_[p.text_at >> kTextShift];
+  return std::string_view(block).substr((p.text_at & ((uint64_t(1) << kTextShift) - 1)) + skip, length);
+}
+
+uint32_t EntryList::Number(size_t i, int column) const {
+  const Packed& p = Row(i);
+  if (p.extra) return 0;
+  return column == 0 ? p.offset : column == 1 ? p.stored : p.unpacked;
+}
+
+std::string_view EntryList::Text(size_t i, int column) const {
+  const Packed& p = Row(i);
+  switch (column) {
+    case 3: return Texts(p, 0, p.type_len);
+    case 4: return Texts(p, 0, p.name_len);
+    case 5: return p.extra ? std::string_view(h4r::kExtraObjectsPath) : Texts(p, p.name_len, p.dev_len);
+    default: return {};
+  }
+}
+
+std::string EntryList::Cell(size_t i, int column) const {
+  if (column >= 0 && column <= 2) return Extra(i) ? "0" : U32ToText(Number(i, column));
+  return std::string(Text(i, column));
+}
+
+EntryRow EntryList::At(size_t i) const {
+  EntryRow r;
+  r.extra = Extra(i);
+  r.offset = Number(i, 0);
+  r.stored_size = Number(i, 1);
+  r.unpacked_size = Number(i, 2);
+  r.object_type = Text(i, 3);
+  r.object_name = Text(i, 4);
+  r.developer_path = Text(i, 5);
+  return r;
+}
+
+std::vector<EntryRow> EntryList::ToVector() const {
+  std::vector<EntryRow> out;
+  out.reserve(size());
+  for (size_t i = 0; i < size(); ++i) out.push_back(At(i));
+  return out;
+}
+
+void EntryList::Reorder(const std::vector<uint32_t>& order) {
+  constexpr size_t kRowsPerBlock = size_t(1) << kRowShift;
+  std::vector<std::vector<Packed>> sorted;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k % kRowsPerBlock == 0) {
+      sorted.emplace_back();
+      sorted.back().reserve(kRowsPerBlock);
+    }
+    sorted.back().push_back(Row(order[k]));
+  }
+  rows_ = std::move(sorted);
 }
 
 void SetUpWorkspace(Variables& vars, const fs::path& current_dir, GameRegistry& registry) {

@@ -77,4 +77,43 @@ class RowList final : public RowSink {
   std::vector<EntryRow> rows;
 };
 
+// The rows of a listing kept compactly, for a grid of millions of entries:
+// the numbers of each row in one small record, the texts back to back (the
+// object type is the start of the object name; an extra object's developer
+// path is not stored). Both are kept in fixed blocks, so growing never copies
+// what is already there.
+class EntryList final : public RowSink {
+ public:
+  void AddEntryRow(const EntryRow& row, int) override;
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  EntryRow At(size_t i) const;
+  std::vector<EntryRow> ToVector() const;
+  bool Extra(size_t i) const { return Row(i).extra != 0; }
+  bool Extractable(size_t i) const { return !Row(i).extra && Row(i).offset != 0; }
+  // Columns 0..2 as numbers (0 for extra objects), columns 3..5 as text.
+  uint32_t Number(size_t i, int column) const;
+  std::string_view Text(size_t i, int column) const;
+  std::string Cell(size_t i, int column) const;  // as EntryRow::Cell
+  // Puts the rows in the order given: row k becomes the old row order[k].
+  void Reorder(const std::vector<uint32_t>& order);
+
+ private:
+  struct Packed {
+    uint64_t text_at;  // object name, then developer path: block << kTextShift | offset
+    uint32_t offset, stored, unpacked;
+    uint32_t name_len;  // extra objects: with the link
+    uint32_t type_len : 31;
+    uint32_t extra : 1;
+    uint16_t dev_len;
+  };
+  static constexpr int kRowShift = 15;   // rows a block: 32768
+  static constexpr int kTextShift = 20;  // text bytes a block: 1 MiB (a row's texts take at most 192 KiB)
+  const Packed& Row(size_t i) const { return rows_[i >> kRowShift][i & ((size_t(1) << kRowShift) - 1)]; }
+  std::string_view Texts(const Packed& p, size_t skip, size_t length) const;
+  std::vector<std::vector<Packed>> rows_;
+  std::vector<std::string> text_;
+  size_t count_ = 0;
+};
+
 }  // namespace vantrel

@@ -18,18 +18,18 @@ int EntryModel::rowCount(const QModelIndex& parent) const {
 int EntryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 6; }
 
 QVariant EntryModel::data(const QModelIndex& index, int role) const {
-  const EntryRow* row = Row(index.row());
-  if (!row) return {};
+  if (index.row() < 0 || size_t(index.row()) >= rows_.size()) return {};
+  const size_t row = size_t(index.row());
   switch (role) {
     case Qt::DisplayRole:
-      return FromGame(row->Cell(index.column()));
+      return FromGame(rows_.Cell(row, index.column()));
     case Qt::BackgroundRole:
       // Extra-object rows (column 0 shows "0") are grey with black text; the
       // view draws the selection over this.
-      if (!row->Extractable()) return QColor(220, 220, 220);
+      if (!rows_.Extractable(row)) return QColor(220, 220, 220);
       return {};
     case Qt::ForegroundRole:
-      if (!row->Extractable()) return QColor(Qt::black);
+      if (!rows_.Extractable(row)) return QColor(Qt::black);
       return {};
     default:
       return {};
@@ -45,11 +45,11 @@ QVariant EntryModel::headerData(int section, Qt::Orientation orientation, int ro
 void EntryModel::ClearTexts() {
   beginResetModel();
   blank_ += int(rows_.size());
-  rows_.clear();
+  rows_ = EntryList();
   endResetModel();
 }
 
-void EntryModel::SetListing(std::vector<EntryRow> rows) {
+void EntryModel::SetListing(EntryList rows) {
   beginResetModel();
   rows_ = std::move(rows);
   blank_ = rows_.empty() ? 1 : 0;
@@ -57,18 +57,8 @@ void EntryModel::SetListing(std::vector<EntryRow> rows) {
 }
 
 namespace {
-// Numbers as the grid shows them: extra objects count as 0.
-uint32_t Number(const EntryRow& r, int column) {
-  if (r.extra) return 0;
-  return column == 0 ? r.offset : column == 1 ? r.stored_size : r.unpacked_size;
-}
-
-const std::string& Text(const EntryRow& r, int column) {
-  return column == 3 ? r.object_type : column == 4 ? r.object_name : r.developer_path;
-}
-
 // Text order: blanks first, then without regard to ASCII case, then bytes.
-int CompareText(const std::string& a, const std::string& b) {
+int CompareText(std::string_view a, std::string_view b) {
   if (a.empty() != b.empty()) return a.empty() ? -1 : 1;
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -83,14 +73,21 @@ int CompareText(const std::string& a, const std::string& b) {
 void EntryModel::Sort(int column, bool descending) {
   if (rows_.size() < 2 || column < 0 || column > 5) return;
   emit layoutAboutToBeChanged();
-  auto cmp = [column](const EntryRow& a, const EntryRow& b) {
-    if (column <= 2) return Number(a, column) < Number(b, column) ? -1 : Number(a, column) > Number(b, column) ? 1 : 0;
-    return CompareText(Text(a, column), Text(b, column));
+  // Numbers as the grid shows them (extra objects count as 0), texts as text.
+  auto cmp = [this, column](uint32_t a, uint32_t b) {
+    if (column <= 2) {
+      const uint32_t x = rows_.Number(a, column), y = rows_.Number(b, column);
+      return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return CompareText(rows_.Text(a, column), rows_.Text(b, column));
   };
+  std::vector<uint32_t> order(rows_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
   if (descending)
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const EntryRow& a, const EntryRow& b) { return cmp(b, a) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return cmp(b, a) < 0; });
   else
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const EntryRow& a, const EntryRow& b) { return cmp(a, b) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return cmp(a, b) < 0; });
+  rows_.Reorder(order);
   emit layoutChanged();
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <optional>
 #include <vector>
 
 #include "explorer/core/Variables.h"
+#include "explorer/core/procs.h"
 
 namespace vantrel::ui {
 
@@ -22,16 +24,19 @@ class EntryModel final : public QAbstractTableModel {
   // Empties every row's texts; the row count stays.
   void ClearTexts();
   // The new listing; an empty one keeps one empty row.
-  void SetListing(std::vector<EntryRow> rows);
+  void SetListing(EntryList rows);
   // Sorts the listed rows by a column (numbers as numbers, blanks first when
   // ascending); nothing happens with fewer than two rows.
   void Sort(int column, bool descending);
 
-  const std::vector<EntryRow>& Rows() const { return rows_; }
-  const EntryRow* Row(int row) const { return row >= 0 && size_t(row) < rows_.size() ? &rows_[size_t(row)] : nullptr; }
+  const EntryList& Rows() const { return rows_; }
+  std::optional<EntryRow> Row(int row) const {
+    if (row < 0 || size_t(row) >= rows_.size()) return std::nullopt;
+    return rows_.At(size_t(row));
+  }
 
  private:
-  std::vector<EntryRow> rows_;
+  EntryList rows_;
   int blank_ = 24;  // the grid starts with empty rows
 };
 

@@ -208,9 +208,9 @@ bool TMainForm::ListArchive(const std::string& filter) {
   BarProgress progress(PrBar, this);
   IndexReport report;
   try {
-    RowList rows;
+    EntryList rows;
     report = ReadArchiveIndex(vars_.current_archive_path, filter, rows, progress, &vars_);
-    if (report.opened) model_->SetListing(std::move(rows.rows));
+    if (report.opened) model_->SetListing(std::move(rows));
   } catch (const std::bad_alloc&) {
     PrBar->hide();
     model_->ClearTexts();
@@ -265,7 +265,7 @@ void TMainForm::FilterBoxChange(int index) {
 
 void TMainForm::EnableExtraction(QAction* current, QAction* all) {
   // Available when the first listed row has an unpacked size (column 2 of row 1).
-  const bool on = model_->Row(0) != nullptr;
+  const bool on = !model_->Rows().empty();
   current->setEnabled(on);
   all->setEnabled(on);
 }
@@ -294,7 +294,7 @@ void TMainForm::AGridClickCell(int row, int col) {
     model_->Sort(sort_column_, sort_descending_);
     return;
   }
-  if (const EntryRow* r = model_->Row(row - 1)) vars_.current = *r;
+  if (const auto r = model_->Row(row - 1)) vars_.current = *r;
 }
 
 void TMainForm::AGridDblClickCell(int row, int) {
@@ -304,7 +304,7 @@ void TMainForm::AGridDblClickCell(int row, int) {
 void TMainForm::MainExtrCurClick() { ExtractAtRow(AGrid->currentIndex().isValid() ? AGrid->currentIndex().row() : -1); }
 
 void TMainForm::ExtractAtRow(int data_row) {
-  const EntryRow* row = model_->Row(data_row);
+  const std::optional<EntryRow> row = model_->Row(data_row);
   if (!row || !row->Extractable()) return;  // header, empty or extra-object row
   if (!dialogs_.Confirm(this, "Extract file  " + FromGame(row->object_name) + "  ?")) return;
   const EntryRow entry = *row;

@@ -30,7 +30,7 @@ TEST(DemoArchive, TheWholeRoad) {
   NoGame registry;
   ui::TMainForm form(vars, dialogs, registry, d.path());
   form.OpenArchive(QString::fromStdString(ws + "demo.h4r"));
-  const std::vector<EntryRow>& rows = form.Model()->Rows();
+  const std::vector<EntryRow> rows = form.Model()->Rows().ToVector();
   std::vector<std::string> names;
   for (const EntryRow& r : rows) names.push_back(r.object_name);
   EXPECT_EQ(names, (std::vector<std::string>{"table.demo_names", "layers.demo_banner", "actor_sequence.demo_walk",

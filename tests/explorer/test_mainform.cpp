@@ -158,7 +158,7 @@ TEST(MainWindow, HeaderClicksSortRowsWhole) {
   w.Open(w.Archive("a.h4r", Sample()));
   auto rows_consistent = [&] {
     for (int r = 0; r < 5; ++r) {
-      const EntryRow* row = w.form->Model()->Row(r);
+      const auto row = w.form->Model()->Row(r);
       EXPECT_EQ(w.Cell(r, 4).toStdString().substr(0, row->object_name.size()), row->object_name);
     }
   };
@@ -315,4 +315,32 @@ TEST(MainWindow, AnArchiveChangedSinceListingIsNotExtracted) {
   w.form->MainExtrAllClick();
   EXPECT_EQ(w.dialogs.Texts("message"), QStringList{"All files sucesfully extracted."});
   EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.other"), "other");
+}
+
+TEST(MainWindow, MillionsOfRecordsAreKeptCompactly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "memory figures of the sanitizer build are not those of the program";
+#else
+  Window w;
+  // A 64 MiB index of all-zero records: 2,581,110 extra objects without names.
+  const std::string path = w.dir / "zeros.h4r";
+  std::string head("H4R\x05\x08\x00\x00\x00", 8);
+  const uint32_t count = (64u << 20) / 26;
+  for (int i = 0; i < 4; ++i) head += char((count >> (8 * i)) & 0xFF);
+  WriteAll(path, head);
+  fs::resize_file(path, 12 + (64u << 20));
+  auto peak_kib = [] {
+    const std::string status = ReadAll("/proc/self/status");
+    return std::atol(status.c_str() + status.find("VmHWM:") + 6);
+  };
+  WriteAll("/proc/self/clear_refs", "5");  // the peak starts again from here
+  const long before = peak_kib();
+  w.Open(path);
+  EXPECT_EQ(w.Find<QLabel>("Label2")->text(), QString::number(count));
+  EXPECT_EQ(w.Cell(int(count) - 1, 4), "  ,  ");
+  EXPECT_EQ(w.Cell(int(count) - 1, 5), "Extra objects");
+  // 32 bytes of numbers and 5 of text a row, kept in blocks: about
+  // 110 MiB at the peak here, where a row of three strings took some 400 MiB.
+  EXPECT_LT(peak_kib() - before, 150 * 1024);
+#endif
 }
