@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path rel = fs::relative(it->path(), ws);
     if (rel == "archive.h4r" || rel == "extracted") continue;
     if (*rel.begin() != "extracted") fuzz::Finding("a file was written outside extracted/");
-    // Work files are named "~<hint>.<random>.vtmp".
+    // Work files are named "~<hint>.<process id>.<12 hex digits>.vtmp".
     const std::string name = rel.filename().string();
     if (name.front() == '~' && name.ends_with(".vtmp")) fuzz::Finding("a work file was left behind");
   }
