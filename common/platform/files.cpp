@@ -6,11 +6,12 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
-#include <set>
 #include <system_error>
 
 #include <fcntl.h>
@@ -269,12 +270,20 @@ extern "C" void RemoveScratchAndExit(int sig) {
 std::atomic<void (*)(const std::string&)> g_created_hook{nullptr};
 
 std::mutex g_cleaned_mutex;
-std::set<std::string> g_cleaned;  // folders whose stale scratch files were removed
+std::map<std::string, std::chrono::steady_clock::time_point> g_cleaned;  // folder -> when its stale files went
 
+// Removes the stale scratch files of a folder at most every few seconds: a
+// run writing thousands of files into one folder lists it once, and a
+// long-running window still cleans up after a command killed meanwhile.
 void RemoveStaleOnce(const fs::path& folder) {
+  const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard<std::mutex> lock(g_cleaned_mutex);
-    if (!g_cleaned.insert(PathText(folder)).second) return;
+    auto [it, added] = g_cleaned.try_emplace(PathText(folder), now);
+    if (!added) {
+      if (now - it->second < std::chrono::seconds(10)) return;
+      it->second = now;
+    }
   }
   RemoveStaleScratch(folder);
 }
