@@ -10,14 +10,20 @@
 
 namespace vantrel::fuzz {
 
+// The scratch folder's name for the exit handler, in storage that static
+// destructors do not free (they run before a handler registered while the
+// folder's own static was being made).
+inline char g_scratch_dir[4096];
+
 // A folder of this process, made once and removed at exit.
 inline const std::filesystem::path& Scratch() {
   static const std::filesystem::path dir = [] {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-fuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
+    if (tmpl.size() >= sizeof g_scratch_dir || !mkdtemp(tmpl.data())) std::abort();
+    std::snprintf(g_scratch_dir, sizeof g_scratch_dir, "%s", tmpl.c_str());
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(Scratch(), ec);
+      std::filesystem::remove_all(std::filesystem::path(g_scratch_dir), ec);
     });
     return std::filesystem::path(tmpl);
   }();
