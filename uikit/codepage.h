@@ -13,8 +13,13 @@ enum class CodePage { Windows1252, Windows1251 };
 CodePage CurrentCodePage();
 void SetCodePage(CodePage cp);
 
-QString FromGame(const std::string& bytes);  // game bytes -> display text
-std::string ToGame(const QString& text);     // display text -> game bytes ('?' where the page has no character)
+// Game bytes -> display text; every byte value has its own character (bytes
+// the page leaves unassigned become the C1 controls U+0080..U+009F), so
+// ToGame(FromGame(b)) == b for every b.
+QString FromGame(const std::string& bytes);
+// Display text -> game bytes: '?' where the page has no character;
+// `unstored`, when given, receives the position of the first such character (-1: none).
+std::string ToGame(const QString& text, int* unstored = nullptr);
 
 // A message built by a core from names and paths: UTF-8 when it is valid
 // UTF-8 (paths, plain ASCII names), else game text.

@@ -15,9 +15,12 @@ QStringList QtFilters(const QString& filter) {
   const QStringList parts = filter.split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    out << parts[i] + " (" + patterns + ")";
+    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+    // "*.*" means every file on the platform these filters come from; Qt's
+    // dialog would hide names without a dot.
+    for (QString& p : patterns)
+      if (p.trimmed() == "*.*") p = "*";
+    out << parts[i] + " (" + patterns.join(' ') + ")";
   }
   return out;
 }

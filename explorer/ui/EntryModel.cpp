@@ -88,6 +88,16 @@ void EntryModel::Sort(int column, bool descending) {
   else
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return cmp(a, b) < 0; });
   rows_.Reorder(order);
+  // The view's current row (and any other kept index) follows its entry.
+  const QModelIndexList kept = persistentIndexList();
+  if (!kept.isEmpty()) {
+    std::vector<uint32_t> where(order.size());
+    for (size_t k = 0; k < order.size(); ++k) where[order[k]] = uint32_t(k);
+    QModelIndexList moved;
+    for (const QModelIndex& i : kept)
+      moved << (size_t(i.row()) < where.size() ? index(int(where[size_t(i.row())]), i.column()) : i);
+    changePersistentIndexList(kept, moved);
+  }
   emit layoutChanged();
 }
 

@@ -96,6 +96,9 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry, 
   FilterBox->setObjectName("FilterBox");
   FilterBox->setGeometry(3, 4, 200, FilterBox->sizeHint().height());
   FilterBox->setMaxVisibleItems(10);
+  // Styles that open the list around the current item show every item; the
+  // plain list pop-up keeps to the maximum.
+  FilterBox->setStyleSheet("QComboBox { combobox-popup: 0; }");
   for (const KindFilterItem& k : kKindFilter) FilterBox->addItem(k.text);
   FilterBox->setCurrentIndex(0);
   FilterBox->setToolTip(QString::fromUtf8("Фильтровать по типу ресурса"));
@@ -290,7 +293,7 @@ void TMainForm::AGridClickCell(int row, int col) {
     sort_descending_ = !sort_descending_;
     AGrid->horizontalHeader()->setSortIndicatorShown(true);
     AGrid->horizontalHeader()->setSortIndicator(col, sort_descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
-    AGrid->clearSelection();
+    // The current row and its selection follow their entry through the sort.
     model_->Sort(sort_column_, sort_descending_);
     return;
   }

@@ -344,3 +344,33 @@ TEST(MainWindow, MillionsOfRecordsAreKeptCompactly) {
   EXPECT_LT(peak_kib() - before, 150 * 1024);
 #endif
 }
+
+TEST(MainWindow, TheCurrentRowFollowsItsEntryThroughASort) {
+  Window w;
+  w.Open(w.Archive("a.h4r", Sample()));
+  QTableView* grid = w.Find<QTableView>("AGrid");
+  // Row 4 (table.three) is current; a click on the name header sorts.
+  grid->setCurrentIndex(w.form->Model()->index(3, 1));
+  ASSERT_EQ(w.Cell(3, 4), "table.three");
+  w.form->AGridClickCell(0, 4);
+  ASSERT_EQ(w.Column(4).indexOf("table.three"), 0);  // it moved
+  EXPECT_EQ(w.Cell(grid->currentIndex().row(), 4), "table.three");
+  w.dialogs.confirms = {true};
+  w.form->MainExtrCurClick();
+  EXPECT_EQ(w.dialogs.Texts("confirm"), QStringList{"Extract file  table.three  ?"});
+  EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.three"), "3");
+  EXPECT_FALSE(Exists(w.dir / "extracted/table/table.one"));
+}
+
+TEST(MainWindow, TheFilterListShowsTenItemsAtATime) {
+  Window w;
+  w.form->show();
+  QComboBox* filter = w.Find<QComboBox>("FilterBox");
+  filter->showPopup();
+  QAbstractItemView* list = filter->view();
+  const int row = list->sizeHintForRow(0);
+  ASSERT_GT(row, 0);
+  EXPECT_LE(list->height(), 11 * row);
+  EXPECT_GE(list->height(), 9 * row);
+  filter->hidePopup();
+}

@@ -13,6 +13,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTextCursor>
+#include <QWindow>
+#include <QComboBox>
 #include <sstream>
 
 #include "dialogs.h"
@@ -20,6 +23,7 @@
 #include "explorer/core/plugins.h"
 #include "platform/library.h"
 #include "plugins/oskary/ui/textview.h"
+#include "codepage.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -250,4 +254,175 @@ TEST(TablePlugin, ExitReturnsTrueAndTheCloseBoxFalse) {
     EXPECT_FALSE(Library::IsLoaded(ws / "oskary.vnp"));
   }
   ui::SetDialogsOverride(nullptr);
+}
+
+namespace {
+// A table holding every byte value 0x01..0xFF across its cells, with CR LF,
+// lone CRs, LFs and non-breaking spaces among other text.
+std::vector<std::vector<std::string>> EveryByteTable() {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string cell;
+  for (int b = 1; b <= 0xFF; ++b) {
+    cell += char(b);
+    if (cell.size() == 32) {
+      row.push_back(cell);
+      cell.clear();
+      if (row.size() == 4) rows.push_back(std::exchange(row, {}));
+    }
+  }
+  row.push_back(cell);
+  rows.push_back(row);
+  rows.push_back({"a\r\nb", "c\rd", "e\xA0" "f", "\r\n"});
+  rows.push_back({"x\r", "\n\r\n\r", "\xA0\xA0", "plain"});
+  return rows;
+}
+
+QPoint Centre(Editor& e, int row, int col) { return e.form->Grid()->visualRect(e.At(row, col)).center(); }
+}  // namespace
+
+TEST(TableEditor, MovingThroughEveryCellChangesNoByteInEitherCodePage) {
+  for (int page : {0, 1}) {
+    SCOPED_TRACE(page == 0 ? "Windows-1252" : "Windows-1251");
+    Editor e;
+    auto* box = e.form->findChild<QComboBox*>("CodePageBox");
+    box->setCurrentIndex(page);
+    emit box->activated(page);
+    const auto rows = EveryByteTable();
+    const std::string path = e.Open("every", TableFile(rows));
+    QTableView* grid = e.form->Grid();
+    // Tab through every cell, then click each one.
+    for (int k = 0; k < 40; ++k) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid, Qt::Key_Tab);
+    for (int r = 0; r < e.form->Model()->rowCount(); ++r)
+      for (int c = 1; c < e.form->Model()->columnCount(); ++c) QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, r, c));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, 0, 1));
+    EXPECT_TRUE(e.form->Vars().modified);
+    e.dialogs.QueueFile(QString::fromStdString(e.ws + "saved"));
+    e.form->SaveClick();
+    EXPECT_TRUE(ReadAll(e.ws + "saved") == ReadAll(path)) << "moving through cells changed bytes";
+
+    // Typing into one cell changes that cell by what was typed, nothing else.
+    const int row = int(rows.size()) - 2;  // "a\r\nb", "c\rd", "e\xA0f", "\r\n"
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, row, 3));
+    auto* editor = qobject_cast<QPlainTextEdit*>(grid->indexWidget(e.At(row, 3)));
+    ASSERT_NE(editor, nullptr);
+    QTextCursor cursor = editor->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::Right);
+    editor->setTextCursor(cursor);
+    QTest::keyClicks(editor, "Z");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, 0, 1));
+    e.dialogs.QueueFile(QString::fromStdString(e.ws + "edited"));
+    e.form->SaveClick();
+    auto expected = rows;
+    expected[size_t(row)][2] = "eZ\xA0" "f";
+    EXPECT_TRUE(ReadAll(e.ws + "edited") == TableFile(expected)) << "the edit changed more than was typed: "
+                                                                 << Hex(e.form->Model()->Grid().Cell(row, 3));
+    EXPECT_TRUE(e.dialogs.Texts("message").isEmpty());
+  }
+}
+
+TEST(TableEditor, TypedCharactersTheCodePageLacksAreReportedOnSave) {
+  Editor e;
+  const std::string path = e.Open("t", TableFile({{"a", "b"}, {"c", "d"}}));
+  e.form->Model()->setData(e.At(1, 2), QString::fromUtf8("d\u4e2d"), Qt::EditRole);  // no place in 1252
+  e.dialogs.QueueFile(QString::fromStdString(path));
+  e.form->SaveClick();
+  EXPECT_TRUE(ReadAll(path) == TableFile({{"a", "b"}, {"c", "d?"}}));
+  ASSERT_EQ(e.dialogs.Texts("message").size(), 1);
+  EXPECT_TRUE(e.dialogs.Texts("message")[0].contains("row 2, column 2")) << e.dialogs.Texts("message")[0].toStdString();
+  // Once per save: the next save has nothing new to say.
+  e.dialogs.QueueFile(QString::fromStdString(path));
+  e.form->SaveClick();
+  EXPECT_EQ(e.dialogs.Texts("message").size(), 1);
+}
+
+TEST(TableEditor, CodePageIsRememberedAndSwitchingKeepsTheFixedRow) {
+  {
+    Editor e;
+    e.Open("t", TableFile({{"\xC0head"}, {"body"}}));
+    e.Fix()->setChecked(true);
+    e.form->SizeModeClick();
+    auto* box = e.form->findChild<QComboBox*>("CodePageBox");
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    EXPECT_TRUE(e.form->Model()->FixedFirstRow());
+    EXPECT_TRUE(e.form->Grid()->isRowHidden(0));
+    EXPECT_EQ(e.form->Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Аhead"));
+    e.dialogs.QueueFile(QString::fromStdString(e.ws + "x.htm"), 1);
+    e.form->SaveasClick();
+    EXPECT_NE(ReadAll(e.ws + "x.htm").find("<b>\xC0head</b>"), std::string::npos);
+    // The next window in this workspace starts with the page chosen here.
+    const std::string ws = e.ws;
+    e.form.reset();
+    ui::SetCodePage(ui::CodePage::Windows1252);
+    TTableForm again(ws);
+    EXPECT_EQ(again.findChild<QComboBox*>("CodePageBox")->currentIndex(), 1);
+    EXPECT_EQ(ui::CurrentCodePage(), ui::CodePage::Windows1251);
+  }
+  ui::SetCodePage(ui::CodePage::Windows1252);
+}
+
+TEST(TableEditor, OpenAsksAboutUnsavedChangesAndTheFirstClickIsAMove) {
+  Editor e;
+  const std::string first = e.Open("one", TableFile({{"a", "b"}}));
+  // Right after opening, a click on another cell is a move.
+  QTest::mouseClick(e.form->Grid()->viewport(), Qt::LeftButton, {}, Centre(e, 0, 2));
+  EXPECT_TRUE(e.form->Vars().modified);
+  e.form->Model()->setData(e.At(0, 2), "changed", Qt::EditRole);
+  // Opening another table asks first; "Yes" saves the first one.
+  e.dialogs.confirms = {true};
+  e.dialogs.QueueFile(QString::fromStdString(first));
+  const std::string second = e.ws + "extracted/table/two";
+  WriteAll(second, TableFile({{"x"}}));
+  e.dialogs.QueueFile(QString::fromStdString(second));
+  e.form->Open1Click();
+  EXPECT_EQ(e.dialogs.Texts("confirm"), QStringList{QString::fromUtf8("Сохранить изменения ?")});
+  EXPECT_TRUE(ReadAll(first) == TableFile({{"a", "changed"}}));
+  EXPECT_EQ(e.Text(0, 1), "x");
+  // The question settled the changes: closing the new table untouched asks nothing.
+  e.form->reject();
+  EXPECT_EQ(e.dialogs.Texts("confirm").size(), 1);
+}
+
+TEST(TableEditor, EscClosesNothingAndTheTitleStaysBlank) {
+  Editor e;
+  EXPECT_EQ(e.form->windowTitle(), "");
+  ASSERT_NE(e.form->windowHandle(), nullptr);
+  EXPECT_EQ(e.form->windowHandle()->title(), " ");  // not the application's name
+  e.Open("t", TableFile({{"a", "b"}}));
+  QTest::keyClick(e.form.get(), Qt::Key_Escape);
+  QTest::keyClick(e.form.get(), Qt::Key_Escape);
+  EXPECT_TRUE(e.form->isVisible());
+  EXPECT_EQ(e.Text(0, 1), "a");
+}
+
+TEST(TableEditor, GridLinesDragToResizeAndRowsFitTheirText) {
+  Editor e;
+  e.Open("t", TableFile({{"a", "b"}, {"c", "d"}}));
+  QTableView* grid = e.form->Grid();
+  QWidget* vp = grid->viewport();
+  // The line right of column 1, dragged 60 pixels to the right.
+  const int x = grid->columnViewportPosition(1) + grid->columnWidth(1);
+  const int y = grid->rowViewportPosition(1) + 5;
+  const int before = grid->columnWidth(1);
+  QTest::mouseMove(vp, {x, y});
+  EXPECT_EQ(vp->cursor().shape(), Qt::SplitHCursor);
+  QTest::mousePress(vp, Qt::LeftButton, {}, {x, y});
+  QTest::mouseMove(vp, {x + 60, y});
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, {x + 60, y});
+  EXPECT_EQ(grid->columnWidth(1), before + 60);
+  // The line under row 0, dragged down.
+  const int ry = grid->rowViewportPosition(0) + grid->rowHeight(0);
+  const int rx = grid->columnViewportPosition(2) + 10;
+  const int height = grid->rowHeight(0);
+  QTest::mouseMove(vp, {rx, ry});
+  QTest::mousePress(vp, Qt::LeftButton, {}, {rx, ry});
+  QTest::mouseMove(vp, {rx, ry + 30});
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, {rx, ry + 30});
+  EXPECT_EQ(grid->rowHeight(0), height + 30);
+  // A text that gains lines makes its row taller.
+  const int one_line = grid->rowHeight(1);
+  e.form->Model()->setData(e.At(1, 1), "one\ntwo\nthree\nfour", Qt::EditRole);
+  EXPECT_GT(grid->rowHeight(1), one_line);
 }

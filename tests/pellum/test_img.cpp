@@ -287,3 +287,22 @@ TEST(ImagePlugin, RunsAndUnloads) {
   }
   ui::SetDialogsOverride(nullptr);
 }
+
+TEST(ImageViewer, ClickingTheSelectedFileAgainReloadsItAndEscClosesNothing) {
+  Viewer v;
+  WriteAll(v.ws + "layers.x", LayerFile(v.Frames(2)));
+  v.form->SetFolder(QString::fromStdString(v.ws));
+  auto* files = v.W<QListWidget>("FileBox");
+  const auto items = files->findItems("layers.x", Qt::MatchExactly);
+  ASSERT_EQ(items.size(), 1);
+  const QPoint at = files->visualItemRect(items[0]).center();
+  QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(v.Text("Label8"), "2");
+  // Extracted anew with three frames: a second click on the same file shows them.
+  WriteAll(v.ws + "layers.x", LayerFile(v.Frames(3)));
+  QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(v.Text("Label8"), "3");
+  EXPECT_EQ(v.form->Frames().size(), 3u);
+  QTest::keyClick(v.form.get(), Qt::Key_Escape);
+  EXPECT_TRUE(v.form->isVisible());
+}

@@ -330,3 +330,33 @@ TEST(PackerWindow, SpecialFilesAndWorkFilesAreNeverPacked) {
   EXPECT_TRUE(said[0].contains("row 2 (table.fifo): " + QString::fromStdString(f) + "table.fifo is a FIFO"))
       << said[0].toStdString();
 }
+
+TEST(PackerWindow, AddAllSkipsHiddenFilesAndMakeSaysWhyRowOneCannotPack) {
+  Packer p;
+  const std::string f = p.Folder("src", {{".directory", "[Desktop Entry]"}, {".gitkeep", ""}, {"table.a", "A"}});
+  p.form->SetFolder(QString::fromStdString(f));
+  p.form->Addall1Click();
+  EXPECT_EQ(p.Names(), QStringList{"table.a"});
+  // One by one, a hidden file can still be added; as row 1 it gives no object type.
+  p.form->Removeall1Click();
+  p.Select({".gitkeep"});
+  p.form->Addselected1Click();
+  EXPECT_EQ(p.Names(), QStringList{".gitkeep"});
+  p.form->MakeClick();
+  EXPECT_EQ(p.dialogs.Texts("error"), QStringList{"Row 1 has no object type: .gitkeep. Nothing was packed."});
+  EXPECT_TRUE(p.dialogs.Texts("save").isEmpty());
+  // The "All files" filter shows names without a dot too.
+  EXPECT_EQ(ui::QtFilters("All files|*.*"), QStringList{"All files (*)"});
+  EXPECT_EQ(ui::QtFilters("Heroes IV data files|*.h4r|All files|*.*"),
+            (QStringList{"Heroes IV data files (*.h4r)", "All files (*)"}));
+}
+
+TEST(PackerWindow, EscKeepsTheWindowAndItsEntries) {
+  Packer p;
+  p.form->show();
+  p.form->SetFolder(QString::fromStdString(p.Folder("src", {{"table.a", "A"}})));
+  p.form->Addall1Click();
+  QTest::keyClick(p.form.get(), Qt::Key_Escape);
+  EXPECT_TRUE(p.form->isVisible());
+  EXPECT_EQ(p.Names(), QStringList{"table.a"});
+}

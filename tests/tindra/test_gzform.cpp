@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "dialogs.h"
@@ -68,7 +69,7 @@ TEST(GzipTool, PackThenUnpackInPlace) {
   EXPECT_EQ(spec.title, "Select file");
   EXPECT_EQ(spec.filter, "All files|*.*");
   EXPECT_EQ(spec.initial_dir.toStdString(), t.ws);
-  EXPECT_EQ(t.Shown(), "/...\\maps.h4d");
+  EXPECT_EQ(t.Shown(), "/.../maps.h4d");  // one separator throughout
   EXPECT_EQ(t.Status(), "");
   t.form->GzBtnClick();
   EXPECT_EQ(t.Status(), "Finished");
@@ -97,7 +98,7 @@ TEST(GzipTool, NothingChosenOrCancelledChangesNothing) {
   EXPECT_EQ(t.Status(), "Finished");
   t.dialogs.QueueCancel();
   t.form->Button1Click();
-  EXPECT_EQ(t.Shown(), "/...\\a.txt");
+  EXPECT_EQ(t.Shown(), "/.../a.txt");
   EXPECT_EQ(t.Status(), "Finished");
   EXPECT_EQ(t.form->Vars().chosen_file, t.ws + "a.txt");
 }
@@ -114,7 +115,7 @@ TEST(GzipTool, FailedUnpackKeepsTheOriginal) {
   EXPECT_EQ(t.dialogs.Texts("codec"), QStringList{"gzclose Error."});
   ASSERT_EQ(t.dialogs.Texts("error").size(), 1);
   EXPECT_TRUE(t.dialogs.Texts("error")[0].contains("was left as it was"));
-  EXPECT_EQ(t.Status(), "Finished");
+  EXPECT_EQ(t.Status(), "Failed");  // a failed run never says "Finished"
 }
 
 TEST(GzipTool, LeftoverWorkingFileIsReportedAndSurvives) {
@@ -127,12 +128,14 @@ TEST(GzipTool, LeftoverWorkingFileIsReportedAndSurvives) {
   EXPECT_EQ(ReadAll(t.ws + "mine.txt"), "mine");
   ASSERT_EQ(t.dialogs.Texts("error").size(), 1);
   EXPECT_TRUE(t.dialogs.Texts("error")[0].contains(QString::fromStdString(t.ws + "gz.tmp")));
+  EXPECT_EQ(t.Status(), "Failed");
   // A chosen file that vanished: the move fails, nothing else happens.
   fs::remove(t.ws + "gz.tmp");
   fs::remove(t.ws + "mine.txt");
   t.form->GunzBtnClick();
   EXPECT_EQ(t.dialogs.Texts("error").size(), 2);
   EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
+  EXPECT_EQ(t.Status(), "Failed");
 }
 
 TEST(GzipPlugin, OpenPackCloseReopenUnpackClose) {
@@ -193,4 +196,23 @@ TEST(GzipTool, KeepsPermissionsAndLeavesReadOnlyFilesAlone) {
   EXPECT_EQ(t.dialogs.Texts("error"), QStringList{QString::fromStdString("Cannot create file " + file +
                                                                           " (the file is read-only)")});
   EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
+}
+
+TEST(GzipTool, CaptionsAreWholeAndValuesFollowThem) {
+  Tool t;
+  for (const char* caption : {"Label1", "Label2", "Label4"}) {
+    auto* l = t.form->findChild<QLabel*>(caption);
+    EXPECT_GE(l->width(), l->sizeHint().width()) << caption;  // nothing cut off
+  }
+  auto right = [&](const char* name) { return t.form->findChild<QLabel*>(name)->geometry().right(); };
+  EXPECT_GT(t.form->findChild<QLineEdit*>("FnEdit")->x(), right("Label1"));
+  EXPECT_GT(t.form->findChild<QPushButton*>("GzBtn")->x(), right("Label2"));
+  EXPECT_GT(t.form->findChild<QLabel*>("Label3")->x(), right("Label4"));
+  // The value fields keep inside the window and clear of the buttons beside them.
+  EXPECT_LT(t.form->findChild<QLineEdit*>("FnEdit")->geometry().right(), t.form->findChild<QPushButton*>("Button1")->x());
+  EXPECT_LT(t.form->findChild<QPushButton*>("GunzBtn")->geometry().right(), t.form->findChild<QPushButton*>("Button4")->x());
+  // Esc stays the Close button's key here.
+  t.form->show();
+  QTest::keyClick(t.form.get(), Qt::Key_Escape);
+  EXPECT_FALSE(t.form->isVisible());
 }

@@ -12,11 +12,18 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QSettings>
+#include <QWindow>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "codepage.h"
+#include "gridlines.h"
 #include "widgets.h"
 
 namespace vantrel::oskary {
@@ -40,6 +47,8 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
       return FromGame(grid_.Cell(index.row(), index.column()));
+    case kBytesRole:
+      return QByteArray::fromStdString(grid_.Cell(index.row(), index.column()));
     case Qt::BackgroundRole:
       return fixed ? QVariant(kFixedColor) : QVariant();
     case Qt::FontRole:
@@ -74,8 +83,15 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
-  std::string bytes = ToGame(value.toString());
+  if ((role != Qt::EditRole && role != kBytesRole) || !(flags(index) & Qt::ItemIsEditable)) return false;
+  std::string bytes;
+  if (role == kBytesRole) {
+    bytes = value.toByteArray().toStdString();
+  } else {
+    int unstored = -1;
+    bytes = ToGame(value.toString(), &unstored);
+    if (unstored >= 0) MarkUnstored(index);
+  }
   if (bytes == grid_.Cell(index.row(), index.column())) return true;
   grid_.SetCell(index.row(), index.column(), std::move(bytes));
   emit dataChanged(index, index);
@@ -97,6 +113,17 @@ void TableModel::Reset(TableGrid grid) {
   endResetModel();
 }
 
+void TableModel::Refresh() {
+  if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+}
+
+void TableModel::MarkUnstored(const QModelIndex& index) {
+  if (unstored_.first < 0) unstored_ = {index.row(), index.column()};
+}
+
+std::pair<int, int> TableModel::TakeUnstored() { return std::exchange(unstored_, {-1, -1}); }
+
 void TableModel::SetFixedFirstRow(bool fixed) {
   fixed_first_row_ = fixed;
   emit dataChanged(index(0, 0), index(0, std::max(0, columnCount() - 1)));
@@ -114,12 +141,62 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
   return e;
 }
 
+namespace {
+// The editor's text as it holds it: line breaks as paragraph separators
+// (U+2029), every other character as it was given (unlike toPlainText, which
+// turns a non-breaking space into a space).
+QString EditorText(QWidget* editor) { return static_cast<QPlainTextEdit*>(editor)->document()->toRawText(); }
+
+// Where each character of the editor's text starts in the cell's bytes: the
+// editor shows CR LF, a lone CR and LF each as one line break; every other
+// byte is one character. One more entry, the end of the bytes, closes the list.
+std::vector<size_t> CharStarts(const QByteArray& bytes) {
+  std::vector<size_t> starts;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    starts.push_back(size_t(i));
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+  }
+  starts.push_back(size_t(bytes.size()));
+  return starts;
+}
+
+// Typed text as game bytes: a line break is the game's line feed.
+std::string TypedBytes(QString text, int* unstored) {
+  text.replace(QChar::ParagraphSeparator, QChar('\n'));
+  return ToGame(text, unstored);
+}
+}  // namespace
+
 void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-  static_cast<QPlainTextEdit*>(editor)->setPlainText(index.data(Qt::EditRole).toString());
+  const QByteArray bytes = index.data(TableModel::kBytesRole).toByteArray();
+  static_cast<QPlainTextEdit*>(editor)->setPlainText(FromGame(bytes.toStdString()));
+  // What the editor shows and what it stands for, to tell the user's change from the rest.
+  editor->setProperty("vantrel_bytes", bytes);
+  editor->setProperty("vantrel_shown", EditorText(editor));
 }
 
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-  model->setData(index, static_cast<QPlainTextEdit*>(editor)->toPlainText(), Qt::EditRole);
+  const QString shown = editor->property("vantrel_shown").toString();
+  const QByteArray bytes = editor->property("vantrel_bytes").toByteArray();
+  const QString now = EditorText(editor);
+  if (now == shown) return;  // moved through, not changed: the bytes stay as they are
+  // Only the span between the common beginning and the common end was typed.
+  qsizetype head = 0, tail = 0;
+  const qsizetype shortest = std::min(shown.size(), now.size());
+  while (head < shortest && shown[head] == now[head]) ++head;
+  while (tail < shortest - head && shown[shown.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
+  const std::vector<size_t> starts = CharStarts(bytes);
+  int unstored = -1;
+  std::string result;
+  if (starts.size() == size_t(shown.size()) + 1) {
+    const std::string old = bytes.toStdString();
+    result = old.substr(0, starts[size_t(head)]) + TypedBytes(now.mid(head, now.size() - head - tail), &unstored) +
+             old.substr(starts[size_t(shown.size() - tail)]);
+  } else {
+    result = TypedBytes(now, &unstored);  // the editor showed the text otherwise than expected: take it whole
+  }
+  if (unstored >= 0) static_cast<TableModel*>(model)->MarkUnstored(index);
+  model->setData(index, QByteArray::fromStdString(result), TableModel::kBytesRole);
 }
 
 void CellDelegate::CommitOpenEditor() {
@@ -168,6 +245,9 @@ TTableForm::TTableForm(const std::string& workspace, QWidget* parent)
   CodePageBox = new QComboBox(panel1);
   CodePageBox->setObjectName("CodePageBox");
   CodePageBox->addItems({"Western (1252)", "Cyrillic (1251)"});
+  // The choice of the last session in this workspace.
+  if (QSettings(SettingsFile(), QSettings::IniFormat).value(kCodePageKey).toString() == "1251")
+    ui::SetCodePage(ui::CodePage::Windows1251);
   CodePageBox->setCurrentIndex(ui::CurrentCodePage() == ui::CodePage::Windows1251 ? 1 : 0);
   CodePageBox->setGeometry(150, 4, 120, 21);
   CodePageBox->setToolTip("Code page of the table's texts");
@@ -224,15 +304,39 @@ TTableForm::TTableForm(const std::string& workspace, QWidget* parent)
   connect(CodePageBox, &QComboBox::activated, this, [this](int i) {
     delegate_->CommitOpenEditor();
     ui::SetCodePage(i == 1 ? ui::CodePage::Windows1251 : ui::CodePage::Windows1252);
-    model_->Reset(model_->Grid());
+    QSettings(SettingsFile(), QSettings::IniFormat).setValue(kCodePageKey, i == 1 ? "1251" : "1252");
+    // The same cells shown through the other page: the fixed row and the current cell stay.
+    model_->Refresh();
+    if (QWidget* editor = TableGrid->indexWidget(TableGrid->currentIndex()))
+      delegate_->setEditorData(editor, TableGrid->currentIndex());
   });
+  // A text that changed may need more or fewer lines.
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    if (from.row() == to.row()) TableGrid->resizeRowToContents(from.row());
+  });
+  new ui::GridLineSizer(TableGrid);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 void TTableForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // No caption until a table is loaded: an empty title would show the
+  // application's name instead, so the window gets a blank one.
+  if (windowTitle().isEmpty() && windowHandle()) windowHandle()->setTitle(" ");
   FormShow();
 }
+
+void TTableForm::keyPressEvent(QKeyEvent* e) {
+  // The window has no cancel button: Esc closes nothing (an open cell editor
+  // still takes it back to its text).
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+QString TTableForm::SettingsFile() const { return FromPath(vars_.workspace + kSettingsFileName); }
 
 void TTableForm::FormShow() {
   vars_.modified = false;
@@ -247,6 +351,13 @@ void TTableForm::EmptyGrid() {
 }
 
 void TTableForm::Open1Click() {
+  // Unsaved changes are offered for saving before another table replaces them.
+  delegate_->CommitOpenEditor();
+  bool answered = false;
+  if (vars_.modified) {
+    answered = true;
+    if (dialogs_.Confirm(this, QString::fromUtf8("Сохранить изменения ?"))) SaveClick();
+  }
   ui::FileDialogSpec spec;
   spec.initial_dir = FromPath(vars_.workspace + "extracted/table/");
   spec.filter = "All files|*.*";
@@ -254,7 +365,8 @@ void TTableForm::Open1Click() {
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
   vars_.table_path = ToPathText(choice->file());
-  const bool modified = vars_.modified;  // opening leaves the flag as it was
+  // Opening leaves the flag as it was, unless the question settled the changes.
+  const bool modified = vars_.modified && !answered;
   EmptyGrid();
   LoadResult loaded;
   try {
@@ -275,6 +387,8 @@ void TTableForm::Open1Click() {
   TableGrid->resizeRowsToContents();
   setWindowTitle(FromPath(vars_.table_path));
   Label2->setText(QString::number(loaded.row_count));
+  // The grid's first current cell: column 1 of row 0, so the next click is a move.
+  TableGrid->setCurrentIndex(model_->index(0, 1));
   vars_.modified = modified;
 }
 
@@ -287,7 +401,18 @@ void TTableForm::SaveClick() {
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   std::string error;
-  if (!SaveTable(ToPathText(choice->file()), model_->Grid(), error)) dialogs_.ShowError(this, FromMessage(error));
+  if (!SaveTable(ToPathText(choice->file()), model_->Grid(), error)) {
+    dialogs_.ShowError(this, FromMessage(error));
+    return;
+  }
+  const auto [row, col] = model_->TakeUnstored();
+  if (row >= 0)
+    dialogs_.Message(this, QApplication::applicationName(),
+                     QString("Some characters you typed have no place in the %1 code page and were saved as \"?\" "
+                             "(the first in row %2, column %3).")
+                         .arg(CodePageBox->currentText())
+                         .arg(row + 1)
+                         .arg(col));
 }
 
 void TTableForm::SaveasClick() {

@@ -18,6 +18,10 @@ class QTableView;
 
 namespace vantrel::oskary {
 
+// The workspace's settings file and the table editor's key in it.
+inline constexpr const char* kSettingsFileName = "vantrel.ini";
+inline constexpr const char* kCodePageKey = "TablesEditor/CodePage";
+
 // The plug-in's process-wide values.
 struct Variables {
   std::string workspace;   // the host's workspace folder, with its final separator
@@ -39,12 +43,23 @@ class TableModel final : public QAbstractTableModel {
   // With the first row fixed, the column header shows it.
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+  // The cell's bytes as stored (a QByteArray); setting it writes the cell
+  // only when the bytes differ.
+  static constexpr int kBytesRole = Qt::UserRole + 1;
+
   TableGrid& Grid() { return grid_; }
   void Reset(TableGrid grid);
+  // Shows every text again (after the code page changed); nothing else changes.
+  void Refresh();
   void SetFixedFirstRow(bool fixed);
   bool FixedFirstRow() const { return fixed_first_row_; }
   // Appends text to a cell, as the user's edit would.
   void Append(const QModelIndex& index, const std::string& bytes);
+
+  // The first cell (row, column) where typed text held a character the code
+  // page cannot store (saved as '?') since the last call of TakeUnstored; (-1, -1) when none.
+  void MarkUnstored(const QModelIndex& index);
+  std::pair<int, int> TakeUnstored();
 
  signals:
   void TextChanged();
@@ -52,9 +67,13 @@ class TableModel final : public QAbstractTableModel {
  private:
   TableGrid grid_;
   bool fixed_first_row_ = false;
+  std::pair<int, int> unstored_{-1, -1};
 };
 
-// A multi-line editor: Tab moves on, line feeds stay in the text.
+// A multi-line editor: Tab moves on, line feeds stay in the text. Leaving a
+// cell writes it only when its text changed, and then only the part the user
+// changed: every other byte of the cell (CR LF, a lone CR, a non-breaking
+// space, bytes the code page leaves unassigned) stays as it was.
 class CellDelegate final : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -91,8 +110,10 @@ class TTableForm final : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  QString SettingsFile() const;  // the workspace's settings file
   void EmptyGrid();
   void ShowFixedRow(bool fixed);
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -237,6 +238,12 @@ TImgForm::TImgForm(const std::string& workspace, QWidget* parent) : QDialog(pare
   connect(FileBox, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) FileBoxClick();
   });
+  // A click on the file already selected opens it again (it may have been
+  // extracted anew); a click that selects another file opened it above.
+  FileBox->viewport()->installEventFilter(this);
+  connect(FileBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    if (FileBox->row(item) == row_before_press_) FileBoxClick();
+  });
   connect(FirstBtn, &QPushButton::clicked, this, &TImgForm::FirstBtnClick);
   connect(PrevBtn, &QPushButton::clicked, this, &TImgForm::PrevBtnClick);
   connect(NextBtn, &QPushButton::clicked, this, &TImgForm::NextBtnClick);
@@ -260,6 +267,20 @@ void TImgForm::showEvent(QShowEvent* e) {
 void TImgForm::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   PB->setFixedWidth(std::max(0, Panel7->width() - 8));  // FormResize
+}
+
+bool TImgForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FileBox->viewport() && event->type() == QEvent::MouseButtonPress) row_before_press_ = FileBox->currentRow();
+  return QDialog::eventFilter(watched, event);
+}
+
+void TImgForm::keyPressEvent(QKeyEvent* e) {
+  // No cancel button: Esc closes nothing.
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TImgForm::FormShow() { SetFolder(FromPath(vars_.workspace)); }

@@ -92,10 +92,13 @@ class TImgForm final : public QDialog {
   QTimer* Timer() { return &DIBTimer; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  int row_before_press_ = -1;  // the file list's current row when the mouse was pressed
   int Count() const;  // frames that can be stepped through
   void ShowCurrentFrame();
   void UpdateNavButtons();

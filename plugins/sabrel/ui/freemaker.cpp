@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -210,8 +211,13 @@ void TFreeForm::FileBoxDblClick() {
 }
 
 void TFreeForm::Addall1Click() {
+  // Hidden files (".directory", ".gitkeep", ...) are no game resources; they
+  // can still be added one by one.
   QStringList names;
-  for (int i = 0; i < FileBox->count(); ++i) names << FileBox->item(i)->text();
+  for (int i = 0; i < FileBox->count(); ++i) {
+    const QString name = FileBox->item(i)->text();
+    if (!QFileInfo(Folder() + name).isHidden()) names << name;
+  }
   AddFiles(names);
 }
 
@@ -276,7 +282,14 @@ void TFreeForm::Save1Click() {
 void TFreeForm::Exit1Click() { accept(); }
 
 void TFreeForm::MakeClick() {
-  if (NothingToPack(rows_)) return;
+  if (rows_.empty()) return;
+  if (NothingToPack(rows_)) {
+    // The archive's kind comes from row 1: without it nothing can be packed.
+    const PackRow& first = rows_.front();
+    const std::string what = first.object_name.empty() ? "the row is empty" : first.object_name;
+    dialogs_.ShowError(this, "Row 1 has no object type: " + FromGame(what) + ". Nothing was packed.");
+    return;
+  }
   ui::FileDialogSpec spec;
   spec.filter = "Heroes IV data files|*.h4r";
   spec.initial_dir = FromPath(vars_.workspace + "packed/");
@@ -291,6 +304,15 @@ void TFreeForm::MakeClick() {
   const QString text = FromMessage(PackMessage(result));
   if (result.written) dialogs_.Message(this, QApplication::applicationName(), text);
   else dialogs_.ShowError(this, text);
+}
+
+void TFreeForm::keyPressEvent(QKeyEvent* e) {
+  // No cancel button: Esc must not close the window and drop the entry list.
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 bool TFreeForm::eventFilter(QObject* watched, QEvent* event) {

@@ -54,6 +54,7 @@ class TFreeForm final : public QDialog {
  protected:
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   // Adds the named files of the shown folder in order; stops at the first one

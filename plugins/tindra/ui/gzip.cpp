@@ -23,12 +23,14 @@ using ui::FromPath;
 
 QString ShortForm(const std::string& path) {
   const fs::path p = ToPath(path);
-  std::string root = PathText(p.root_name());
-  root += root.empty() ? "/" : "\\";
-  return FromPath(root + "...\\" + PathText(p.filename()));
+  const std::string sep(1, char(fs::path::preferred_separator));
+  return FromPath(PathText(p.root_name()) + sep + "..." + sep + PathText(p.filename()));
 }
 
 namespace {
+
+// The status after a run that was refused or failed: never "Finished".
+const char* const kNotDone = "Failed";
 
 QPushButton* Hinted(QPushButton* b, const QString& hint) {
   b->setToolTip(hint);
@@ -83,19 +85,24 @@ TGZForm::TGZForm(const std::string& workspace, QWidget* parent) : QDialog(parent
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
   setFont(ui::ClassicFont());
   setFixedSize(394, 90);
-  ui::MakeLabel(this, "Label1", "File name:", 12, 12, 48, 13);
+  // Captions take the width their font needs; what follows a caption starts
+  // after it (at its usual place, or further right where the font is wider).
+  auto after = [](QLabel* caption) { return std::max(0, caption->geometry().right() + 4 - 64); };
+  const int name_shift = after(ui::MakeLabel(this, "Label1", "File name:", 12, 12, 0, 13));
   FnEdit = new QLineEdit(this);
   FnEdit->setObjectName("FnEdit");
-  FnEdit->setGeometry(64, 8, 289, 21);
+  FnEdit->setGeometry(64 + name_shift, 8, 289 - name_shift, 21);
   FnEdit->setReadOnly(true);
   FnEdit->setToolTip(QString::fromUtf8("Имя файла"));
   QPushButton* pick = Hinted(ui::MakeButton(this, "Button1", "...", 356, 8, 25), QString::fromUtf8("Выбрать файл"));
-  ui::MakeLabel(this, "Label2", "Action:", 24, 40, 33, 13);
-  QPushButton* gz = Hinted(ui::MakeButton(this, "GzBtn", "Gzip", 64, 36, 69), QString::fromUtf8("Заархивировать файл"));
-  QPushButton* gunz = Hinted(ui::MakeButton(this, "GunzBtn", "Ungzip", 136, 36, 69), QString::fromUtf8("Разархивировать файл"));
+  const int action_shift = after(ui::MakeLabel(this, "Label2", "Action:", 24, 40, 0, 13));
+  QPushButton* gz = Hinted(ui::MakeButton(this, "GzBtn", "Gzip", 64 + action_shift, 36, 69),
+                           QString::fromUtf8("Заархивировать файл"));
+  QPushButton* gunz = Hinted(ui::MakeButton(this, "GunzBtn", "Ungzip", 136 + action_shift, 36, 69),
+                             QString::fromUtf8("Разархивировать файл"));
   QPushButton* close = Hinted(ui::MakeButton(this, "Button4", "Close", 312, 36, 69), QString::fromUtf8("Закрыть"));
-  ui::MakeLabel(this, "Label4", "Progress:", 12, 68, 44, 13);
-  Label3 = ui::MakeLabel(this, "Label3", "", 64, 68, 213, 13);
+  const int progress_shift = after(ui::MakeLabel(this, "Label4", "Progress:", 12, 68, 0, 13));
+  Label3 = ui::MakeLabel(this, "Label3", "", 64 + progress_shift, 68, 213, 13);
   connect(pick, &QPushButton::clicked, this, &TGZForm::Button1Click);
   connect(gz, &QPushButton::clicked, this, &TGZForm::GzBtnClick);
   connect(gunz, &QPushButton::clicked, this, &TGZForm::GunzBtnClick);
@@ -129,13 +136,13 @@ void TGZForm::InPlace(bool pack) {
   if (fs::exists(ToPath(work), ec)) {
     dialogs_.ShowError(this, "A working file from an earlier run is still there:\n" + FromPath(work) +
                                  "\nIt may hold a file's only copy. Move it away or delete it, then try again.");
-    Label3->setText("Finished");
+    Label3->setText(kNotDone);
     return;
   }
   // A file marked read-only is not replaced; any other keeps its permissions.
   if (IsReadOnlyForUser(chosen)) {
     dialogs_.ShowError(this, FromPath("Cannot create file " + chosen + kReadOnlyNote));
-    Label3->setText("Finished");
+    Label3->setText(kNotDone);
     return;
   }
   const std::optional<FileOwnership> ownership = OwnershipOf(chosen);
@@ -143,7 +150,7 @@ void TGZForm::InPlace(bool pack) {
   if (!MoveFileTo(chosen, work, why)) {
     dialogs_.ShowError(this, "Cannot move " + FromPath(chosen) + " to the working file " + FromPath(work) + ": " +
                                  FromMessage(why));
-    Label3->setText("Finished");
+    Label3->setText(kNotDone);
     return;
   }
   CodecBox box(dialogs_, this);
@@ -164,6 +171,8 @@ void TGZForm::InPlace(bool pack) {
       dialogs_.ShowError(this, QString(pack ? "Gzip" : "Ungzip") + " failed, and the original could not be put back: " +
                                    "it is in " + FromPath(work) + ".");
     }
+    Label3->setText(kNotDone);
+    return;
   }
   Label3->setText("Finished");
 }

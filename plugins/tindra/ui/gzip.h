@@ -21,8 +21,8 @@ struct Variables {
 
 inline constexpr const char* kWorkingFileName = "gz.tmp";
 
-// The short form of a path shown in the edit: its root, "...\", its name
-// ("/...\maps.h4d" on Linux, "D:\...\maps.h4d" on Windows).
+// The short form of a path shown in the edit: its root, "...", its name, with
+// the platform's separator ("/.../maps.h4d" on Linux, "D:\...\maps.h4d" on Windows).
 QString ShortForm(const std::string& path);
 
 class TGZForm final : public QDialog {
