@@ -137,6 +137,10 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
   e->setObjectName("CellEditor");
   e->setTabChangesFocus(true);  // Tab moves to the next cell
   e->setFrameShape(QFrame::NoFrame);
+  // The text stands where the cell showed it, every line in view.
+  e->document()->setDocumentMargin(1);
+  e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   open_ = e;
   return e;
 }
