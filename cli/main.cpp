@@ -1,8 +1,11 @@
 // vantrel-cli: command-line access to the archive, gzip, table and image cores.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "verbs.h"
@@ -14,7 +17,8 @@ int Usage(const char* verb_usage) {
   return 64;
 }
 
-bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, ParsedArgs& out) {
+bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, ParsedArgs& out,
+               const std::vector<std::string>& flags) {
   bool options_done = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -24,6 +28,10 @@ bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, Par
     }
     if (a == "--") {
       options_done = true;
+      continue;
+    }
+    if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+      out.options[a] = "";
       continue;
     }
     bool known = false;
@@ -59,6 +67,18 @@ namespace {
 // Kept in a fixed buffer: the out-of-memory report must not need memory.
 char g_working_on[4096] = "";
 
+// Memory held back for the moment memory runs out: the new-handler gives it
+// up before throwing, so that the exception itself (and the report) always
+// find room, even where the runtime's own emergency pool could not be made.
+void* g_reserve = nullptr;
+constexpr size_t kReserveBytes = 256 * 1024;
+
+void ReleaseReserveAndThrow() {
+  std::free(std::exchange(g_reserve, nullptr));
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
 struct Verb {
   const char* name;
   int (*run)(const Args&);
@@ -66,8 +86,12 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {"gzip", GzipVerb, "gzip SOURCE DEST          pack SOURCE into the gzip file DEST"},
-    {"gunzip", GunzipVerb, "gunzip SOURCE DEST        unpack the gzip file SOURCE into DEST"},
+    {"gzip", GzipVerb, "gzip SOURCE DEST          pack SOURCE into the gzip file DEST\n"
+                       "  gzip --in-place FILE [--workspace DIR]\n"
+                       "      pack FILE in place, through DIR/gz.tmp, as the gzip tool does"},
+    {"gunzip", GunzipVerb, "gunzip SOURCE DEST        unpack the gzip file SOURCE into DEST\n"
+                           "  gunzip --in-place FILE [--workspace DIR]\n"
+                           "      unpack FILE in place, through DIR/gz.tmp, as the gzip tool does"},
     {"list", ListVerb, "list ARCHIVE [--type TYPE]\n      list the archive's entries: offset, stored size, unpacked size, object type,\n      object name, developer path, one tab between; the count on stderr"},
     {"extract", ExtractVerb, "extract ARCHIVE [--workspace DIR] [--type TYPE] [OBJECT_NAME...]\n      extract the listed entries (or the named ones) into DIR/extracted/<type>/"},
     {"pack", PackVerb, "pack OUTPUT (FILE... | --preset LIST.set)\n      build an archive from files (or a preset list); OUTPUT gets the extension .h4r"},
@@ -85,7 +109,9 @@ void Help(std::FILE* to) {
                "list and preset show print one line per entry: a backslash, tab, CR or LF inside a\n"
                "field is written as \\\\, \\t, \\r or \\n.\n"
                "\ngzip and gunzip exit with the codec's result: 0 success, 1 source can't be opened,\n"
-               "2 destination can't be opened, 101 read failed, 102 short write, 103 close failed.\n"
+               "2 destination can't be opened, 101 read failed, 102 short write, 103 close failed;\n"
+               "with --in-place, 3 when nothing was touched (gz.tmp left over, a read-only file, a\n"
+               "failed move), else the codec's result (the original put back).\n"
                "list exits 2 when the archive can't be opened or is damaged; extract exits 1 when\n"
                "some entries failed (each named on stderr), 2 when the archive can't be opened or\n"
                "changed while it was being read.\n"
@@ -106,6 +132,13 @@ void WorkingOn(const std::string& path) {
 
 int main(int argc, char** argv) {
   using namespace vantrel::cli;
+  g_reserve = std::malloc(kReserveBytes);
+  if (!g_reserve) {
+    std::fprintf(stderr, "vantrel-cli: out of memory\n");
+    return 2;
+  }
+  std::memset(g_reserve, 0, kReserveBytes);  // really held, not just promised
+  std::set_new_handler(ReleaseReserveAndThrow);
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
     Help(argc < 2 ? stderr : stdout);
     return argc < 2 ? 64 : 0;

@@ -30,7 +30,9 @@ struct ParsedArgs {
   Args operands;
   bool Has(const std::string& name) const { return options.count(name) != 0; }
 };
-bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, ParsedArgs& out);
+// `flags` lists the options that take no value ("--in-place").
+bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, ParsedArgs& out,
+               const std::vector<std::string>& flags = {});
 
 // A cell as one field of a tab-separated line: backslash, tab, CR and LF
 // written as \\, \t, \r and \n, so every entry keeps one line.

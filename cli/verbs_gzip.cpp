@@ -1,16 +1,38 @@
-// vantrel-cli gzip / gunzip: the gzip codec with its default settings.
+// vantrel-cli gzip / gunzip: the gzip codec with its default settings, and
+// the gzip tool's in-place procedure.
+#include <cstdio>
+
 #include "gzip/gzip.h"
+#include "plugins/tindra/core/inplace.h"
 #include "verbs.h"
 
 namespace vantrel::cli {
 
 namespace {
+// The exit status of an in-place run that touched nothing.
+constexpr int kInPlaceRefused = 3;
+
 int RunCodec(const Args& in, bool pack, const char* usage) {
   ParsedArgs a;
-  if (!ParseArgs(in, {}, a) || a.operands.size() != 2) return Usage(usage);
+  if (!ParseArgs(in, {"--workspace"}, a, {"--in-place"})) return Usage(usage);
   const Args& args = a.operands;
-  WorkingOn(args[0]);
   StderrSink sink;
+  if (a.Has("--in-place")) {
+    if (args.size() != 1) return Usage(usage);
+    WorkingOn(args[0]);
+    std::string workspace = a.Has("--workspace") ? a.options["--workspace"] : ".";
+    if (workspace.empty() || workspace.back() != '/') workspace += '/';
+    const tindra::InPlaceResult r =
+        tindra::GzipInPlace(args[0], workspace + tindra::kWorkingFileName, pack, &sink);
+    if (!r.message.empty()) std::fprintf(stderr, "%s\n", r.message.c_str());
+    switch (r.outcome) {
+      case tindra::InPlaceResult::Outcome::kDone: return 0;
+      case tindra::InPlaceResult::Outcome::kRefused: return kInPlaceRefused;
+      default: return r.codec_result;
+    }
+  }
+  if (args.size() != 2 || a.Has("--workspace")) return Usage(usage);
+  WorkingOn(args[0]);
   TGzip gz(&sink);
   gz.FileSource = args[0];
   gz.FileDestination = args[1];
@@ -19,7 +41,12 @@ int RunCodec(const Args& in, bool pack, const char* usage) {
 }
 }  // namespace
 
-int GzipVerb(const Args& args) { return RunCodec(args, true, "vantrel-cli gzip SOURCE DEST"); }
-int GunzipVerb(const Args& args) { return RunCodec(args, false, "vantrel-cli gunzip SOURCE DEST"); }
+int GzipVerb(const Args& args) {
+  return RunCodec(args, true, "vantrel-cli gzip SOURCE DEST | vantrel-cli gzip --in-place FILE [--workspace DIR]");
+}
+int GunzipVerb(const Args& args) {
+  return RunCodec(args, false,
+                  "vantrel-cli gunzip SOURCE DEST | vantrel-cli gunzip --in-place FILE [--workspace DIR]");
+}
 
 }  // namespace vantrel::cli

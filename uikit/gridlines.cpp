@@ -9,9 +9,9 @@
 
 namespace vantrel::ui {
 
-GridLineSizer::GridLineSizer(QTableView* view) : QObject(view), view_(view) {
-  view_->viewport()->setMouseTracking(true);
-  view_->viewport()->installEventFilter(this);
+GridLineSizer::GridLineSizer(QTableView* view) : QObject(view), view_(view), viewport_(view->viewport()) {
+  viewport_->setMouseTracking(true);
+  viewport_->installEventFilter(this);
 }
 
 GridLineSizer::Line GridLineSizer::LineAt(const QPoint& p, int& section) const {
@@ -36,7 +36,8 @@ GridLineSizer::Line GridLineSizer::LineAt(const QPoint& p, int& section) const {
 }
 
 bool GridLineSizer::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != view_->viewport()) return false;
+  // Only mouse events look at the view: others also arrive while it is being destroyed.
+  if (watched != viewport_) return false;
   switch (event->type()) {
     case QEvent::MouseMove: {
       const auto* m = static_cast<QMouseEvent*>(event);
@@ -51,9 +52,9 @@ bool GridLineSizer::eventFilter(QObject* watched, QEvent* event) {
       }
       int section = -1;
       const Line line = LineAt(p, section);
-      if (line == Line::Column) view_->viewport()->setCursor(Qt::SplitHCursor);
-      else if (line == Line::Row) view_->viewport()->setCursor(Qt::SplitVCursor);
-      else view_->viewport()->unsetCursor();
+      if (line == Line::Column) viewport_->setCursor(Qt::SplitHCursor);
+      else if (line == Line::Row) viewport_->setCursor(Qt::SplitVCursor);
+      else viewport_->unsetCursor();
       return false;
     }
     case QEvent::MouseButtonPress: {

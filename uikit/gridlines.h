@@ -5,6 +5,7 @@
 #include <QObject>
 
 class QTableView;
+class QWidget;
 
 namespace vantrel::ui {
 
@@ -26,6 +27,7 @@ class GridLineSizer final : public QObject {
   Line LineAt(const QPoint& p, int& section) const;
 
   QTableView* view_;
+  QWidget* viewport_;  // the view is not touched for events other than the mouse's
   Line dragging_ = Line::None;
   int section_ = -1;
   int start_pos_ = 0, start_size_ = 0;

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "codepage.h"
-#include "gzip/gzip.h"
 #include "platform/files.h"
+#include "plugins/tindra/core/inplace.h"
 #include "platform/sinks.h"
 #include "widgets.h"
 
@@ -47,34 +47,6 @@ class CodecBox final : public MessageSink {
   ui::Dialogs& d_;
   QWidget* w_;
 };
-
-// Moves a file, across file systems too (copy, then delete the original).
-// Never replaces an existing `to`.
-bool MoveFileTo(const std::string& from, const std::string& to, std::string& why) {
-  std::error_code ec;
-  if (fs::exists(ToPath(to), ec)) {
-    why = to + " already exists";
-    return false;
-  }
-  fs::rename(ToPath(from), ToPath(to), ec);
-  if (!ec) return true;
-  if (ec != std::errc::cross_device_link) {
-    why = ec.message();
-    return false;
-  }
-  std::error_code copy_ec;
-  if (!fs::copy_file(ToPath(from), ToPath(to), fs::copy_options::none, copy_ec) || copy_ec) {
-    fs::remove(ToPath(to), ec);
-    why = copy_ec.message();
-    return false;
-  }
-  if (!fs::remove(ToPath(from), ec)) {
-    fs::remove(ToPath(to), ec);
-    why = ec.message();
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -129,48 +101,10 @@ void TGZForm::InPlace(bool pack) {
   if (vars_.chosen_file.empty()) return;
   Label3->setText("Started");
   repaint();  // shown before the blocking work begins
-  const std::string chosen = SaveTarget(vars_.chosen_file);  // the real file behind a link
-  const std::string work = vars_.workspace + kWorkingFileName;
-  std::error_code ec;
-  // A working file left from an interrupted run may be someone's only copy: never touch it.
-  if (fs::exists(ToPath(work), ec)) {
-    dialogs_.ShowError(this, "A working file from an earlier run is still there:\n" + FromPath(work) +
-                                 "\nIt may hold a file's only copy. Move it away or delete it, then try again.");
-    Label3->setText(kNotDone);
-    return;
-  }
-  // A file marked read-only is not replaced; any other keeps its permissions.
-  if (IsReadOnlyForUser(chosen)) {
-    dialogs_.ShowError(this, FromPath("Cannot create file " + chosen + kReadOnlyNote));
-    Label3->setText(kNotDone);
-    return;
-  }
-  const std::optional<FileOwnership> ownership = OwnershipOf(chosen);
-  std::string why;
-  if (!MoveFileTo(chosen, work, why)) {
-    dialogs_.ShowError(this, "Cannot move " + FromPath(chosen) + " to the working file " + FromPath(work) + ": " +
-                                 FromMessage(why));
-    Label3->setText(kNotDone);
-    return;
-  }
   CodecBox box(dialogs_, this);
-  TGzip gz(&box);
-  gz.FileSource = work;
-  gz.FileDestination = chosen;
-  gz.DeleteSource = true;
-  const int result = pack ? gz.Compress() : gz.Decompress();
-  if (result == TGzip::kOk && ownership) ApplyOwnership(chosen, *ownership);
-  if (result != TGzip::kOk) {
-    // The original is still whole in the working file: put it back under its own name.
-    fs::remove(ToPath(chosen), ec);
-    std::string back_why;
-    if (MoveFileTo(work, chosen, back_why)) {
-      dialogs_.ShowError(this, QString(pack ? "Gzip" : "Ungzip") + " failed; " + FromPath(chosen) +
-                                   " was left as it was.");
-    } else {
-      dialogs_.ShowError(this, QString(pack ? "Gzip" : "Ungzip") + " failed, and the original could not be put back: " +
-                                   "it is in " + FromPath(work) + ".");
-    }
+  const InPlaceResult r = GzipInPlace(vars_.chosen_file, vars_.workspace + kWorkingFileName, pack, &box);
+  if (r.outcome != InPlaceResult::Outcome::kDone) {
+    dialogs_.ShowError(this, FromMessage(r.message));
     Label3->setText(kNotDone);
     return;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs.h"
+#include "plugins/tindra/core/inplace.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,8 +19,6 @@ struct Variables {
   std::string workspace;    // the host's workspace folder, with its final separator
   std::string chosen_file;  // the file last picked; empty until the first pick
 };
-
-inline constexpr const char* kWorkingFileName = "gz.tmp";
 
 // The short form of a path shown in the edit: its root, "...", its name, with
 // the platform's separator ("/.../maps.h4d" on Linux, "D:\...\maps.h4d" on Windows).

@@ -1,0 +1,93 @@
+// Packing or unpacking a file in place through a working file: the file is
+// moved to the working file, the codec writes the result under the file's own
+// name, and a failed run puts the original back.
+#include "inplace.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "gzip/gzip.h"
+#include "platform/files.h"
+
+namespace vantrel::tindra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Moves a file, across file systems too (copy, then delete the original).
+// Never replaces an existing `to`.
+bool MoveFileTo(const std::string& from, const std::string& to, std::string& why) {
+  std::error_code ec;
+  if (fs::exists(ToPath(to), ec)) {
+    why = to + " already exists";
+    return false;
+  }
+  fs::rename(ToPath(from), ToPath(to), ec);
+  if (!ec) return true;
+  if (ec != std::errc::cross_device_link) {
+    why = ec.message();
+    return false;
+  }
+  std::error_code copy_ec;
+  if (!fs::copy_file(ToPath(from), ToPath(to), fs::copy_options::none, copy_ec) || copy_ec) {
+    fs::remove(ToPath(to), ec);
+    why = copy_ec.message();
+    return false;
+  }
+  if (!fs::remove(ToPath(from), ec)) {
+    fs::remove(ToPath(to), ec);
+    why = ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+InPlaceResult GzipInPlace(const std::string& file, const std::string& working_file, bool pack,
+                          MessageSink* codec_messages) {
+  InPlaceResult r;
+  const std::string chosen = SaveTarget(file);  // the real file behind a link
+  std::error_code ec;
+  // A working file left from an interrupted run may be someone's only copy: never touch it.
+  if (fs::exists(ToPath(working_file), ec)) {
+    r.message = "A working file from an earlier run is still there:\n" + working_file +
+                "\nIt may hold a file's only copy. Move it away or delete it, then try again.";
+    return r;
+  }
+  // A file marked read-only is not replaced; any other keeps its permissions.
+  if (IsReadOnlyForUser(chosen)) {
+    r.message = "Cannot create file " + chosen + kReadOnlyNote;
+    return r;
+  }
+  const std::optional<FileOwnership> ownership = OwnershipOf(chosen);
+  std::string why;
+  if (!MoveFileTo(chosen, working_file, why)) {
+    r.message = "Cannot move " + chosen + " to the working file " + working_file + ": " + why;
+    return r;
+  }
+  TGzip gz(codec_messages);
+  gz.FileSource = working_file;
+  gz.FileDestination = chosen;
+  gz.DeleteSource = true;
+  r.codec_result = pack ? gz.Compress() : gz.Decompress();
+  if (r.codec_result == TGzip::kOk) {
+    if (ownership) ApplyOwnership(chosen, *ownership);
+    r.outcome = InPlaceResult::Outcome::kDone;
+    return r;
+  }
+  // The original is still whole in the working file: put it back under its own name.
+  r.outcome = InPlaceResult::Outcome::kFailed;
+  fs::remove(ToPath(chosen), ec);
+  std::string back_why;
+  const char* what = pack ? "Gzip" : "Ungzip";
+  if (MoveFileTo(working_file, chosen, back_why))
+    r.message = std::string(what) + " failed; " + chosen + " was left as it was.";
+  else
+    r.message = std::string(what) + " failed, and the original could not be put back: it is in " + working_file + ".";
+  return r;
+}
+
+}  // namespace vantrel::tindra

@@ -1,0 +1,34 @@
+// Packing or unpacking a file in place through a working file: the file is
+// moved to the working file, the codec writes the result under the file's own
+// name, and a failed run puts the original back.
+#pragma once
+
+#include <string>
+
+namespace vantrel {
+class MessageSink;
+}
+
+namespace vantrel::tindra {
+
+inline constexpr const char* kWorkingFileName = "gz.tmp";
+
+struct InPlaceResult {
+  enum class Outcome {
+    kDone,     // the file holds the packed (unpacked) bytes, with its permissions
+    kRefused,  // nothing was touched: a working file is left over, the file is read-only, or it can't be moved
+    kFailed,   // the codec failed; the original was put back (or, when that failed too, left in the working file)
+  };
+  Outcome outcome = Outcome::kRefused;
+  int codec_result = 0;  // the codec's result code (kFailed)
+  std::string message;   // what went wrong (empty when done); the codec's own messages go to its sink
+};
+
+// Packs (`pack`) or unpacks `file` in place through `working_file`. A
+// working file that exists already may hold a file's only copy: it is never
+// touched. `file` may be a symbolic link: the file behind it is processed and
+// the link stays. `codec_messages` receives the codec's error texts.
+InPlaceResult GzipInPlace(const std::string& file, const std::string& working_file, bool pack,
+                          MessageSink* codec_messages);
+
+}  // namespace vantrel::tindra
