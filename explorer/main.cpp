@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "application.h"
 #include "codepage.h"
 #include "dialogs.h"
 #include "explorer/ui/MainForm.h"
@@ -9,7 +10,7 @@
 #include "platform/registry.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  vantrel::ui::Application app(argc, argv);  // no exception reaches the event loop
   vantrel::RemoveScratchOnSignals();  // an interrupted extraction leaves no work file
   QApplication::setApplicationName("Vantrel");
   vantrel::Variables vars;

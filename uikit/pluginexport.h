@@ -6,22 +6,38 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <exception>
 #include <string>
 
+#include "dialogs.h"
 #include "plugin_api.h"
 
 namespace vantrel::ui {
 
+// A run that throws (building the window, or anything the host's
+// application object let through) ends with an error box and false: nothing
+// crosses the C boundary.
 template <class Form>
-unsigned char RunPluginWindow(const char* workspace) {
-  const std::string path = workspace ? workspace : "";  // the plug-in's own copy
+unsigned char RunPluginWindow(const char* workspace) noexcept {
   int result = QDialog::Rejected;
-  {
+  QString failure;
+  try {
+    const std::string path = workspace ? workspace : "";  // the plug-in's own copy
     Form form(path);
     result = form.exec();
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = "an unexpected error";
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return result == QDialog::Accepted ? 1 : 0;
+  if (failure.isEmpty()) return result == QDialog::Accepted ? 1 : 0;
+  try {
+    QtDialogs fallback;
+    DialogsOr(fallback).ShowError(nullptr, "The plug-in stopped: " + failure);
+  } catch (...) {
+  }
+  return 0;
 }
 
 }  // namespace vantrel::ui

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 
 #include "dialogs.h"
@@ -119,4 +121,25 @@ TEST(PluginHost, TwentyRunsEachStartFresh) {
   for (const std::string& l : c_runs) EXPECT_EQ(l.substr(l.size() - 2), "|1");
   for (const std::string& l : qt_runs) EXPECT_EQ(l, "1");
   EXPECT_TRUE(h.dialogs.Texts("error").isEmpty());
+}
+
+TEST(PluginHost, AnExceptionInAPluginWindowComesBackAsFalseWithAnErrorBox) {
+  Host h;
+  Put(h.dir, "throw.vnp", "throw.vnp");
+  Put(h.dir, "qt.vnp", "qt.vnp");
+  h.Start();
+  SetDialogsOverride(&h.dialogs);  // the host's own boxes, as the application object shows them
+  bool result = true;
+  const std::string error = RunPlugin(h.dir.path().string() + "/", "throw.vnp",
+                                      [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); },
+                                      &result);
+  SetDialogsOverride(nullptr);
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(result);
+  EXPECT_EQ(h.dialogs.Texts("error"), QStringList{"Thrower stopped: the test plug-in threw"});
+  EXPECT_FALSE(Library::IsLoaded(h.dir / "throw.vnp"));
+  // The host goes on: another plug-in runs as usual.
+  for (QAction* a : h.Items())
+    if (a->text() == "Qt plugin") h.form->MenuClick(a);
+  EXPECT_EQ(h.Runs("qt_runs.txt"), std::vector<std::string>{"1"});
 }

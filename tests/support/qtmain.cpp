@@ -1,10 +1,10 @@
 // main() of the window tests: GoogleTest inside a QApplication.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "application.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  vantrel::ui::Application app(argc, argv);  // as the explorer's
   QApplication::setApplicationName("Vantrel");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
