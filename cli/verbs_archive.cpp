@@ -18,10 +18,10 @@ namespace {
 class PrintRows final : public RowSink {
  public:
   void AddEntryRow(const EntryRow& row, int) override {
-    for (int c = 0; c < 6; ++c) {
+    for (int c = 0; c < kEntryColumns; ++c) {
       const std::string cell = EscapeField(row.Cell(c));
       std::fwrite(cell.data(), 1, cell.size(), stdout);
-      std::fputc(c == 5 ? '\n' : '\t', stdout);
+      std::fputc(c == kEntryColumns - 1 ? '\n' : '\t', stdout);
     }
   }
 };

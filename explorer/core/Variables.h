@@ -18,13 +18,25 @@ struct EntryRow {
   std::string developer_path;  // extra objects: "Extra objects"
   bool extra = false;          // an extra-object record
 
-  // Column 0..5 as the grid shows it (extra objects show "0" in columns 0..2).
+  // A column as the grid shows it (extra objects show "0" in the number columns).
   std::string Cell(int column) const;
   // Column 0 is neither empty nor "0": a row that can be extracted.
   bool Extractable() const { return !extra && offset != 0; }
 };
 
-inline constexpr const char* kColumnHeaders[6] = {"Offset",      "Size after compress", "Size before compress",
+// The grid's columns, in order.
+enum EntryColumn : int {
+  kColOffset,          // numbers: column 0..2
+  kColStoredSize,
+  kColUnpackedSize,
+  kColObjectType,      // texts: column 3..5
+  kColObjectName,
+  kColDeveloperPath,
+  kEntryColumns
+};
+inline constexpr bool IsNumberColumn(int column) { return column >= kColOffset && column <= kColUnpackedSize; }
+
+inline constexpr const char* kColumnHeaders[kEntryColumns] = {"Offset",      "Size after compress", "Size before compress",
                                                   "Object type", "Object name",         "Comments  (Developers path)"};
 
 struct Variables {

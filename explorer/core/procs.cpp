@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 
 std::string EntryRow::Cell(int column) const {
   switch (column) {
-    case 0: return extra ? "0" : U32ToText(offset);
-    case 1: return extra ? "0" : U32ToText(stored_size);
-    case 2: return extra ? "0" : U32ToText(unpacked_size);
-    case 3: return object_type;
-    case 4: return object_name;
-    case 5: return developer_path;
+    case kColOffset: return extra ? "0" : U32ToText(offset);
+    case kColStoredSize: return extra ? "0" : U32ToText(stored_size);
+    case kColUnpackedSize: return extra ? "0" : U32ToText(unpacked_size);
+    case kColObjectType: return object_type;
+    case kColObjectName: return object_name;
+    case kColDeveloperPath: return developer_path;
     default: return {};
   }
 }
@@ -67,33 +67,33 @@ std::string_view EntryList::Texts(const Packed& p, size_t skip, size_t length) c
 uint32_t EntryList::Number(size_t i, int column) const {
   const Packed& p = Row(i);
   if (p.extra) return 0;
-  return column == 0 ? p.offset : column == 1 ? p.stored : p.unpacked;
+  return column == kColOffset ? p.offset : column == kColStoredSize ? p.stored : p.unpacked;
 }
 
 std::string_view EntryList::Text(size_t i, int column) const {
   const Packed& p = Row(i);
   switch (column) {
-    case 3: return Texts(p, 0, p.type_len);
-    case 4: return Texts(p, 0, p.name_len);
-    case 5: return p.extra ? std::string_view(h4r::kExtraObjectsPath) : Texts(p, p.name_len, p.dev_len);
+    case kColObjectType: return Texts(p, 0, p.type_len);
+    case kColObjectName: return Texts(p, 0, p.name_len);
+    case kColDeveloperPath: return p.extra ? std::string_view(h4r::kExtraObjectsPath) : Texts(p, p.name_len, p.dev_len);
     default: return {};
   }
 }
 
 std::string EntryList::Cell(size_t i, int column) const {
-  if (column >= 0 && column <= 2) return Extra(i) ? "0" : U32ToText(Number(i, column));
+  if (IsNumberColumn(column)) return Extra(i) ? "0" : U32ToText(Number(i, column));
   return std::string(Text(i, column));
 }
 
 EntryRow EntryList::At(size_t i) const {
   EntryRow r;
   r.extra = Extra(i);
-  r.offset = Number(i, 0);
-  r.stored_size = Number(i, 1);
-  r.unpacked_size = Number(i, 2);
-  r.object_type = Text(i, 3);
-  r.object_name = Text(i, 4);
-  r.developer_path = Text(i, 5);
+  r.offset = Number(i, kColOffset);
+  r.stored_size = Number(i, kColStoredSize);
+  r.unpacked_size = Number(i, kColUnpackedSize);
+  r.object_type = Text(i, kColObjectType);
+  r.object_name = Text(i, kColObjectName);
+  r.developer_path = Text(i, kColDeveloperPath);
   return r;
 }
 

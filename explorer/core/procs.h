@@ -91,7 +91,7 @@ class EntryList final : public RowSink {
   std::vector<EntryRow> ToVector() const;
   bool Extra(size_t i) const { return Row(i).extra != 0; }
   bool Extractable(size_t i) const { return !Row(i).extra && Row(i).offset != 0; }
-  // Columns 0..2 as numbers (0 for extra objects), columns 3..5 as text.
+  // The number columns as numbers (0 for extra objects), the others as text.
   uint32_t Number(size_t i, int column) const;
   std::string_view Text(size_t i, int column) const;
   std::string Cell(size_t i, int column) const;  // as EntryRow::Cell

@@ -15,7 +15,7 @@ int EntryModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(rows_.size()) + blank_;
 }
 
-int EntryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 6; }
+int EntryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kEntryColumns; }
 
 QVariant EntryModel::data(const QModelIndex& index, int role) const {
   if (index.row() < 0 || size_t(index.row()) >= rows_.size()) return {};
@@ -37,7 +37,7 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant EntryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 6)
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kEntryColumns)
     return QString::fromLatin1(kColumnHeaders[section]);
   return QAbstractTableModel::headerData(section, orientation, role);
 }
@@ -71,11 +71,11 @@ int CompareText(std::string_view a, std::string_view b) {
 }  // namespace
 
 void EntryModel::Sort(int column, bool descending) {
-  if (rows_.size() < 2 || column < 0 || column > 5) return;
+  if (rows_.size() < 2 || column < 0 || column >= kEntryColumns) return;
   emit layoutAboutToBeChanged();
   // Numbers as the grid shows them (extra objects count as 0), texts as text.
   auto cmp = [this, column](uint32_t a, uint32_t b) {
-    if (column <= 2) {
+    if (IsNumberColumn(column)) {
       const uint32_t x = rows_.Number(a, column), y = rows_.Number(b, column);
       return x < y ? -1 : x > y ? 1 : 0;
     }

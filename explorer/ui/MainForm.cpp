@@ -29,7 +29,7 @@
 
 namespace vantrel::ui {
 
-const KindFilterItem kKindFilter[20] = {
+const KindFilterItem kKindFilter[kKindFilterItems] = {
     {"All items", ""},
     {"Tables", "table"},
     {"Strings", "strings"},
@@ -120,8 +120,8 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry, 
   AGrid->horizontalHeader()->setHighlightSections(false);
   AGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   AGrid->horizontalHeader()->setSortIndicatorShown(false);
-  const int widths[6] = {70, 100, 110, 70, 210, 178};
-  for (int c = 0; c < 6; ++c) AGrid->setColumnWidth(c, widths[c]);
+  const int widths[kEntryColumns] = {70, 100, 110, 70, 210, 178};
+  for (int c = 0; c < kEntryColumns; ++c) AGrid->setColumnWidth(c, widths[c]);
   AGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   AGrid->setStyleSheet("QTableView { gridline-color: silver; }");
   // The grid's hint is kept but not shown: its hints are off.
@@ -262,7 +262,7 @@ void TMainForm::FilterBoxChange(int index) {
     return;
   }
   model_->ClearTexts();
-  const int i = index < 0 || index >= 20 ? 0 : index;
+  const int i = index < 0 || index >= kKindFilterItems ? 0 : index;
   ListArchive(kKindFilter[i].object_type);
 }
 

@@ -31,7 +31,8 @@ struct KindFilterItem {
   const char* text;
   const char* object_type;
 };
-extern const KindFilterItem kKindFilter[20];
+inline constexpr int kKindFilterItems = 20;  // "All items" and one per kind
+extern const KindFilterItem kKindFilter[kKindFilterItems];
 
 class TMainForm final : public QMainWindow {
   Q_OBJECT

@@ -39,13 +39,15 @@ const std::string& PresetGrid::Cell(int row, int col) const {
 
 PresetGrid PresetFromRows(const std::vector<PackRow>& rows, const std::vector<int>& widths) {
   PresetGrid g;
-  g.cols = 4;
+  g.cols = kPackColumns;
   g.rows = int(rows.size()) + 1 < 2 ? 2 : int(rows.size()) + 1;
-  g.widths = widths.size() == 4 ? widths : std::vector<int>(kPackColumnWidths, kPackColumnWidths + 4);
-  for (int c = 0; c < 4; ++c) g.cells[{0, c}] = kPackColumnTitles[c];
+  g.widths = widths.size() == kPackColumns ? widths
+                                           : std::vector<int>(kPackColumnWidths, kPackColumnWidths + kPackColumns);
+  for (int c = 0; c < kPackColumns; ++c) g.cells[{0, c}] = kPackColumnTitles[c];
   for (size_t r = 0; r < rows.size(); ++r) {
-    const std::string* cells[4] = {&rows[r].object_type, &rows[r].object_name, &rows[r].size, &rows[r].source_folder};
-    for (int c = 0; c < 4; ++c)
+    const std::string* cells[kPackColumns] = {&rows[r].object_type, &rows[r].object_name, &rows[r].size,
+                                              &rows[r].source_folder};
+    for (int c = 0; c < kPackColumns; ++c)
       if (!cells[c]->empty()) g.cells[{int(r) + 1, c}] = *cells[c];
   }
   return g;
@@ -54,7 +56,7 @@ PresetGrid PresetFromRows(const std::vector<PackRow>& rows, const std::vector<in
 std::vector<PackRow> RowsFromPreset(const PresetGrid& g) {
   std::vector<PackRow> rows;
   for (int r = 1; r < g.rows; ++r)
-    rows.push_back({g.Cell(r, 0), g.Cell(r, 1), g.Cell(r, 2), g.Cell(r, 3)});
+    rows.push_back({g.Cell(r, kPackObjectType), g.Cell(r, kPackObjectName), g.Cell(r, kPackSize), g.Cell(r, kPackFolder)});
   // An empty list is one placeholder row: no entries.
   if (rows.size() == 1 && rows[0].Empty()) rows.clear();
   return rows;
@@ -115,7 +117,7 @@ bool LoadPresetList(const std::string& path, PresetGrid& grid, std::string& erro
   g.cols = *cols;
   g.rows = *rows < 2 ? 2 : *rows;  // the title row and at least one entry row
   g.widths.assign(size_t(g.cols), 64);
-  for (int c = 0; c < g.cols && c < 4; ++c) g.widths[size_t(c)] = kPackColumnWidths[c];
+  for (int c = 0; c < g.cols && c < kPackColumns; ++c) g.widths[size_t(c)] = kPackColumnWidths[c];
   while (next_line()) {
     if (line.rfind("cw", 0) == 0) {
       // "cw <column>,<width>": the column number starts at the fourth character.

@@ -21,8 +21,10 @@ struct PackRow {
   bool Empty() const { return object_type.empty() && object_name.empty() && size.empty() && source_folder.empty(); }
 };
 
-inline constexpr const char* kPackColumnTitles[4] = {"Object type", "Object name", "Size", "Path"};
-inline constexpr int kPackColumnWidths[4] = {60, 220, 65, 220};
+// The entry list's columns, in order.
+enum PackColumn : int { kPackObjectType, kPackObjectName, kPackSize, kPackFolder, kPackColumns };
+inline constexpr const char* kPackColumnTitles[kPackColumns] = {"Object type", "Object name", "Size", "Path"};
+inline constexpr int kPackColumnWidths[kPackColumns] = {60, 220, 65, 220};
 
 // The object name of a file: without a final ".mp3", ".h4c" or ".bik" (lower
 // case, compared exactly), otherwise the name unchanged.

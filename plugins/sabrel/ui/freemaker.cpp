@@ -57,9 +57,9 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   bar->addAction(make);
 
   // Entry list.
-  FreeGrid = new QTableWidget(1, 4, this);
+  FreeGrid = new QTableWidget(1, kPackColumns, this);
   FreeGrid->setObjectName("FreeGrid");
-  for (int c = 0; c < 4; ++c) {
+  for (int c = 0; c < kPackColumns; ++c) {
     FreeGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(kPackColumnTitles[c]));
     FreeGrid->setColumnWidth(c, kPackColumnWidths[c]);
   }
@@ -179,8 +179,8 @@ void TFreeForm::ShowRows() {
   FreeGrid->setRowCount(rows_.empty() ? 1 : int(rows_.size()));
   for (int r = 0; r < int(rows_.size()); ++r) {
     const PackRow& row = rows_[size_t(r)];
-    const std::string* cells[4] = {&row.object_type, &row.object_name, &row.size, &row.source_folder};
-    for (int c = 0; c < 4; ++c) {
+    const std::string* cells[kPackColumns] = {&row.object_type, &row.object_name, &row.size, &row.source_folder};
+    for (int c = 0; c < kPackColumns; ++c) {
       if (cells[c]->empty()) continue;  // a long list of empty rows costs no items
       FreeGrid->setItem(r, c, new QTableWidgetItem(c == 3 ? FromPath(*cells[c]) : FromGame(*cells[c])));
     }
@@ -260,7 +260,8 @@ void TFreeForm::Load1Click() {
   rows_ = RowsFromPreset(grid);
   // A list whose first entry has no object type is the empty list.
   if (!rows_.empty() && rows_[0].object_type.empty()) rows_.clear();
-  for (int c = 0; c < 4 && c < int(grid.widths.size()); ++c) FreeGrid->setColumnWidth(c, grid.widths[size_t(c)]);
+  for (int c = 0; c < kPackColumns && c < int(grid.widths.size()); ++c)
+    FreeGrid->setColumnWidth(c, grid.widths[size_t(c)]);
   ShowRows();
 }
 
@@ -274,7 +275,7 @@ void TFreeForm::Save1Click() {
   if (!choice) return;
   const std::string path = ChangeFileExt(ToPathText(choice->file()), ".set");
   std::vector<int> widths;
-  for (int c = 0; c < 4; ++c) widths.push_back(FreeGrid->columnWidth(c));
+  for (int c = 0; c < kPackColumns; ++c) widths.push_back(FreeGrid->columnWidth(c));
   std::string error;
   if (!WritePresetList(path, PresetFromRows(rows_, widths), error)) dialogs_.ShowError(this, FromMessage(error));
 }
