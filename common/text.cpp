@@ -52,6 +52,14 @@ std::string Utf16ToUtf8(std::u16string_view units) {
   return out;
 }
 
+std::string FirstAndMore(const std::vector<std::string>& lines, size_t shown, uint64_t not_kept) {
+  std::string out;
+  for (size_t i = 0; i < lines.size() && i < shown; ++i) out += "\n" + lines[i];
+  const uint64_t more = (lines.size() > shown ? lines.size() - shown : 0) + not_kept;
+  if (more) out += "\n... and " + std::to_string(more) + " more";
+  return out;
+}
+
 std::string U32ToText(uint32_t v) { return std::to_string(v); }
 
 std::optional<uint32_t> ParseU32(std::string_view text) {

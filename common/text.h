@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -16,6 +17,13 @@ std::string NthField(std::string_view text, char sep, int n);
 // UTF-16 code units (surrogate pairs joined; a lone surrogate is encoded as
 // it stands) as UTF-8.
 std::string Utf16ToUtf8(std::u16string_view units);
+
+// A long list in a message: the first `shown` lines, each after a line
+// break, then "\n... and N more" for the rest (`not_kept` lines that were
+// counted but never kept are part of the rest).
+std::string FirstAndMore(const std::vector<std::string>& lines, size_t shown, uint64_t not_kept = 0);
+inline constexpr size_t kFailuresShown = 15;  // failed rows in a run's summary
+inline constexpr size_t kFaultsShown = 10;    // damage found in an archive's index
 
 // Decimal text of an unsigned 32-bit number, no separators or leading zeros.
 std::string U32ToText(uint32_t v);

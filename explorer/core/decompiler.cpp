@@ -8,6 +8,7 @@
 
 #include "gzip/gzip.h"
 #include "procs.h"
+#include "text.h"
 #include "platform/files.h"
 
 namespace vantrel {
@@ -245,13 +246,10 @@ std::string ExtractFailureMessage(const ExtractFailure& f) { return "Cannot extr
 
 std::string ExtractAllMessage(const ExtractReport& report) {
   if (report.failed.empty()) return "All files sucesfully extracted.";
-  constexpr size_t kShown = 15;
-  std::string msg = std::to_string(report.failed.size()) + " of " + std::to_string(report.attempted) +
-                    " files could not be extracted:";
-  for (size_t i = 0; i < report.failed.size() && i < kShown; ++i)
-    msg += "\n" + report.failed[i].object_name + ": " + report.failed[i].reason;
-  if (report.failed.size() > kShown) msg += "\n... and " + std::to_string(report.failed.size() - kShown) + " more";
-  return msg;
+  std::vector<std::string> lines;
+  for (const ExtractFailure& f : report.failed) lines.push_back(f.object_name + ": " + f.reason);
+  return std::to_string(report.failed.size()) + " of " + std::to_string(report.attempted) +
+         " files could not be extracted:" + FirstAndMore(lines, kFailuresShown);
 }
 
 }  // namespace vantrel

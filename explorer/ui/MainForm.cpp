@@ -20,6 +20,7 @@
 
 #include "EntryModel.h"
 #include "codepage.h"
+#include "text.h"
 #include "dialogs.h"
 #include "explorer/core/decompiler.h"
 #include "explorer/core/procs.h"
@@ -229,11 +230,10 @@ bool TMainForm::ListArchive(const std::string& filter) {
   vars_.current_archive_identity = report.identity;
   Label2->setText(QString::number(report.listed));
   if (!report.faults.empty()) {
-    QString text;
-    for (size_t i = 0; i < report.faults.size() && i < 10; ++i) text += FromMessage(report.faults[i]) + "\n";
-    const uint64_t more = report.faults.size() - std::min<size_t>(report.faults.size(), 10) + report.faults_not_kept;
-    if (more) text += QString("... and %1 more").arg(more);
-    dialogs_.ShowError(this, text.trimmed());
+    // Each fault read as the text it is (paths, or names in the game's code page).
+    std::vector<std::string> faults;
+    for (const std::string& f : report.faults) faults.push_back(FromMessage(f).toStdString());
+    dialogs_.ShowError(this, QString::fromStdString(FirstAndMore(faults, kFaultsShown, report.faults_not_kept)).trimmed());
   }
   return true;
 }

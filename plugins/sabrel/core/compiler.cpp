@@ -368,10 +368,10 @@ std::string PackMessage(const PackResult& r) {
   else
     msg = std::to_string(r.failed.size()) + " of " + std::to_string(r.rows) +
           " files could not be packed and were left out of " + r.output_path + ":";
-  constexpr size_t kShown = 15;
-  for (size_t i = 0; i < r.failed.size() && i < kShown; ++i)
-    msg += "\nrow " + std::to_string(r.failed[i].row) + " (" + r.failed[i].object_name + "): " + r.failed[i].reason;
-  if (r.failed.size() > kShown) msg += "\n... and " + std::to_string(r.failed.size() - kShown) + " more";
+  std::vector<std::string> lines;
+  for (const PackFailure& f : r.failed)
+    lines.push_back("row " + std::to_string(f.row) + " (" + f.object_name + "): " + f.reason);
+  msg += FirstAndMore(lines, kFailuresShown);
   for (const std::string& w : r.warnings) msg += "\n" + w;
   return msg;
 }
