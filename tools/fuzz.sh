@@ -17,7 +17,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:detect_leaks=1}
 status=0
 passed=0
 failed=0
-for target in index extract gunzip preset table creature layer peversion winereg; do
+# The targets, as the builds list them.
+targets=$(sed -n 's/^set(VANTREL_FUZZ_TARGETS \(.*\))$/\1/p' tests/fuzz/targets.cmake)
+[ -n "$targets" ] || { echo "fuzz: no targets listed in tests/fuzz/targets.cmake"; exit 1; }
+for target in $targets; do
   corpus=build-fuzz/corpus/$target
   findings=build-fuzz/findings/$target
   mkdir -p "$corpus" "$findings"

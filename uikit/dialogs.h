@@ -91,4 +91,14 @@ class ScriptedDialogs final : public Dialogs {
 Dialogs& DialogsOr(Dialogs& fallback);
 void SetDialogsOverride(Dialogs* dialogs);
 
+// Puts `dialogs` in place for as long as it lives; the override goes with it,
+// however the scope is left (a failed test assertion included).
+class ScopedDialogsOverride {
+ public:
+  explicit ScopedDialogsOverride(Dialogs* dialogs) { SetDialogsOverride(dialogs); }
+  ~ScopedDialogsOverride() { SetDialogsOverride(nullptr); }
+  ScopedDialogsOverride(const ScopedDialogsOverride&) = delete;
+  ScopedDialogsOverride& operator=(const ScopedDialogsOverride&) = delete;
+};
+
 }  // namespace vantrel::ui

@@ -128,12 +128,13 @@ TEST(PluginHost, AnExceptionInAPluginWindowComesBackAsFalseWithAnErrorBox) {
   Put(h.dir, "throw.vnp", "throw.vnp");
   Put(h.dir, "qt.vnp", "qt.vnp");
   h.Start();
-  SetDialogsOverride(&h.dialogs);  // the host's own boxes, as the application object shows them
   bool result = true;
-  const std::string error = RunPlugin(h.dir.path().string() + "/", "throw.vnp",
-                                      [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); },
-                                      &result);
-  SetDialogsOverride(nullptr);
+  std::string error;
+  {
+    ScopedDialogsOverride guard(&h.dialogs);  // the host's own boxes, as the application object shows them
+    error = RunPlugin(h.dir.path().string() + "/", "throw.vnp",
+                      [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result);
+  }
   EXPECT_EQ(error, "");
   EXPECT_FALSE(result);
   EXPECT_EQ(h.dialogs.Texts("error"), QStringList{"Thrower stopped: the test plug-in threw"});

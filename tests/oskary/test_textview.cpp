@@ -236,7 +236,7 @@ TEST(TablePlugin, ExitReturnsTrueAndTheCloseBoxFalse) {
   TempDir ws;
   fs::copy_file(OSKARY_PLUGIN, ws.path() / "oskary.vnp");
   ui::ScriptedDialogs dialogs;
-  ui::SetDialogsOverride(&dialogs);
+  ui::ScopedDialogsOverride guard(&dialogs);
   const std::string wtext = ws.path().string() + "/";
   for (bool use_exit : {true, false, true}) {
     QTimer::singleShot(0, [use_exit] {
@@ -253,7 +253,6 @@ TEST(TablePlugin, ExitReturnsTrueAndTheCloseBoxFalse) {
     EXPECT_EQ(result, use_exit);
     EXPECT_FALSE(Library::IsLoaded(ws / "oskary.vnp"));
   }
-  ui::SetDialogsOverride(nullptr);
 }
 
 namespace {

@@ -263,7 +263,7 @@ TEST(ImagePlugin, RunsAndUnloads) {
   fs::copy_file(PELLUM_PLUGIN, ws.path() / "pellum.vnp");
   WriteAll(ws / "layers.x", LayerFile({SolidFrame("x", 4, 4)}));
   ui::ScriptedDialogs dialogs;
-  ui::SetDialogsOverride(&dialogs);
+  ui::ScopedDialogsOverride guard(&dialogs);
   for (int run = 0; run < 2; ++run) {
     QTimer::singleShot(0, [] {
       QWidget* w = QApplication::activeModalWidget();
@@ -285,7 +285,6 @@ TEST(ImagePlugin, RunsAndUnloads) {
     EXPECT_FALSE(result);  // no control gives the OK result
     EXPECT_FALSE(Library::IsLoaded(ws / "pellum.vnp"));
   }
-  ui::SetDialogsOverride(nullptr);
 }
 
 TEST(ImageViewer, ClickingTheSelectedFileAgainReloadsItAndEscClosesNothing) {

@@ -267,7 +267,7 @@ TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
   Variables vars;
   ui::ScriptedDialogs dialogs;
   NoGame registry;
-  ui::SetDialogsOverride(&dialogs);
+  ui::ScopedDialogsOverride guard(&dialogs);
   ui::TMainForm host(vars, dialogs, registry, ws.path());
   QMenu* plugins = host.findChild<QMenu*>("Plugins1");
   ASSERT_EQ(plugins->actions().size(), 1);
@@ -300,7 +300,6 @@ TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
     EXPECT_EQ(RunPlugin(vars.workspace, "sabrel.vnp", {}, &result), "");
     EXPECT_EQ(result, use_exit);
   }
-  ui::SetDialogsOverride(nullptr);
 }
 
 TEST(PackerWindow, SpecialFilesAndWorkFilesAreNeverPacked) {

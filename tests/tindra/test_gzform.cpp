@@ -146,7 +146,7 @@ TEST(GzipPlugin, OpenPackCloseReopenUnpackClose) {
   Variables vars;
   ui::ScriptedDialogs dialogs;
   NoGame registry;
-  ui::SetDialogsOverride(&dialogs);
+  ui::ScopedDialogsOverride guard(&dialogs);
   ui::TMainForm host(vars, dialogs, registry, ws.path());
   QMenu* plugins = host.findChild<QMenu*>("Plugins1");
   ASSERT_EQ(plugins->actions().size(), 1);
@@ -172,7 +172,6 @@ TEST(GzipPlugin, OpenPackCloseReopenUnpackClose) {
   EXPECT_EQ(shown, (QStringList{"", ""}));
   EXPECT_TRUE(ReadAll(file) == TextBytes(3000));
   EXPECT_FALSE(Exists(ws / "gz.tmp"));
-  ui::SetDialogsOverride(nullptr);
 }
 
 TEST(GzipTool, KeepsPermissionsAndLeavesReadOnlyFilesAlone) {
