@@ -9,7 +9,8 @@ namespace vantrel::ui {
 
 enum class CodePage { Windows1252, Windows1251 };
 
-// The code page used for game text in this process's windows.
+// The code page used for game text by the windows of this library: the
+// explorer and each plug-in link their own copy, so each keeps its own setting.
 CodePage CurrentCodePage();
 void SetCodePage(CodePage cp);
 

@@ -11,6 +11,7 @@
 #endif
 
 #include "binio.h"
+#include "parser.h"
 #include "platform/files.h"
 
 namespace vantrel::pellum {

@@ -34,9 +34,6 @@ struct DecoderState {
   int32_t last_width = 0, last_height = 0;
 };
 
-// Windows colour value of a palette entry: red | green << 8 | blue << 16.
-uint32_t PaletteColor(const DecoderState& state, int index);
-
 struct DecodeResult {
   bool ok = false;
   uint16_t count = 0;          // N from the header

@@ -1,5 +1,5 @@
 // The palette colour of a decoder's palette table entry.
-#include "fast.h"
+#include "parser.h"
 
 namespace vantrel::pellum {
 
