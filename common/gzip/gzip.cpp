@@ -40,11 +40,20 @@ struct GzFileState {
 
   uLong crc = 0;  // running CRC-32 of the unpacked bytes of the current member
   std::string path;
+  std::string reason;  // reading: why the data was refused, set where the first fault is found
   bool transparent = false;  // reading: bytes are copied unchanged (not gzip)
   char mode = 0;             // 'r' or 'w'
 };
 
 namespace {
+
+// Records a fault: the sticky status and, for the first fault only, why.
+void Fault(GzFileState* s, int err, std::string why) {
+  s->z_err = err;
+  if (s->reason.empty()) s->reason = std::move(why);
+}
+
+constexpr const char* kReadError = "a read from the file failed";
 
 // Frees the state; returns zlib's end status or Z_ERRNO when closing the file failed.
 int DestroyState(GzFileState* s) {
@@ -78,7 +87,7 @@ int GetByte(GzFileState* s) {
     const size_t n = ReadIn(s, s->buf.get(), kGzBufferSize);
     if (n == 0) {
       s->z_eof = true;
-      if (std::ferror(s->file)) s->z_err = Z_ERRNO;
+      if (std::ferror(s->file)) Fault(s, Z_ERRNO, kReadError);
       return kEof;
     }
     s->strm.avail_in = unsigned(n);
@@ -115,7 +124,7 @@ void CheckHeader(GzFileState* s) {
       if (n == 0) {
         s->z_eof = true;
         if (std::ferror(s->file)) {
-          s->z_err = Z_ERRNO;
+          Fault(s, Z_ERRNO, kReadError);
           return;
         }
       }
@@ -141,10 +150,20 @@ void CheckHeader(GzFileState* s) {
   s->strm.avail_in -= 2;
   s->strm.next_in += 2;
 
+  // Header bytes are numbered from the member's start (RFC 1952): 2 is CM, 3 is FLG.
   const int method = GetByte(s);
   const int flags = GetByte(s);
-  if (method != kDeflated || flags == kEof || (flags & kGzFlagReserved) != 0) {
-    s->z_err = Z_DATA_ERROR;
+  if (flags == kEof) {
+    Fault(s, Z_DATA_ERROR, "the file ends inside a member's header");
+    return;
+  }
+  if (method != kDeflated) {
+    Fault(s, Z_DATA_ERROR, "bad header byte 2: compression method " + std::to_string(method) +
+                               " (only 8, deflate, is known)");
+    return;
+  }
+  if ((flags & kGzFlagReserved) != 0) {
+    Fault(s, Z_DATA_ERROR, "bad header byte 3: reserved flag bits are set");
     return;
   }
   for (int i = 0; i < 6; ++i) GetByte(s);  // MTIME, XFL, OS: not used
@@ -168,7 +187,8 @@ void CheckHeader(GzFileState* s) {
     GetByte(s);
     GetByte(s);
   }
-  s->z_err = s->z_eof ? Z_DATA_ERROR : Z_OK;
+  if (s->z_eof) Fault(s, Z_DATA_ERROR, "the file ends inside a member's header");
+  else s->z_err = Z_OK;
 }
 
 bool PutLong(std::FILE* f, uint32_t v) {
@@ -271,6 +291,96 @@ GzFileState* OpenGzReader(std::FILE* file, uint64_t length) {
   return file ? OpenState("", file, "r", 0, length) : nullptr;
 }
 
+namespace {
+
+// Pass-through step (the input is not gzip): copies the buffered bytes, then
+// reads straight from the file into the output. Sets z_eof at the end of the
+// file; records a read error.
+void PassThrough(GzFileState* s) {
+  const unsigned n = std::min(s->strm.avail_in, s->strm.avail_out);
+  if (n) {
+    std::memcpy(s->strm.next_out, s->strm.next_in, n);
+    s->strm.next_out += n;
+    s->strm.next_in += n;
+    s->strm.avail_out -= n;
+    s->strm.avail_in -= n;
+  }
+  if (s->strm.avail_out && !s->z_eof) {
+    const size_t got = ReadIn(s, s->strm.next_out, s->strm.avail_out);
+    if (got < s->strm.avail_out) {
+      s->z_eof = true;
+      if (std::ferror(s->file)) Fault(s, Z_ERRNO, kReadError);
+    }
+    s->strm.next_out += got;
+    s->strm.avail_out -= unsigned(got);
+  }
+}
+
+// Fills the input buffer when it is empty. Returns false after a read error
+// (recorded); at the end of the file it sets z_eof and returns true.
+bool Refill(GzFileState* s) {
+  if (s->strm.avail_in != 0 || s->z_eof) return true;
+  const size_t n = ReadIn(s, s->buf.get(), kGzBufferSize);
+  if (n == 0) {
+    s->z_eof = true;
+    if (std::ferror(s->file)) {
+      Fault(s, Z_ERRNO, kReadError);
+      return false;
+    }
+  }
+  s->strm.avail_in = unsigned(n);
+  s->strm.next_in = s->buf.get();
+  return true;
+}
+
+// The end of a member (its CRC-32 already covers every unpacked byte): checks
+// the trailer, then looks at what follows and, for another member, starts
+// over. A trailer that is cut or disagrees is recorded as damaged data.
+void FinishMember(GzFileState* s) {
+  const uint32_t produced = uint32_t(s->strm.total_out);  // ISIZE is modulo 2^32
+  uint32_t stored_crc = 0, stored_size = 0;
+  if (!GetLong(s, stored_crc) || !GetLong(s, stored_size)) {
+    Fault(s, Z_DATA_ERROR, "the file ends inside a member's trailer (CRC-32 and length)");
+    return;
+  }
+  if (stored_crc != uint32_t(s->crc)) {
+    char why[96];
+    std::snprintf(why, sizeof why, "wrong CRC-32: the member says %08X, its data gives %08X", unsigned(stored_crc),
+                  unsigned(s->crc));
+    Fault(s, Z_DATA_ERROR, why);
+    return;
+  }
+  if (stored_size != produced) {
+    Fault(s, Z_DATA_ERROR, "wrong length: the member says " + std::to_string(stored_size) + " bytes, its data gives " +
+                               std::to_string(produced));
+    return;
+  }
+  CheckHeader(s);
+  if (s->z_err == Z_OK) {
+    inflateReset(&s->strm);
+    s->crc = crc32(0L, Z_NULL, 0);
+  }
+}
+
+// Records why inflate stopped, for the statuses that end the data.
+void InflateFault(GzFileState* s) {
+  switch (s->z_err) {
+    case Z_DATA_ERROR:
+      Fault(s, Z_DATA_ERROR, std::string("the compressed data is damaged") + (s->strm.msg ? " (" + std::string(s->strm.msg) + ")" : ""));
+      break;
+    case Z_NEED_DICT:  // raw streams carry no dictionary
+      Fault(s, Z_DATA_ERROR, "the compressed data asks for a preset dictionary, which gzip data never has");
+      break;
+    case Z_MEM_ERROR: Fault(s, Z_MEM_ERROR, "out of memory"); break;
+    case Z_BUF_ERROR:
+      if (s->z_eof) Fault(s, Z_BUF_ERROR, "the file ends inside the compressed data");
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
 int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
   if (!s || s->mode != 'r') return -2;
   if (s->z_err == Z_DATA_ERROR || s->z_err == Z_ERRNO) return -1;
@@ -283,56 +393,18 @@ int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
 
   while (s->strm.avail_out != 0) {
     if (s->transparent) {
-      // Pass-through: buffered bytes first, then straight from the file.
-      unsigned n = std::min(s->strm.avail_in, s->strm.avail_out);
-      if (n) {
-        std::memcpy(s->strm.next_out, s->strm.next_in, n);
-        s->strm.next_out += n;
-        s->strm.next_in += n;
-        s->strm.avail_out -= n;
-        s->strm.avail_in -= n;
-      }
-      if (s->strm.avail_out && !s->z_eof) {
-        const size_t got = ReadIn(s, s->strm.next_out, s->strm.avail_out);
-        if (got < s->strm.avail_out) {
-          s->z_eof = true;
-          if (std::ferror(s->file)) s->z_err = Z_ERRNO;
-        }
-        s->strm.next_out += got;
-        s->strm.avail_out -= unsigned(got);
-      }
+      PassThrough(s);
       break;
     }
-    if (s->strm.avail_in == 0 && !s->z_eof) {
-      const size_t n = ReadIn(s, s->buf.get(), kGzBufferSize);
-      if (n == 0) {
-        s->z_eof = true;
-        if (std::ferror(s->file)) {
-          s->z_err = Z_ERRNO;
-          break;
-        }
-      }
-      s->strm.avail_in = unsigned(n);
-      s->strm.next_in = s->buf.get();
-    }
+    if (!Refill(s)) break;
     s->z_err = inflate(&s->strm, Z_NO_FLUSH);
     if (s->z_err == Z_STREAM_END) {
-      // End of a member: check its trailer, then look for what follows.
       s->crc = crc32(s->crc, start, unsigned(s->strm.next_out - start));
       start = s->strm.next_out;
-      const uint32_t produced = uint32_t(s->strm.total_out);  // ISIZE is modulo 2^32
-      uint32_t stored_crc = 0, stored_size = 0;
-      if (!GetLong(s, stored_crc) || !GetLong(s, stored_size) || stored_crc != s->crc || stored_size != produced) {
-        s->z_err = Z_DATA_ERROR;
-      } else {
-        CheckHeader(s);
-        if (s->z_err == Z_OK) {
-          inflateReset(&s->strm);
-          s->crc = crc32(0L, Z_NULL, 0);
-        }
-      }
+      FinishMember(s);
+    } else {
+      InflateFault(s);
     }
-    if (s->z_err == Z_NEED_DICT) s->z_err = Z_DATA_ERROR;  // raw streams carry no dictionary
     if (s->z_err != Z_OK || (s->z_eof && !s->transparent && s->strm.avail_in == 0)) break;
   }
   // Bytes inflated since the last CRC update (none after a switch to pass-through,
@@ -374,8 +446,9 @@ bool WriteGzRaw(GzFileState* s, const void* buf, unsigned len) {
   return true;
 }
 
-int CloseGzFile(GzFileState* s) {
+int CloseGzFile(GzFileState* s, std::string* reason) {
   if (!s) return -2;
+  if (reason) *reason = s->reason;
   if (s->mode == 'w') {
     int err = s->z_err == Z_OK ? DoFlush(s, Z_FINISH) : s->z_err;
     if (err == Z_OK) {
@@ -461,19 +534,19 @@ int TGzip::Compress() {
   for (;;) {
     const size_t n = std::fread(block.get(), 1, kGzBufferSize, in.get());
     if (n == 0) {
-      if (std::ferror(in.get())) code = 1;
+      if (std::ferror(in.get())) code = kReadFailed;
       break;
     }
     if (WriteGzFile(gz, block.get(), unsigned(n)) != int(n)) {
-      code = 2;
+      code = kShortWrite;
       break;
     }
     counted += n;
     Progress(counted, whole);
   }
   in.reset();
-  if (CloseGzFile(gz) != 0) code = 3;
-  if (code) return 100 + code;
+  if (CloseGzFile(gz) != 0) code = kCloseFailed;
+  if (code) return code;
   if (DeleteSource) {
     std::error_code ec;
     if (!std::filesystem::remove(ToPath(FileSource), ec) || ec) Fail("Can't delete: " + FileSource);
@@ -502,12 +575,12 @@ int TGzip::Decompress() {
   for (;;) {
     const int n = ReadGzFile(gz, block.get(), kGzBufferSize);
     if (n < 0) {
-      code = 1;
+      code = kReadFailed;
       break;
     }
     if (n == 0) break;
     if (std::fwrite(block.get(), 1, size_t(n), out.get()) != size_t(n)) {
-      code = 2;
+      code = kShortWrite;
       break;
     }
     counted += unsigned(n);
@@ -515,15 +588,15 @@ int TGzip::Decompress() {
   }
   if (CloseGzFile(gz) != 0) {
     Fail("gzclose Error.");
-    code = 3;
+    code = kCloseFailed;
   }
   // The destination is closed before the source may go: when the last bytes
   // cannot be flushed, the source is all the user still has.
   if (std::fclose(out.release()) != 0) {
     Fail("Can't close file " + FileDestination);
-    if (code == 0) code = 2;
+    if (code == 0) code = kShortWrite;
   }
-  if (code) return 100 + code;
+  if (code) return code;
   if (DeleteSource) {
     std::error_code ec;
     std::filesystem::remove(ToPath(FileSource), ec);  // a failure to delete is ignored

@@ -59,8 +59,11 @@ bool WriteGzRaw(GzFileState* s, const void* buf, unsigned len);
 
 // Finishes the file (writing: final flush, CRC-32, ISIZE) and frees the state.
 // Returns 0 on success, else a nonzero status (-2 for a missing state).
-// Damaged, cut-short or mismatching data read earlier is reported here.
-int CloseGzFile(GzFileState* s);
+// Damaged, cut-short or mismatching data read earlier is reported here;
+// `reason`, when given, receives why (reading: the first fault as found, such
+// as "wrong CRC-32: ...", "bad header byte 2: ...", "the file ends inside the
+// compressed data"; empty when there was none).
+int CloseGzFile(GzFileState* s, std::string* reason = nullptr);
 
 // ---- the codec ---------------------------------------------------------
 class TGzip {

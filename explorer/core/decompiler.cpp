@@ -116,9 +116,10 @@ bool UnpackPayload(ExtractContext& ctx, const EntryRow& row, uint64_t skip, std:
       break;
     }
   }
-  if (CloseGzFile(gz) != 0 && !write_failed) damaged = true;
+  std::string reason;
+  if (CloseGzFile(gz, &reason) != 0 && !write_failed) damaged = true;
   if (write_failed) ctx.error = "cannot write the unpacked data (disk full?)";
-  else if (damaged) ctx.error = "the packed data is damaged (gzclose Error.)";
+  else if (damaged) ctx.error = "the packed data is damaged" + (reason.empty() ? "" : ": " + reason) + " (gzclose Error.)";
   return !write_failed && !damaged;
 }
 

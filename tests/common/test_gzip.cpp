@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "binio.h"
 #include "gzip/gzip.h"
 #include "testsupport.h"
 
@@ -211,21 +212,32 @@ TEST(GzipDecompress, DamagedInputFailsWith103AndKeepsTheSource) {
   bad_size[bad_size.size() - 2] ^= 0x01;
   std::string bad_cm = good;
   bad_cm[2] = 7;
+  // The stream layer says why, where it finds the fault (the codec's own text stays "gzclose Error.").
+  const std::string wrong_crc = [&] {
+    char buf[96];
+    const uint32_t stored = GetLE32(reinterpret_cast<const unsigned char*>(bad_crc.data()) + bad_crc.size() - 8);
+    std::snprintf(buf, sizeof buf, "wrong CRC-32: the member says %08X, its data gives %08X", unsigned(stored),
+                  unsigned(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()))));
+    return std::string(buf);
+  }();
+  const std::string wrong_size = "wrong length: the member says " + std::to_string(data.size() ^ 0x10000) +
+                                 " bytes, its data gives " + std::to_string(data.size());
   struct Case {
     const char* name;
     std::string file;
+    std::string reason;  // how it starts
   } cases[] = {
-      {"wrong CRC-32", bad_crc},
-      {"wrong ISIZE", bad_size},
-      {"cut inside deflate data", good.substr(0, good.size() / 2)},
-      {"cut inside the trailer", good.substr(0, good.size() - 3)},
-      {"CM 7", bad_cm},
-      {"reserved flag 0x20", Member(data, 0x20)},
-      {"reserved flag 0x80", Member(data, 0x80)},
-      {"cut inside the header", good.substr(0, 7)},
-      {"lone 1F", "\x1f"},
-      {"garbage deflate", Unhex("1F 8B 08 00 00 00 00 00 00 00 FF FF FF FF")},
-      {"second member damaged", good + bad_crc},
+      {"wrong CRC-32", bad_crc, wrong_crc},
+      {"wrong ISIZE", bad_size, wrong_size},
+      {"cut inside deflate data", good.substr(0, good.size() / 2), "the file ends inside the compressed data"},
+      {"cut inside the trailer", good.substr(0, good.size() - 3), "the file ends inside a member's trailer"},
+      {"CM 7", bad_cm, "bad header byte 2: compression method 7 (only 8, deflate, is known)"},
+      {"reserved flag 0x20", Member(data, 0x20), "bad header byte 3: reserved flag bits are set"},
+      {"reserved flag 0x80", Member(data, 0x80), "bad header byte 3: reserved flag bits are set"},
+      {"cut inside the header", good.substr(0, 7), "the file ends inside a member's header"},
+      {"lone 1F", "\x1f", "the compressed data is damaged ("},  // read as deflate: an invalid block
+      {"garbage deflate", Unhex("1F 8B 08 00 00 00 00 00 00 00 FF FF FF FF"), "the compressed data is damaged ("},
+      {"second member damaged", good + bad_crc, wrong_crc},
   };
   TempDir d;
   for (const Case& c : cases) {
@@ -235,6 +247,13 @@ TEST(GzipDecompress, DamagedInputFailsWith103AndKeepsTheSource) {
     ASSERT_EQ(codec.sink.errors.size(), 1u) << c.name;
     EXPECT_EQ(codec.sink.errors[0], "gzclose Error.") << c.name;
     EXPECT_TRUE(Exists(d / "bad.gz") && ReadAll(d / "bad.gz") == c.file) << c.name;
+    GzFileState* gz = OpenGzFile(d / "bad.gz", "r", 0);
+    ASSERT_NE(gz, nullptr) << c.name;
+    std::string buf(65536, '\0'), reason;
+    while (ReadGzFile(gz, buf.data(), unsigned(buf.size())) > 0) {
+    }
+    EXPECT_NE(CloseGzFile(gz, &reason), 0) << c.name;
+    EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << c.name << ": " << reason;
   }
 }
 

@@ -167,7 +167,11 @@ TEST(Extract, FailuresAreNamedAndLeaveEarlierFilesWhole) {
   ASSERT_EQ(r.failed.size(), 3u);
   EXPECT_EQ(r.failed[0].object_name, "table.bad");
   EXPECT_NE(r.failed[0].reason.find("damaged"), std::string::npos);
+  // The reason says what is wrong, as the stream layer found it.
+  EXPECT_NE(r.failed[0].reason.find("the packed data is damaged: wrong CRC-32: the member says "), std::string::npos)
+      << r.failed[0].reason;
   EXPECT_EQ(r.failed[1].object_name, "sound.cut");
+  EXPECT_NE(r.failed[1].reason.find("the file ends inside"), std::string::npos) << r.failed[1].reason;
   EXPECT_NE(r.failed[2].reason.find("beyond the end of the archive"), std::string::npos);
   EXPECT_EQ(b.Out("extracted/table/table.bad"), "the user's earlier copy");
   EXPECT_EQ(b.Out("extracted/table/table.good"), "fine");

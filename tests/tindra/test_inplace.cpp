@@ -22,7 +22,9 @@ TEST(InPlace, PackThenUnpackLeavesTheSameFileAndNoWorkingFile) {
   auto r = GzipInPlace(file, work, true, &sink);
   EXPECT_EQ(r.outcome, Outcome::kDone);
   EXPECT_EQ(Hex(ReadAll(file).substr(0, 17)), "1F 8B 08 08 00 00 00 00 00 00 67 7A 2E 74 6D 70 00");  // "gz.tmp"
-  if (HaveProgram("gzip")) EXPECT_TRUE(Shell("gzip -dc < '" + file + "'").out == TextBytes(40000));
+  if (HaveProgram("gzip")) {
+    EXPECT_TRUE(Shell("gzip -dc < '" + file + "'").out == TextBytes(40000));
+  }
   EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
   r = GzipInPlace(file, work, false, &sink);
   EXPECT_EQ(r.outcome, Outcome::kDone);
