@@ -86,22 +86,40 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {"gzip", GzipVerb, "gzip SOURCE DEST          pack SOURCE into the gzip file DEST\n"
-                       "  gzip --in-place FILE [--workspace DIR]\n"
-                       "      pack FILE in place, through DIR/gz.tmp, as the gzip tool does"},
-    {"gunzip", GunzipVerb, "gunzip SOURCE DEST        unpack the gzip file SOURCE into DEST\n"
-                           "  gunzip --in-place FILE [--workspace DIR]\n"
-                           "      unpack FILE in place, through DIR/gz.tmp, as the gzip tool does"},
-    {"list", ListVerb, "list ARCHIVE [--type TYPE]\n      list the archive's entries: offset, stored size, unpacked size, object type,\n      object name, developer path, one tab between; the count on stderr"},
-    {"extract", ExtractVerb, "extract ARCHIVE [--workspace DIR] [--type TYPE] [OBJECT_NAME...]\n      extract the listed entries (or the named ones) into DIR/extracted/<type>/"},
-    {"pack", PackVerb, "pack OUTPUT (FILE... | --preset LIST.set)\n      build an archive from files (or a preset list); OUTPUT gets the extension .h4r"},
-    {"preset", PresetVerb, "preset save LIST.set FILE... | preset show LIST.set\n      write a preset list from files, or print a preset list's rows"},
-    {"table", TableVerb, "table (resave | csv | html) TABLE OUT\n      load a game table and save it again, or export it as CSV or an HTML table"},
-    {"image", ImageVerb, "image FILE --save BASE\n      decode a Creature or Layer file, write BASE_<frame name>.bmp for each frame and\n      print its type, frame count, width and height"},
+    {"gzip", GzipVerb,
+     "gzip SOURCE DEST          pack SOURCE into the gzip file DEST\n"
+     "  gzip --in-place FILE [--workspace DIR]\n"
+     "      pack FILE in place, through DIR/gz.tmp, as the gzip tool does"},
+    {"gunzip", GunzipVerb,
+     "gunzip SOURCE DEST        unpack the gzip file SOURCE into DEST\n"
+     "  gunzip --in-place FILE [--workspace DIR]\n"
+     "      unpack FILE in place, through DIR/gz.tmp, as the gzip tool does"},
+    {"list", ListVerb,
+     "list ARCHIVE [--type TYPE]\n"
+     "      list the archive's entries: offset, stored size, unpacked size, object type,\n"
+     "      object name, developer path, one tab between; the count on stderr"},
+    {"extract", ExtractVerb,
+     "extract ARCHIVE [--workspace DIR] [--type TYPE] [OBJECT_NAME...]\n"
+     "      extract the listed entries (or the named ones) into DIR/extracted/<type>/"},
+    {"pack", PackVerb,
+     "pack OUTPUT (FILE... | --preset LIST.set)\n"
+     "      build an archive from files (or a preset list); OUTPUT gets the extension .h4r"},
+    {"preset", PresetVerb,
+     "preset save LIST.set FILE... | preset show LIST.set\n"
+     "      write a preset list from files, or print a preset list's rows"},
+    {"table", TableVerb,
+     "table (resave | csv | html) TABLE OUT\n"
+     "      load a game table and save it again, or export it as CSV or an HTML table"},
+    {"image", ImageVerb,
+     "image FILE --save BASE\n"
+     "      decode a Creature or Layer file, write BASE_<frame name>.bmp for each frame and\n"
+     "      print its type, frame count, width and height"},
 };
 
 void Help(std::FILE* to) {
-  std::fprintf(to, "vantrel-cli: command-line tool of the Vantrel modding tool set\n\nusage: vantrel-cli VERB ARGS...\n\nverbs:\n");
+  std::fprintf(to,
+               "vantrel-cli: command-line tool of the Vantrel modding tool set\n\n"
+               "usage: vantrel-cli VERB ARGS...\n\nverbs:\n");
   for (const Verb& v : kVerbs) std::fprintf(to, "  %s\n", v.synopsis);
   std::fprintf(to,
                "\nA verb refuses options it does not know (exit 64); after -- every argument is a\n"
