@@ -37,8 +37,10 @@ bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, Par
     bool known = false;
     for (const std::string& name : with_value) known = known || a == name;
     if (!known || i + 1 >= args.size()) {
-      if (!known) std::fprintf(stderr, "vantrel-cli: unknown option '%s'\n", a.c_str());
-      else std::fprintf(stderr, "vantrel-cli: option '%s' needs a value\n", a.c_str());
+      if (!known)
+        std::fprintf(stderr, "vantrel-cli: unknown option '%s'\n", a.c_str());
+      else
+        std::fprintf(stderr, "vantrel-cli: option '%s' needs a value\n", a.c_str());
       return false;
     }
     out.options[a] = args[++i];

@@ -22,8 +22,7 @@ int RunCodec(const Args& in, bool pack, const char* usage) {
     WorkingOn(args[0]);
     std::string workspace = a.Has("--workspace") ? a.options["--workspace"] : ".";
     if (workspace.empty() || workspace.back() != '/') workspace += '/';
-    const tindra::InPlaceResult r =
-        tindra::GzipInPlace(args[0], workspace + tindra::kWorkingFileName, pack, &sink);
+    const tindra::InPlaceResult r = tindra::GzipInPlace(args[0], workspace + tindra::kWorkingFileName, pack, &sink);
     if (!r.message.empty()) std::fprintf(stderr, "%s\n", r.message.c_str());
     switch (r.outcome) {
       case tindra::InPlaceResult::Outcome::kDone: return 0;
@@ -45,8 +44,7 @@ int GzipVerb(const Args& args) {
   return RunCodec(args, true, "vantrel-cli gzip SOURCE DEST | vantrel-cli gzip --in-place FILE [--workspace DIR]");
 }
 int GunzipVerb(const Args& args) {
-  return RunCodec(args, false,
-                  "vantrel-cli gunzip SOURCE DEST | vantrel-cli gunzip --in-place FILE [--workspace DIR]");
+  return RunCodec(args, false, "vantrel-cli gunzip SOURCE DEST | vantrel-cli gunzip --in-place FILE [--workspace DIR]");
 }
 
 }  // namespace vantrel::cli

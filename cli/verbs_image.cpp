@@ -26,8 +26,7 @@ int ImageVerb(const Args& in) {
       kind == ImageKind::Creature ? LoadCreatureFrames(file, state, progress) : LoadLayerFrames(file, state, progress);
   const BmpSaveReport saved = SaveBmpSequence(base, r.frames);
   if (!saved.error.empty()) {
-    std::fprintf(stderr, "%s\n%zu of %zu frames were written.\n", saved.error.c_str(), saved.written,
-                 r.frames.size());
+    std::fprintf(stderr, "%s\n%zu of %zu frames were written.\n", saved.error.c_str(), saved.written, r.frames.size());
     return 1;
   }
   // Width and height are those the viewer shows: the last frame's, after a whole decode.

@@ -23,8 +23,10 @@ int TableVerb(const Args& in) {
   }
   std::string error;
   bool ok;
-  if (args[0] == "resave") ok = SaveTable(args[2], grid, error);
-  else ok = WriteExport(args[2], args[0] == "csv" ? ExportCsv(grid) : ExportHtml(grid, {}), error);
+  if (args[0] == "resave")
+    ok = SaveTable(args[2], grid, error);
+  else
+    ok = WriteExport(args[2], args[0] == "csv" ? ExportCsv(grid) : ExportHtml(grid, {}), error);
   if (!ok) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

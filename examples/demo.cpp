@@ -134,7 +134,7 @@ std::string WalkSequence() {
   const int n = 10;
   std::string out;
   AppendLE16(out, 0);
-  AppendLE16(out, 0);            // variant: records from offset 6
+  AppendLE16(out, 0);                // variant: records from offset 6
   AppendLE16(out, uint16_t(2 * n));  // stored count: twice the frame count
   const Rgba skin{236, 190, 140, 255}, tunic{40, 90, 170, 255}, belt{110, 70, 30, 255}, boots{70, 45, 25, 255},
       hair{90, 50, 20, 255};
@@ -193,24 +193,32 @@ std::string Banner() {
 
 std::string NamesTable() {
   oskary::TableGrid g;
-  const char* heroes[][3] = {
-      {"Adrienne", "Witch", "Fire and water magic"},  {"Bertrand", "Knight", "Leads the southern pikemen"},
-      {"Cassandra", "Priestess", "Heals the wounded"}, {"Dermot", "Barbarian", "Never retreats"},
-      {"Elspeth", "Archer", "Sees the dragon before it sees her"},
-      {"Fergus", "Ranger", "Knows every road through the forest"},
-      {"Gwendolyn", "Sorceress", "Summons storms"},   {"Hale", "Thief", "Opens any lock"},
-      {"Isolde", "Druid", "Speaks with griffins"},     {"Jarvis", "Necromancer", "Raises the fallen"},
-      {"Kestrel", "Scout", "Fast"},                    {"Lorcan", "Monk", "Patient"},
-      {"Maude", "Lord", "Owns three castles and a crystal mine"},
-      {"Nesta", "Bard", "Her songs raise morale"},     {"Osric", "Paladin", "Sworn to the crown"},
-      {"Perrin", "Alchemist", "Turns sulfur into gold, sometimes"},
-      {"Quilla", "Seer", "Reads the stars"},           {"Rowan", "Woodsman", "Builds bridges"},
-      {"Sabine", "Duelist", "Undefeated"},            {"Tobias", "Merchant", "Trades ore and wood"},
-      {"Ulric", "Warlord", "Commands the northern hordes"},
-      {"Vesna", "Enchanter", "Binds spirits to stone"},
-      {"Wystan", "Tactician", "Wins with fewer troops"},
-      {"Xanthe", "Mystic", "Walks between worlds"},    {"Yorick", "Gravedigger", "Quiet"},
-      {"Zara", "Navigator", "Charts the western seas"}};
+  const char* heroes[][3] = {{"Adrienne", "Witch", "Fire and water magic"},
+                             {"Bertrand", "Knight", "Leads the southern pikemen"},
+                             {"Cassandra", "Priestess", "Heals the wounded"},
+                             {"Dermot", "Barbarian", "Never retreats"},
+                             {"Elspeth", "Archer", "Sees the dragon before it sees her"},
+                             {"Fergus", "Ranger", "Knows every road through the forest"},
+                             {"Gwendolyn", "Sorceress", "Summons storms"},
+                             {"Hale", "Thief", "Opens any lock"},
+                             {"Isolde", "Druid", "Speaks with griffins"},
+                             {"Jarvis", "Necromancer", "Raises the fallen"},
+                             {"Kestrel", "Scout", "Fast"},
+                             {"Lorcan", "Monk", "Patient"},
+                             {"Maude", "Lord", "Owns three castles and a crystal mine"},
+                             {"Nesta", "Bard", "Her songs raise morale"},
+                             {"Osric", "Paladin", "Sworn to the crown"},
+                             {"Perrin", "Alchemist", "Turns sulfur into gold, sometimes"},
+                             {"Quilla", "Seer", "Reads the stars"},
+                             {"Rowan", "Woodsman", "Builds bridges"},
+                             {"Sabine", "Duelist", "Undefeated"},
+                             {"Tobias", "Merchant", "Trades ore and wood"},
+                             {"Ulric", "Warlord", "Commands the northern hordes"},
+                             {"Vesna", "Enchanter", "Binds spirits to stone"},
+                             {"Wystan", "Tactician", "Wins with fewer troops"},
+                             {"Xanthe", "Mystic", "Walks between worlds"},
+                             {"Yorick", "Gravedigger", "Quiet"},
+                             {"Zara", "Navigator", "Charts the western seas"}};
   int r = 0;
   auto row = [&](std::vector<std::string> cells) {
     g.SetCell(r, 0, std::to_string(cells.size()));
@@ -219,7 +227,8 @@ std::string NamesTable() {
   };
   row({"Name", "Class", "Notes"});
   for (const auto& h : heroes) row({h[0], h[1], h[2]});
-  row({"Legend", "The realm's old tale", "In the first age the dragons slept.\nThen the griffins came.\nThen the heroes."});
+  row({"Legend", "The realm's old tale",
+       "In the first age the dragons slept.\nThen the griffins came.\nThen the heroes."});
   row({"Short row"});
   row({"Empty note", "", ""});
   row({"Long note", "Scholar",

@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
   vantrel::ui::Application app(argc, argv);  // no exception reaches the event loop
-  vantrel::RemoveScratchOnSignals();  // an interrupted extraction leaves no work file
+  vantrel::RemoveScratchOnSignals();         // an interrupted extraction leaves no work file
   QApplication::setApplicationName("Vantrel");
   vantrel::Variables vars;
   vantrel::ui::QtDialogs dialogs;

@@ -34,7 +34,8 @@ std::optional<FileChoice> RunFileDialog(QWidget* parent, const FileDialogSpec& s
   dlg.setFilter(dlg.filter() | QDir::Hidden);
   const QStringList filters = QtFilters(spec.filter);
   dlg.setNameFilters(filters);
-  if (spec.filter_index >= 1 && spec.filter_index <= filters.size()) dlg.selectNameFilter(filters[spec.filter_index - 1]);
+  if (spec.filter_index >= 1 && spec.filter_index <= filters.size())
+    dlg.selectNameFilter(filters[spec.filter_index - 1]);
   if (!spec.default_ext.isEmpty()) dlg.setDefaultSuffix(spec.default_ext);
   if (!spec.file_name.isEmpty()) dlg.selectFile(spec.file_name);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, !spec.overwrite_prompt);
@@ -136,7 +137,8 @@ Dialogs& DialogsOr(Dialogs& fallback) {
 }
 
 void SetDialogsOverride(Dialogs* dialogs) {
-  if (qApp) qApp->setProperty(kOverrideProperty, dialogs ? QVariant::fromValue(static_cast<void*>(dialogs)) : QVariant());
+  if (qApp)
+    qApp->setProperty(kOverrideProperty, dialogs ? QVariant::fromValue(static_cast<void*>(dialogs)) : QVariant());
 }
 
 }  // namespace vantrel::ui

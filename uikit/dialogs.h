@@ -18,8 +18,8 @@ struct FileDialogSpec {
   QString filter;        // "Text|*.txt|All files|*.*"
   int filter_index = 1;  // 1-based, as the filter lists them
   QString initial_dir;
-  QString default_ext;   // without the dot
-  QString file_name;     // preselected name
+  QString default_ext;  // without the dot
+  QString file_name;    // preselected name
   bool overwrite_prompt = false;
   bool multi_select = false;
 };

@@ -52,9 +52,12 @@ bool GridLineSizer::eventFilter(QObject* watched, QEvent* event) {
       }
       int section = -1;
       const Line line = LineAt(p, section);
-      if (line == Line::Column) viewport_->setCursor(Qt::SplitHCursor);
-      else if (line == Line::Row) viewport_->setCursor(Qt::SplitVCursor);
-      else viewport_->unsetCursor();
+      if (line == Line::Column)
+        viewport_->setCursor(Qt::SplitHCursor);
+      else if (line == Line::Row)
+        viewport_->setCursor(Qt::SplitVCursor);
+      else
+        viewport_->unsetCursor();
       return false;
     }
     case QEvent::MouseButtonPress: {
@@ -75,8 +78,7 @@ bool GridLineSizer::eventFilter(QObject* watched, QEvent* event) {
       if (dragging_ == Line::None) return false;
       dragging_ = Line::None;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -18,8 +18,8 @@ class GridLineSizer final : public QObject {
   explicit GridLineSizer(QTableView* view);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  static constexpr int kGrip = 3;     // pixels either side of a line that grab it
-  static constexpr int kSmallest = 8; // a column or row never gets narrower
+  static constexpr int kGrip = 3;      // pixels either side of a line that grab it
+  static constexpr int kSmallest = 8;  // a column or row never gets narrower
 
  private:
   enum class Line { None, Column, Row };

@@ -43,8 +43,8 @@ unsigned char RunPluginWindow(const char* workspace) noexcept {
 }  // namespace vantrel::ui
 
 // Defines GetParams (returning CAPTION, constant 8-bit text) and ShowModal (running FORM).
-#define VANTREL_DEFINE_PLUGIN(CAPTION, FORM)                                                   \
-  extern "C" VANTREL_PLUGIN_EXPORT const char* GetParams() { return CAPTION; }                \
+#define VANTREL_DEFINE_PLUGIN(CAPTION, FORM)                                                 \
+  extern "C" VANTREL_PLUGIN_EXPORT const char* GetParams() { return CAPTION; }               \
   extern "C" VANTREL_PLUGIN_EXPORT unsigned char VANTREL_STDCALL ShowModal(const char* ws) { \
-    return vantrel::ui::RunPluginWindow<FORM>(ws);                                             \
+    return vantrel::ui::RunPluginWindow<FORM>(ws);                                           \
   }

@@ -34,13 +34,13 @@ struct GzFileState {
   bool z_eof = false;  // a read from the file returned nothing
 
   std::FILE* file = nullptr;
-  bool owns_file = true;  // false: borrowed from the caller, left open
-  uint64_t remaining = UINT64_MAX;  // reading: bytes of the file that belong to this data
+  bool owns_file = true;                 // false: borrowed from the caller, left open
+  uint64_t remaining = UINT64_MAX;       // reading: bytes of the file that belong to this data
   std::unique_ptr<unsigned char[]> buf;  // input buffer (reading) or output buffer (writing)
 
   uLong crc = 0;  // running CRC-32 of the unpacked bytes of the current member
   std::string path;
-  std::string reason;  // reading: why the data was refused, set where the first fault is found
+  std::string reason;        // reading: why the data was refused, set where the first fault is found
   bool transparent = false;  // reading: bytes are copied unchanged (not gzip)
   char mode = 0;             // 'r' or 'w'
 };
@@ -158,8 +158,8 @@ void CheckHeader(GzFileState* s) {
     return;
   }
   if (method != kDeflated) {
-    Fault(s, Z_DATA_ERROR, "bad header byte 2: compression method " + std::to_string(method) +
-                               " (only 8, deflate, is known)");
+    Fault(s, Z_DATA_ERROR,
+          "bad header byte 2: compression method " + std::to_string(method) + " (only 8, deflate, is known)");
     return;
   }
   if ((flags & kGzFlagReserved) != 0) {
@@ -187,8 +187,10 @@ void CheckHeader(GzFileState* s) {
     GetByte(s);
     GetByte(s);
   }
-  if (s->z_eof) Fault(s, Z_DATA_ERROR, "the file ends inside a member's header");
-  else s->z_err = Z_OK;
+  if (s->z_eof)
+    Fault(s, Z_DATA_ERROR, "the file ends inside a member's header");
+  else
+    s->z_err = Z_OK;
 }
 
 bool PutLong(std::FILE* f, uint32_t v) {
@@ -232,10 +234,14 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
   int level = Z_DEFAULT_COMPRESSION;
   int strategy = Z_DEFAULT_STRATEGY;
   for (char c : mode) {
-    if (c == 'r' || c == 'w') direction = c;
-    else if (c >= '0' && c <= '9') level = c - '0';
-    else if (c == 'f') strategy = Z_FILTERED;
-    else if (c == 'h') strategy = Z_HUFFMAN_ONLY;
+    if (c == 'r' || c == 'w')
+      direction = c;
+    else if (c >= '0' && c <= '9')
+      level = c - '0';
+    else if (c == 'f')
+      strategy = Z_FILTERED;
+    else if (c == 'h')
+      strategy = Z_HUFFMAN_ONLY;
   }
   if (!direction) return nullptr;
 
@@ -351,8 +357,9 @@ void FinishMember(GzFileState* s) {
     return;
   }
   if (stored_size != produced) {
-    Fault(s, Z_DATA_ERROR, "wrong length: the member says " + std::to_string(stored_size) + " bytes, its data gives " +
-                               std::to_string(produced));
+    Fault(s, Z_DATA_ERROR,
+          "wrong length: the member says " + std::to_string(stored_size) + " bytes, its data gives " +
+              std::to_string(produced));
     return;
   }
   CheckHeader(s);
@@ -366,7 +373,8 @@ void FinishMember(GzFileState* s) {
 void InflateFault(GzFileState* s) {
   switch (s->z_err) {
     case Z_DATA_ERROR:
-      Fault(s, Z_DATA_ERROR, std::string("the compressed data is damaged") + (s->strm.msg ? " (" + std::string(s->strm.msg) + ")" : ""));
+      Fault(s, Z_DATA_ERROR,
+            std::string("the compressed data is damaged") + (s->strm.msg ? " (" + std::string(s->strm.msg) + ")" : ""));
       break;
     case Z_NEED_DICT:  // raw streams carry no dictionary
       Fault(s, Z_DATA_ERROR, "the compressed data asks for a preset dictionary, which gzip data never has");
@@ -514,7 +522,8 @@ int TGzip::Compress() {
   if (GzipHeader & filename) flags |= kGzFlagName;
   if (GzipHeader & comment) flags |= kGzFlagComment;
 
-  GzFileState* gz = DestinationRefused(FileSource, FileDestination) ? nullptr : OpenGzFile(FileDestination, mode, flags);
+  GzFileState* gz =
+      DestinationRefused(FileSource, FileDestination) ? nullptr : OpenGzFile(FileDestination, mode, flags);
   if (!gz) {
     Fail("Can't open: " + FileDestination);
     return kDestOpen;

@@ -3,6 +3,9 @@
 // of a file.
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -13,9 +16,6 @@
 #include <mutex>
 #include <random>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
@@ -324,8 +324,7 @@ ScratchFile::ScratchFile(const fs::path& folder, const std::string& hint) {
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char tail[64];
-    std::snprintf(tail, sizeof tail, ".%ld.%08x%04x.vtmp", ProcessId(), unsigned(rd()),
-                  unsigned(counter++ & 0xFFFF));
+    std::snprintf(tail, sizeof tail, ".%ld.%08x%04x.vtmp", ProcessId(), unsigned(rd()), unsigned(counter++ & 0xFFFF));
     const std::string candidate = PathText(folder / ("~" + hint + tail));
 #ifdef _WIN32
     const int fd = _wopen(ToPath(candidate).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY, _S_IREAD | _S_IWRITE);

@@ -98,7 +98,7 @@ class ScratchFile {
   ScratchFile& operator=(const ScratchFile&) = delete;
   bool ok() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
-  std::FILE* file() const { return file_; }  // open for reading and writing
+  std::FILE* file() const { return file_; }            // open for reading and writing
   const std::string& error() const { return error_; }  // why creating it failed
 
   // Finishes the file and renames it over `target`: an existing regular

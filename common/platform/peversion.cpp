@@ -16,16 +16,17 @@ namespace vantrel {
 namespace {
 
 // PE layout constants.
-constexpr size_t kDosLfanew = 0x3C;          // offset of the PE header's file offset
-constexpr size_t kCoffSize = 20;             // COFF file header after "PE\0\0"
-constexpr size_t kCoffSections = 2;          // u16 NumberOfSections
-constexpr size_t kCoffOptSize = 16;          // u16 SizeOfOptionalHeader
+constexpr size_t kDosLfanew = 0x3C;  // offset of the PE header's file offset
+constexpr size_t kCoffSize = 20;     // COFF file header after "PE\0\0"
+constexpr size_t kCoffSections = 2;  // u16 NumberOfSections
+constexpr size_t kCoffOptSize = 16;  // u16 SizeOfOptionalHeader
 constexpr uint16_t kMagicPe32 = 0x10B;
 constexpr uint16_t kMagicPe32Plus = 0x20B;
 constexpr size_t kRvaCountPe32 = 92, kDirsPe32 = 96;  // NumberOfRvaAndSizes, DataDirectory[0]
 constexpr size_t kRvaCountPe64 = 108, kDirsPe64 = 112;
 constexpr uint32_t kResourceDir = 2;  // IMAGE_DIRECTORY_ENTRY_RESOURCE
-constexpr size_t kSectionSize = 40;   // section header: VirtualSize@8, VirtualAddress@12, SizeOfRawData@16, PointerToRawData@20
+constexpr size_t kSectionSize =
+    40;  // section header: VirtualSize@8, VirtualAddress@12, SizeOfRawData@16, PointerToRawData@20
 constexpr uint32_t kRtVersion = 16;
 
 // A bounds-checked view of bytes.
@@ -80,9 +81,9 @@ std::optional<uint32_t> DirEntry(const Bytes& rsrc, size_t dir, std::optional<ui
 struct Block {
   size_t start = 0, end = 0;  // within the version data
   std::u16string key;
-  size_t value = 0;     // offset of the value
-  size_t value_len = 0; // wValueLength as stored
-  size_t children = 0;  // offset of the first child
+  size_t value = 0;      // offset of the value
+  size_t value_len = 0;  // wValueLength as stored
+  size_t children = 0;   // offset of the first child
 };
 
 size_t Align4(size_t v) { return (v + 3) & ~size_t(3); }
@@ -200,9 +201,12 @@ std::string FileVersionFromImage(std::string_view image) {
   auto magic = f.U16(opt);
   if (!magic) return "";
   size_t count_at, dirs_at;
-  if (*magic == kMagicPe32) count_at = kRvaCountPe32, dirs_at = kDirsPe32;
-  else if (*magic == kMagicPe32Plus) count_at = kRvaCountPe64, dirs_at = kDirsPe64;
-  else return "";
+  if (*magic == kMagicPe32)
+    count_at = kRvaCountPe32, dirs_at = kDirsPe32;
+  else if (*magic == kMagicPe32Plus)
+    count_at = kRvaCountPe64, dirs_at = kDirsPe64;
+  else
+    return "";
   auto ndirs = f.U32(opt + count_at);
   if (!ndirs || *ndirs <= kResourceDir || dirs_at + (kResourceDir + 1) * 8 > optsize) return "";
   const uint32_t rsrc_rva = *f.U32(opt + dirs_at + kResourceDir * 8);

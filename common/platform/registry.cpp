@@ -58,7 +58,8 @@ std::optional<std::string> Unquote(std::string_view line, size_t& pos) {
     if (e == 'x') {
       uint32_t v = 0;
       int digits = 0;
-      while (pos < line.size() && digits < 4 && HexDigit(line[pos]) >= 0) v = v * 16 + uint32_t(HexDigit(line[pos++])), ++digits;
+      while (pos < line.size() && digits < 4 && HexDigit(line[pos]) >= 0)
+        v = v * 16 + uint32_t(HexDigit(line[pos++])), ++digits;
       units.push_back(char16_t(v));
       continue;
     }

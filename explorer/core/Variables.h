@@ -26,27 +26,28 @@ struct EntryRow {
 
 // The grid's columns, in order.
 enum EntryColumn : int {
-  kColOffset,          // numbers: column 0..2
+  kColOffset,  // numbers: column 0..2
   kColStoredSize,
   kColUnpackedSize,
-  kColObjectType,      // texts: column 3..5
+  kColObjectType,  // texts: column 3..5
   kColObjectName,
   kColDeveloperPath,
   kEntryColumns
 };
 inline constexpr bool IsNumberColumn(int column) { return column >= kColOffset && column <= kColUnpackedSize; }
 
-inline constexpr const char* kColumnHeaders[kEntryColumns] = {"Offset",      "Size after compress", "Size before compress",
-                                                  "Object type", "Object name",         "Comments  (Developers path)"};
+inline constexpr const char* kColumnHeaders[kEntryColumns] = {
+    "Offset",      "Size after compress", "Size before compress",
+    "Object type", "Object name",         "Comments  (Developers path)"};
 
 struct Variables {
-  std::string game_data_folder;   // game install folder + "Data/", or the home folder
-  std::string game_version;       // FileVersion of heroes4.exe, or "Unknown"
-  std::string workspace;          // current directory at start-up + "/"
-  std::string window_title;       // " Vantrel v1.4 "
+  std::string game_data_folder;  // game install folder + "Data/", or the home folder
+  std::string game_version;      // FileVersion of heroes4.exe, or "Unknown"
+  std::string workspace;         // current directory at start-up + "/"
+  std::string window_title;      // " Vantrel v1.4 "
   std::string current_archive_path;
   FileIdentity current_archive_identity;  // the archive as it was listed
-  EntryRow current;               // the entry last handled
+  EntryRow current;                       // the entry last handled
 };
 
 }  // namespace vantrel

@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "gzip/gzip.h"
+#include "platform/files.h"
 #include "procs.h"
 #include "text.h"
-#include "platform/files.h"
 
 namespace vantrel {
 
@@ -118,8 +118,10 @@ bool UnpackPayload(ExtractContext& ctx, const EntryRow& row, uint64_t skip, std:
   }
   std::string reason;
   if (CloseGzFile(gz, &reason) != 0 && !write_failed) damaged = true;
-  if (write_failed) ctx.error = "cannot write the unpacked data (disk full?)";
-  else if (damaged) ctx.error = "the packed data is damaged" + (reason.empty() ? "" : ": " + reason) + " (gzclose Error.)";
+  if (write_failed)
+    ctx.error = "cannot write the unpacked data (disk full?)";
+  else if (damaged)
+    ctx.error = "the packed data is damaged" + (reason.empty() ? "" : ": " + reason) + " (gzclose Error.)";
   return !write_failed && !damaged;
 }
 
@@ -134,8 +136,8 @@ bool ExtractAs(ExtractContext& ctx, const EntryRow& row, const char* extension, 
     ctx.error = "cannot create a work file in " + PathText(t.folder) + ": " + out.error();
     return false;
   }
-  const bool ok = form == Form::kCopy ? CopyPayload(ctx, row, skip, out.file())
-                                      : UnpackPayload(ctx, row, skip, out.file());
+  const bool ok =
+      form == Form::kCopy ? CopyPayload(ctx, row, skip, out.file()) : UnpackPayload(ctx, row, skip, out.file());
   if (!ok) return false;
   CheckListed(ctx);  // everything read came from the listed archive, or nothing is kept
   return out.CommitTo(t.output, ctx.error);
@@ -181,8 +183,10 @@ void Extractor::Extract(const EntryRow& row, Variables* vars) {
   if (vars) vars->current = row;
   ++report.attempted;
   if (ExtractEntry(ctx_, row)) return;
-  if (OnFailure) OnFailure({row.object_name, ctx_.error});
-  else report.failed.push_back({row.object_name, ctx_.error});
+  if (OnFailure)
+    OnFailure({row.object_name, ctx_.error});
+  else
+    report.failed.push_back({row.object_name, ctx_.error});
 }
 
 namespace {
@@ -233,17 +237,21 @@ ExtractReport ExtractEach(const std::string& archive_path, const std::string& wo
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
                          const std::vector<EntryRow>& rows, ProgressSink& progress, Variables* vars,
                          const FileIdentity* listed) {
-  return ExtractEach(archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; },
-                     progress, vars, listed);
+  return ExtractEach(
+      archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, vars,
+      listed);
 }
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
                          ProgressSink& progress, Variables* vars, const FileIdentity* listed) {
-  return ExtractEach(archive_path, workspace, rows.size(),
-                     [&](size_t i) { return rows.Extractable(i) ? rows.At(i) : EntryRow{}; }, progress, vars, listed);
+  return ExtractEach(
+      archive_path, workspace, rows.size(), [&](size_t i) { return rows.Extractable(i) ? rows.At(i) : EntryRow{}; },
+      progress, vars, listed);
 }
 
-std::string ExtractFailureMessage(const ExtractFailure& f) { return "Cannot extract " + f.object_name + ": " + f.reason; }
+std::string ExtractFailureMessage(const ExtractFailure& f) {
+  return "Cannot extract " + f.object_name + ": " + f.reason;
+}
 
 std::string ExtractAllMessage(const ExtractReport& report) {
   if (report.failed.empty()) return "All files sucesfully extracted.";

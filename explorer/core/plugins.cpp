@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "plugin_api.h"
 #include "platform/files.h"
 #include "platform/library.h"
+#include "plugin_api.h"
 
 namespace vantrel {
 

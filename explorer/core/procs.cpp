@@ -2,9 +2,9 @@
 // archive index reader that lists an archive's records as entry rows.
 #include "procs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -219,8 +219,10 @@ class IndexReader {
 }  // namespace
 
 void IndexReport::AddFault(std::string text) {
-  if (faults.size() < kMaxFaultsKept) faults.push_back(std::move(text));
-  else ++faults_not_kept;
+  if (faults.size() < kMaxFaultsKept)
+    faults.push_back(std::move(text));
+  else
+    ++faults_not_kept;
 }
 
 IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filter, RowSink& rows,
@@ -249,7 +251,7 @@ IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::stri
   }
   if (!in.Seek(index_pos) || !in.U32(raw_count)) {
     report.AddFault(path + ": damaged archive: the index position " + U32ToText(index_pos) +
-                            " lies beyond the end of the file (" + std::to_string(file_size) + " bytes)");
+                    " lies beyond the end of the file (" + std::to_string(file_size) + " bytes)");
     return report;
   }
   // The count is signed in the format: zero or negative means no records.
@@ -288,10 +290,9 @@ IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::stri
           row.developer_path.assign(dev);
         }
         if (uint64_t(offset) + stored > file_size) {
-          report.AddFault(path + ": damaged archive: record " + std::to_string(k) + " (" +
-                                  std::string(object_name) + "): its data (offset " + U32ToText(offset) + ", " +
-                                  U32ToText(stored) + " bytes) lies beyond the end of the file (" +
-                                  std::to_string(file_size) + " bytes)");
+          report.AddFault(path + ": damaged archive: record " + std::to_string(k) + " (" + std::string(object_name) +
+                          "): its data (offset " + U32ToText(offset) + ", " + U32ToText(stored) +
+                          " bytes) lies beyond the end of the file (" + std::to_string(file_size) + " bytes)");
         }
       } else {
         // Extra object: the path length (2 bytes), the link name, the storage code (4 bytes).
@@ -317,7 +318,7 @@ IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::stri
     } while (false);
     if (!ok) {
       report.AddFault(path + ": damaged archive: the file ends inside record " + std::to_string(k) + " of " +
-                              std::to_string(records));
+                      std::to_string(records));
       break;
     }
     ++report.records;

@@ -38,9 +38,9 @@ class RowSink {
 };
 
 struct IndexReport {
-  bool opened = false;           // false: "Cannot open file <path>" and nothing listed
-  uint32_t listed = 0;           // rows handed to the sink
-  uint32_t records = 0;          // records read (listed or not)
+  bool opened = false;              // false: "Cannot open file <path>" and nothing listed
+  uint32_t listed = 0;              // rows handed to the sink
+  uint32_t records = 0;             // records read (listed or not)
   std::vector<std::string> faults;  // damage found, each naming the file and the record
   uint64_t faults_not_kept = 0;     // faults past kMaxFaultsKept, counted only
   FileIdentity identity;            // the archive that was listed

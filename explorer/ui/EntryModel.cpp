@@ -11,9 +11,7 @@ namespace vantrel::ui {
 
 EntryModel::EntryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int EntryModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(rows_.size()) + blank_;
-}
+int EntryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()) + blank_; }
 
 int EntryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kEntryColumns; }
 
@@ -21,8 +19,7 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
   if (index.row() < 0 || size_t(index.row()) >= rows_.size()) return {};
   const size_t row = size_t(index.row());
   switch (role) {
-    case Qt::DisplayRole:
-      return FromGame(rows_.Cell(row, index.column()));
+    case Qt::DisplayRole: return FromGame(rows_.Cell(row, index.column()));
     case Qt::BackgroundRole:
       // Extra-object rows (column 0 shows "0") are grey with black text; the
       // view draws the selection over this.
@@ -31,8 +28,7 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
       if (!rows_.Extractable(row)) return QColor(Qt::black);
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 

@@ -20,12 +20,12 @@
 
 #include "EntryModel.h"
 #include "codepage.h"
-#include "text.h"
 #include "dialogs.h"
 #include "explorer/core/decompiler.h"
 #include "explorer/core/procs.h"
 #include "platform/files.h"
 #include "progress.h"
+#include "text.h"
 #include "widgets.h"
 
 namespace vantrel::ui {
@@ -53,7 +53,8 @@ const KindFilterItem kKindFilter[kKindFilterItems] = {
     {"Bitmaps", "bitmap_raw"},
 };
 
-TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry, const std::filesystem::path& current_dir)
+TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
+                     const std::filesystem::path& current_dir)
     : vars_(vars), dialogs_(dialogs) {
   setObjectName("MainForm");
   setFont(ClassicFont());
@@ -233,7 +234,8 @@ bool TMainForm::ListArchive(const std::string& filter) {
     // Each fault read as the text it is (paths, or names in the game's code page).
     std::vector<std::string> faults;
     for (const std::string& f : report.faults) faults.push_back(FromMessage(f).toStdString());
-    dialogs_.ShowError(this, QString::fromStdString(FirstAndMore(faults, kFaultsShown, report.faults_not_kept)).trimmed());
+    dialogs_.ShowError(this,
+                       QString::fromStdString(FirstAndMore(faults, kFaultsShown, report.faults_not_kept)).trimmed());
   }
   return true;
 }
@@ -280,8 +282,9 @@ void TMainForm::AGridMouseDown(Qt::MouseButton button, int row, int col) {
   if (button != Qt::RightButton) return;
   // The row under the pointer becomes current before the pop-up opens, as a
   // left click would make it.
-  if (row >= 1) AGrid->selectionModel()->setCurrentIndex(model_->index(row - 1, std::max(col, 0)),
-                                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (row >= 1)
+    AGrid->selectionModel()->setCurrentIndex(model_->index(row - 1, std::max(col, 0)),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   AGridClickCell(row, col);
 }
 

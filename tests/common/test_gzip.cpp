@@ -57,7 +57,8 @@ uint32_t Crc(const std::string& s) {
 
 // A member with the given FLG and header extras around `data`.
 // With FHCRC set, the header CRC is appended (a wrong one when `bad_hcrc`).
-std::string Member(const std::string& data, uint8_t flags = 0, const std::string& extra_fields = "", bool bad_hcrc = false) {
+std::string Member(const std::string& data, uint8_t flags = 0, const std::string& extra_fields = "",
+                   bool bad_hcrc = false) {
   std::string m = Unhex("1F 8B 08");
   m += char(flags);
   m += std::string(6, '\0');
@@ -100,15 +101,19 @@ TEST(GzipCompress, AbcNamedATxt) {
 
 TEST(GzipCompress, BytesEqualZlibDeflateLevel6BehindTheHeader) {
   TempDir d;
-  const std::vector<std::string> inputs = {
-      "x", TextBytes(16383), TextBytes(16384), TextBytes(16385), TextBytes(300000, 7), NoiseBytes(200000, 3),
-      TextBytes(100000) + NoiseBytes(70000)};
+  const std::vector<std::string> inputs = {"x",
+                                           TextBytes(16383),
+                                           TextBytes(16384),
+                                           TextBytes(16385),
+                                           TextBytes(300000, 7),
+                                           NoiseBytes(200000, 3),
+                                           TextBytes(100000) + NoiseBytes(70000)};
   for (size_t i = 0; i < inputs.size(); ++i) {
     WriteAll(d / "in.dat", inputs[i]);
     Codec c;
     ASSERT_EQ(c.Pack(d / "in.dat", d / "out.gz"), 0);
-    const std::string want =
-        kHeader + std::string("in.dat\0", 7) + RawDeflate(inputs[i]) + Le32(Crc(inputs[i])) + Le32(uint32_t(inputs[i].size()));
+    const std::string want = kHeader + std::string("in.dat\0", 7) + RawDeflate(inputs[i]) + Le32(Crc(inputs[i])) +
+                             Le32(uint32_t(inputs[i].size()));
     EXPECT_TRUE(ReadAll(d / "out.gz") == want) << "input " << i;
   }
 }
@@ -282,9 +287,9 @@ TEST(GzipCodec, OpenFailuresAndTheirMessages) {
   WriteAll(d / "src", "x");
   EXPECT_EQ(c.Pack(d / "src", d / "nofolder/x.gz"), TGzip::kDestOpen);
   EXPECT_EQ(c.Unpack(d / "src", d / "nofolder/x"), TGzip::kDestOpen);
-  EXPECT_EQ(c.sink.errors, (std::vector<std::string>{"Can't open: " + (d / "missing"), "Can't open: " + (d / "missing"),
-                                                     "Can't open: " + (d / "nofolder/x.gz"),
-                                                     "Can't create: " + (d / "nofolder/x")}));
+  EXPECT_EQ(c.sink.errors,
+            (std::vector<std::string>{"Can't open: " + (d / "missing"), "Can't open: " + (d / "missing"),
+                                      "Can't open: " + (d / "nofolder/x.gz"), "Can't create: " + (d / "nofolder/x")}));
   // Source and destination the same file: refused, file untouched.
   EXPECT_EQ(c.Unpack(d / "src", d / "src"), TGzip::kDestOpen);
   EXPECT_EQ(c.Pack(d / "src", d / "src"), TGzip::kDestOpen);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "explorer/core/decompiler.h"
+#include "explorer/core/procs.h"
 #include "fixtures.h"
 #include "platform/files.h"
-#include "explorer/core/procs.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -96,9 +96,13 @@ TEST(Extract, EdgeSizes) {
 }
 
 TEST(Extract, HostileNamesAreRefusedAndNothingLeavesExtracted) {
-  const char* names[] = {"table/../../evil.h4d", "..\\..\\evil.h4d", "C:evil.h4d", "table.a/b.h4d",
+  const char* names[] = {"table/../../evil.h4d",
+                         "..\\..\\evil.h4d",
+                         "C:evil.h4d",
+                         "table.a/b.h4d",
                          "...h4d",  // object name ".."
-                         "..h4d", "x.h4d"};
+                         "..h4d",
+                         "x.h4d"};
   ArchiveBuilder ab;
   for (const char* n : names) ab.Data(n, GzipBytes("evil"), 4);
   ab.Data(std::string("table.nul\0x.h4d", 15), GzipBytes("evil"), 4);
@@ -184,7 +188,8 @@ TEST(Extract, FailuresAreNamedAndLeaveEarlierFilesWhole) {
 }
 
 TEST(Extract, CommandsSkipExtraRowsAndReportAMissingArchive) {
-  Bench b(ArchiveBuilder().Extra("adv_object.a.h4d", "adv_object.b.h4d").Data("table.t.h4d", GzipBytes("t"), 1).Build());
+  Bench b(
+      ArchiveBuilder().Extra("adv_object.a.h4d", "adv_object.b.h4d").Data("table.t.h4d", GzipBytes("t"), 1).Build());
   struct Steps final : ProgressSink {
     int64_t max = 0;
     int steps = 0;
@@ -219,10 +224,11 @@ TEST(ArchiveCli, ListAndExtract) {
   EXPECT_EQ(all.status, 0);
   EXPECT_EQ(all.err, "3\n");
   const size_t first = archive.find("\x1f\x8b");
-  EXPECT_EQ(all.out, std::to_string(first) + "\t" + std::to_string(GzipBytes("1").size()) +
-                         "\t1\ttable\ttable.one\tdev\\\\\n0\t0\t0\tadv_object\tadv_object.a  ,  adv_object.b\tExtra objects\n" +
-                         std::to_string(first + GzipBytes("1").size()) + "\t" +
-                         std::to_string(SoundPayload("22").size()) + "\t21\tsound\tsound.two\tsnd\\\\\n");  // backslashes escaped
+  EXPECT_EQ(all.out,
+            std::to_string(first) + "\t" + std::to_string(GzipBytes("1").size()) +
+                "\t1\ttable\ttable.one\tdev\\\\\n0\t0\t0\tadv_object\tadv_object.a  ,  adv_object.b\tExtra objects\n" +
+                std::to_string(first + GzipBytes("1").size()) + "\t" + std::to_string(SoundPayload("22").size()) +
+                "\t21\tsound\tsound.two\tsnd\\\\\n");  // backslashes escaped
   RunResult sound = RunProgram({Cli(), "list", d / "a.h4r", "--type", "sound"});
   EXPECT_EQ(sound.err, "1\n");
   EXPECT_EQ(std::count(sound.out.begin(), sound.out.end(), '\n'), 1);

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "fixtures.h"
 #include "explorer/core/procs.h"
+#include "fixtures.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -129,7 +129,8 @@ TEST(ReadArchiveIndex, NumbersAboveTwoGigabytesAreUnsigned) {
   index += std::string("\x08\0\0\0", 4);
   index += std::string("\x01\0\0\0", 4);
   const std::string payload = "bink video";
-  for (uint32_t v : {far, uint32_t(payload.size()), 0xFFFFFFF0u, 0u}) index += std::string(reinterpret_cast<char*>(&v), 4);
+  for (uint32_t v : {far, uint32_t(payload.size()), 0xFFFFFFF0u, 0u})
+    index += std::string(reinterpret_cast<char*>(&v), 4);
   index += std::string("\x0a\0", 2) + "bink.x.h4d" + std::string("\0\0\0\0\x01\0\0\0", 8);
   std::FILE* f = std::fopen((d / "big.h4r").c_str(), "wb");
   ASSERT_NE(f, nullptr);
@@ -158,8 +159,9 @@ TEST(ReadArchiveIndex, DamagedArchivesKeepTheRowsBeforeTheFault) {
     size_t rows;
     const char* fault;
   } cases[] = {
-      {"count far beyond the records", ArchiveBuilder().Data("table.one.h4d", GzipBytes("1"), 1).Count(0x7FFFFFFF).Build(),
-       1, "record 2 of 2147483647"},
+      {"count far beyond the records",
+       ArchiveBuilder().Data("table.one.h4d", GzipBytes("1"), 1).Count(0x7FFFFFFF).Build(), 1,
+       "record 2 of 2147483647"},
       {"cut inside the second record", good.substr(0, 12 + rec + 10), 1, "record 2 of 3"},
       {"cut inside the first name", good.substr(0, 12 + 20), 0, "record 1 of 3"},
       {"payloads cut off", good.substr(0, good.size() - 5), 3, "lies beyond the end of the file"},

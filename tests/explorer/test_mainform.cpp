@@ -87,7 +87,8 @@ TEST(MainWindow, ControlsCaptionsAndStartState) {
   EXPECT_EQ(grid->columnWidth(4), 210);
   EXPECT_EQ(w.form->Model()->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), "Comments  (Developers path)");
   EXPECT_EQ(w.form->centralWidget()->size(), QSize(772, 506));
-  for (const char* name : {"OpenData", "Exit1", "MainExtrCur", "MainExtrAll", "About1", "Extractcurrent2", "Extractall1"})
+  for (const char* name :
+       {"OpenData", "Exit1", "MainExtrCur", "MainExtrAll", "About1", "Extractcurrent2", "Extractall1"})
     w.Find<QAction>(name);
   for (const char* name : {"File1", "Edit1", "Plugins1", "Help1", "PopMenu"}) w.Find<QMenu>(name);
   EXPECT_EQ(w.Find<QMenu>("Plugins1")->title(), "Plugins");
@@ -107,8 +108,8 @@ TEST(MainWindow, OpenListsTheArchive) {
   EXPECT_EQ(w.form->windowTitle(), " Vantrel v1.4  - a.h4r");
   EXPECT_EQ(w.Find<QLabel>("Label2")->text(), "5");
   EXPECT_EQ(w.form->Model()->rowCount(), 5);
-  EXPECT_EQ(w.Column(4), (QStringList{"table.one", "sound.two", "adv_object.tree  ,  adv_object.base", "table.three",
-                                      "bink.nine"}));
+  EXPECT_EQ(w.Column(4),
+            (QStringList{"table.one", "sound.two", "adv_object.tree  ,  adv_object.base", "table.three", "bink.nine"}));
   EXPECT_EQ(w.Cell(2, 0), "0");
   EXPECT_EQ(w.Cell(2, 2), "0");
   EXPECT_EQ(w.Cell(2, 5), "Extra objects");
@@ -168,8 +169,8 @@ TEST(MainWindow, HeaderClicksSortRowsWhole) {
   rows_consistent();
   // The direction alternates with every click, whatever the column.
   w.form->AGridClickCell(0, 4);
-  EXPECT_EQ(w.Column(4), (QStringList{"adv_object.tree  ,  adv_object.base", "bink.nine", "sound.two", "table.one",
-                                      "table.three"}));
+  EXPECT_EQ(w.Column(4),
+            (QStringList{"adv_object.tree  ,  adv_object.base", "bink.nine", "sound.two", "table.one", "table.three"}));
   w.form->AGridClickCell(0, 4);
   EXPECT_EQ(w.Column(4).first(), "table.three");
   w.form->AGridClickCell(0, 0);
@@ -251,7 +252,8 @@ TEST(MainWindow, FailuresAreShown) {
   Window w;
   // An archive that can't be opened: the error, an empty grid, no count, caption kept.
   w.Open(w.dir / "missing.h4r");
-  EXPECT_EQ(w.dialogs.Texts("error"), QStringList{QString::fromStdString("Cannot open file " + (w.dir / "missing.h4r"))});
+  EXPECT_EQ(w.dialogs.Texts("error"),
+            QStringList{QString::fromStdString("Cannot open file " + (w.dir / "missing.h4r"))});
   EXPECT_EQ(w.Find<QLabel>("Label2")->text(), "");
   EXPECT_EQ(w.form->windowTitle(), " Vantrel v1.4 ");
   EXPECT_EQ(w.Cell(0, 0), "");

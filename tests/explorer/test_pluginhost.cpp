@@ -42,8 +42,10 @@ struct Host {
     if (!Exists(dir / file)) return lines;
     std::string all = ReadAll(dir / file), line;
     for (char c : all) {
-      if (c == '\n') lines.push_back(line), line.clear();
-      else line += c;
+      if (c == '\n')
+        lines.push_back(line), line.clear();
+      else
+        line += c;
     }
     return lines;
   }
@@ -56,8 +58,8 @@ TEST(PluginHost, MenuListsTheScanReversedAndSkipsWhatIsNoPlugin) {
   Put(h.dir, "a.vnp", "a.vnp");
   Put(h.dir, "b.vnp", "b.vnp");
   Put(h.dir, "c.vnp", "c.vnp");
-  Put(h.dir, "a.vnp", "UPPER.VNP");       // upper-case extension: not a plug-in
-  Put(h.dir, "a.vnp", "long.vnpx");       // another extension
+  Put(h.dir, "a.vnp", "UPPER.VNP");  // upper-case extension: not a plug-in
+  Put(h.dir, "a.vnp", "long.vnpx");  // another extension
   WriteAll(h.dir / "broken.vnp", "this is not a library");
   Put(h.dir, "noexports.vnp", "noexports.vnp");
   fs::create_directory(h.dir.path() / "folder.vnp");
@@ -65,7 +67,8 @@ TEST(PluginHost, MenuListsTheScanReversedAndSkipsWhatIsNoPlugin) {
   // The scan order is the file system's: the menu shows it reversed.
   QStringList expected;
   for (const std::string& name : FindPluginFiles(h.vars.workspace)) {
-    if (name == "a.vnp" || name == "b.vnp" || name == "c.vnp") expected.prepend(QString("Plugin ") + char(std::toupper(name[0])));
+    if (name == "a.vnp" || name == "b.vnp" || name == "c.vnp")
+      expected.prepend(QString("Plugin ") + char(std::toupper(name[0])));
   }
   EXPECT_EQ(h.Captions(), expected);
   EXPECT_EQ(h.Items().size(), 3);
@@ -132,8 +135,9 @@ TEST(PluginHost, AnExceptionInAPluginWindowComesBackAsFalseWithAnErrorBox) {
   std::string error;
   {
     ScopedDialogsOverride guard(&h.dialogs);  // the host's own boxes, as the application object shows them
-    error = RunPlugin(h.dir.path().string() + "/", "throw.vnp",
-                      [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result);
+    error = RunPlugin(
+        h.dir.path().string() + "/", "throw.vnp",
+        [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result);
   }
   EXPECT_EQ(error, "");
   EXPECT_FALSE(result);

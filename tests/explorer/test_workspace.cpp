@@ -1,10 +1,10 @@
 // Workspace set-up, game detection through a Wine prefix, the PE version reader.
 #include <gtest/gtest.h>
 
+#include "explorer/core/procs.h"
 #include "fixtures.h"
 #include "platform/peversion.h"
 #include "platform/registry.h"
-#include "explorer/core/procs.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -104,8 +104,9 @@ TEST(Workspace, MissingOrOddRegistryValuesMeanNoGame) {
 }
 
 TEST(WineRegistry, UndoesEscapes) {
-  const std::string reg = "[A\\\\B] 1\n\"Quote\"=\"say \\\"hi\\\" \\\\ back\"\n\"Uni\"=\"caf\\xe9 \\x41d\"\n"
-                          "\"Exp\"=str(2):\"%x%\"\n";
+  const std::string reg =
+      "[A\\\\B] 1\n\"Quote\"=\"say \\\"hi\\\" \\\\ back\"\n\"Uni\"=\"caf\\xe9 \\x41d\"\n"
+      "\"Exp\"=str(2):\"%x%\"\n";
   EXPECT_EQ(ReadWineRegString(reg, "a\\b", "quote"), "say \"hi\" \\ back");
   EXPECT_EQ(ReadWineRegString(reg, "A\\B", "Uni"), "caf\xC3\xA9 \xD0\x9D");  // \x41d is one UTF-16 unit (U+041D)
   EXPECT_EQ(ReadWineRegString(reg, "A\\B", "Exp"), "%x%");
@@ -120,7 +121,7 @@ TEST(PeVersion, ReadsTheFirstTranslationsFileVersion) {
   // Lower-case table keys still match the upper-case hex of the translation.
   EXPECT_EQ(FileVersionFromImage(PeImage({0x040904B0}, {{"040904b0", "7"}})), "7");
   EXPECT_EQ(FileVersionFromImage(PeImage({0x04070000}, tables)), "");  // no table for that pair
-  EXPECT_EQ(FileVersionFromImage(PeImage({}, tables)), "");             // no translation
+  EXPECT_EQ(FileVersionFromImage(PeImage({}, tables)), "");            // no translation
   EXPECT_EQ(FileVersionFromImage("MZ"), "");
   EXPECT_EQ(FileVersionFromImage("not a program at all"), "");
   EXPECT_EQ(ReadFileVersion("/no/such/file.exe"), "");

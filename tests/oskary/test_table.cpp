@@ -134,19 +134,20 @@ TEST(TableCodec, SavesThatCannotBeRightAreRefused) {
 TEST(TableExport, CsvReadsBackInPython) {
   if (!HaveProgram("python3")) GTEST_SKIP();
   TempDir d;
-  const std::vector<std::vector<std::string>> rows = {
-      {"plain", "with, comma", "say \"hi\""},
-      {"cr\rin", "lf\nin", "crlf\r\nin"},
-      {"", "last", "caf\xE9"},
-      {"<b>", "&amp;", "trailing space "}};
+  const std::vector<std::vector<std::string>> rows = {{"plain", "with, comma", "say \"hi\""},
+                                                      {"cr\rin", "lf\nin", "crlf\r\nin"},
+                                                      {"", "last", "caf\xE9"},
+                                                      {"<b>", "&amp;", "trailing space "}};
   WriteAll(d / "t", TableFile(rows));
   const TableGrid g = Load(d / "t");
   std::string error;
   ASSERT_TRUE(WriteExport(d / "t.csv", ExportCsv(g), error));
   const std::string csv = ReadAll(d / "t.csv");
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "3,plain,\"with, comma\",\"say \"\"hi\"\"\"");
-  RunResult py = Shell("python3 -c \"import csv,sys,json; f=open(sys.argv[1],newline='',encoding='cp1252'); "
-                       "print(json.dumps(list(csv.reader(f))))\" '" + (d / "t.csv") + "'");
+  RunResult py = Shell(
+      "python3 -c \"import csv,sys,json; f=open(sys.argv[1],newline='',encoding='cp1252'); "
+      "print(json.dumps(list(csv.reader(f))))\" '" +
+      (d / "t.csv") + "'");
   ASSERT_EQ(py.status, 0) << py.err;
   // Expected: the grid's cells, column 0 the count, decoded as the page shows them.
   std::string want = "[";
@@ -155,12 +156,18 @@ TEST(TableExport, CsvReadsBackInPython) {
     for (const std::string& cell : rows[r]) {
       std::string j;
       for (unsigned char c : cell) {
-        if (c == '"') j += "\\\"";
-        else if (c == '\\') j += "\\\\";
-        else if (c == '\n') j += "\\n";
-        else if (c == '\r') j += "\\r";
-        else if (c == 0xE9) j += "\\u00e9";
-        else j += char(c);
+        if (c == '"')
+          j += "\\\"";
+        else if (c == '\\')
+          j += "\\\\";
+        else if (c == '\n')
+          j += "\\n";
+        else if (c == '\r')
+          j += "\\r";
+        else if (c == 0xE9)
+          j += "\\u00e9";
+        else
+          j += char(c);
       }
       want += ", \"" + j + "\"";
     }

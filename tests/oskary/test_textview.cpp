@@ -6,24 +6,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QTextCursor>
+#include <QTimer>
 #include <QWindow>
-#include <QComboBox>
 #include <sstream>
 
+#include "codepage.h"
 #include "dialogs.h"
-#include "fixtures.h"
 #include "explorer/core/plugins.h"
+#include "fixtures.h"
 #include "platform/library.h"
 #include "plugins/oskary/ui/textview.h"
-#include "codepage.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -222,9 +222,9 @@ TEST(TableEditor, ATableTooLargeForMemoryIsReportedAndTheEditorGoesOn) {
   e.dialogs.QueueFile(QString::fromStdString(path));
   e.form->Open1Click();
   setrlimit(RLIMIT_AS, &saved);
-  EXPECT_EQ(e.dialogs.Texts("error"), QStringList{QString::fromStdString(
-                                          "Out of memory while opening " + path +
-                                          ": the table is too large for this computer.")});
+  EXPECT_EQ(e.dialogs.Texts("error"),
+            QStringList{QString::fromStdString("Out of memory while opening " + path +
+                                               ": the table is too large for this computer.")});
   EXPECT_EQ(e.form->Model()->rowCount(), 1);
   // The editor goes on: the next table opens.
   e.Open("small", TableFile({{"x"}}));
@@ -243,13 +243,16 @@ TEST(TablePlugin, ExitReturnsTrueAndTheCloseBoxFalse) {
       QWidget* w = QApplication::activeModalWidget();
       ASSERT_NE(w, nullptr);
       EXPECT_EQ(w->objectName(), "TableForm");
-      if (use_exit) w->findChild<QAction*>("Exit1")->trigger();
-      else w->close();
+      if (use_exit)
+        w->findChild<QAction*>("Exit1")->trigger();
+      else
+        w->close();
     });
     bool result = !use_exit;
-    EXPECT_EQ(RunPlugin(wtext, "oskary.vnp", [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); },
-                        &result),
-              "");
+    EXPECT_EQ(
+        RunPlugin(
+            wtext, "oskary.vnp", [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result),
+        "");
     EXPECT_EQ(result, use_exit);
     EXPECT_FALSE(Library::IsLoaded(ws / "oskary.vnp"));
   }
@@ -272,7 +275,10 @@ std::vector<std::vector<std::string>> EveryByteTable() {
   }
   row.push_back(cell);
   rows.push_back(row);
-  rows.push_back({"a\r\nb", "c\rd", "e\xA0" "f", "\r\n"});
+  rows.push_back({"a\r\nb", "c\rd",
+                  "e\xA0"
+                  "f",
+                  "\r\n"});
   rows.push_back({"x\r", "\n\r\n\r", "\xA0\xA0", "plain"});
   return rows;
 }
@@ -291,9 +297,11 @@ TEST(TableEditor, MovingThroughEveryCellChangesNoByteInEitherCodePage) {
     const std::string path = e.Open("every", TableFile(rows));
     QTableView* grid = e.form->Grid();
     // Tab through every cell, then click each one.
-    for (int k = 0; k < 40; ++k) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid, Qt::Key_Tab);
+    for (int k = 0; k < 40; ++k)
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : grid, Qt::Key_Tab);
     for (int r = 0; r < e.form->Model()->rowCount(); ++r)
-      for (int c = 1; c < e.form->Model()->columnCount(); ++c) QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, r, c));
+      for (int c = 1; c < e.form->Model()->columnCount(); ++c)
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, r, c));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, 0, 1));
     EXPECT_TRUE(e.form->Vars().modified);
     e.dialogs.QueueFile(QString::fromStdString(e.ws + "saved"));
@@ -314,9 +322,11 @@ TEST(TableEditor, MovingThroughEveryCellChangesNoByteInEitherCodePage) {
     e.dialogs.QueueFile(QString::fromStdString(e.ws + "edited"));
     e.form->SaveClick();
     auto expected = rows;
-    expected[size_t(row)][2] = "eZ\xA0" "f";
-    EXPECT_TRUE(ReadAll(e.ws + "edited") == TableFile(expected)) << "the edit changed more than was typed: "
-                                                                 << Hex(e.form->Model()->Grid().Cell(row, 3));
+    expected[size_t(row)][2] =
+        "eZ\xA0"
+        "f";
+    EXPECT_TRUE(ReadAll(e.ws + "edited") == TableFile(expected))
+        << "the edit changed more than was typed: " << Hex(e.form->Model()->Grid().Cell(row, 3));
     EXPECT_TRUE(e.dialogs.Texts("message").isEmpty());
   }
 }

@@ -273,7 +273,7 @@ TEST(Bmp, WrittenFramesReadBack) {
   TempDir d;
   Frame f = Frame::Blank(3, 2);
   f.name = "a";
-  const uint32_t px[6] = {Bgra(1, 2, 3, 0),    Bgra(4, 5, 6, 255),   Bgra(7, 8, 9, 17),
+  const uint32_t px[6] = {Bgra(1, 2, 3, 0),    Bgra(4, 5, 6, 255),  Bgra(7, 8, 9, 17),
                           Bgra(10, 11, 12, 0), Bgra(13, 14, 15, 0), Bgra(16, 17, 18, 0)};
   std::copy(px, px + 6, f.Pixels());
   std::string error;
@@ -299,7 +299,8 @@ TEST(Bmp, WrittenFramesReadBack) {
 TEST(ImageCli, SavesEveryFrame) {
   TempDir d;
   fs::create_directory(d.path() / "out");
-  WriteAll(d / "actor_sequence.imp", CreatureFile({SolidFrame("a", 4, 3), SolidFrame("b", 5, 6), SolidFrame("c", 7, 2)}));
+  WriteAll(d / "actor_sequence.imp",
+           CreatureFile({SolidFrame("a", 4, 3), SolidFrame("b", 5, 6), SolidFrame("c", 7, 2)}));
   RunResult r = RunProgram({Cli(), "image", d / "actor_sequence.imp", "--save", d / "out/x"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Creature\t3\t7\t2\n");

@@ -188,8 +188,8 @@ TEST(ImageViewer, DrawingModesAndDragging) {
   EXPECT_EQ(qAlpha(img->Shown().pixel(0, 0)), 255);
   // Dragging moves it; a Creature keeps the place, a Layer goes back to (5, 5).
   QTest::mousePress(img, Qt::LeftButton, {}, QPoint(1, 0));
-  QMouseEvent move(QEvent::MouseMove, QPointF(21, 30), img->mapToGlobal(QPointF(21, 30)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(21, 30), img->mapToGlobal(QPointF(21, 30)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(img, &move);
   QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(21, 30));
   EXPECT_EQ(img->pos(), QPoint(25, 35));
@@ -227,8 +227,8 @@ TEST(ImageViewer, SavesEveryFrameAsBmp) {
   EXPECT_EQ(ReadAll(v.ws + "out/x_a~2.bmp").substr(0, 2), "BM");
   EXPECT_NE(ReadAll(v.ws + "out/x_a.bmp"), ReadAll(v.ws + "out/x_a~2.bmp"));
   EXPECT_EQ(v.dialogs.Texts("error").last(), QString::fromStdString("Cannot create file " + v.ws +
-                                                                     "out/x_c.bmp (the file is read-only)\n"
-                                                                     "2 of 3 frames were written."));
+                                                                    "out/x_c.bmp (the file is read-only)\n"
+                                                                    "2 of 3 frames were written."));
 }
 
 TEST(ImageViewer, DamagedAndEmptyFilesStayInsideTheirFrames) {
@@ -279,8 +279,9 @@ TEST(ImagePlugin, RunsAndUnloads) {
       w->close();
     });
     bool result = true;
-    EXPECT_EQ(RunPlugin(ws.path().string() + "/", "pellum.vnp",
-                        [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result),
+    EXPECT_EQ(RunPlugin(
+                  ws.path().string() + "/", "pellum.vnp",
+                  [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result),
               "");
     EXPECT_FALSE(result);  // no control gives the OK result
     EXPECT_FALSE(Library::IsLoaded(ws / "pellum.vnp"));

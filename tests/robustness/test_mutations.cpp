@@ -34,9 +34,7 @@ std::string Mutate(const std::string& in, std::mt19937& rng) {
       case 1:
         if (!s.empty()) s[at] = char(rng());
         break;
-      case 2:
-        s.insert(at, 1, char(rng() % 4 == 0 ? 0xFF : rng()));
-        break;
+      case 2: s.insert(at, 1, char(rng() % 4 == 0 ? 0xFF : rng())); break;
       case 3:
         if (!s.empty()) s.erase(at, 1 + rng() % 4);
         break;
@@ -115,8 +113,9 @@ TEST(Mutations, TablesAndPresetListsLoadOrSayWhy) {
   std::string preset;
   {
     std::string e;
-    sabrel::WritePresetList(d / "seed.set",
-                            sabrel::PresetFromRows({{"sound", "sound.a", "10", "/x/"}, {"table", "table.b", "2", "/y/"}}), e);
+    sabrel::WritePresetList(
+        d / "seed.set", sabrel::PresetFromRows({{"sound", "sound.a", "10", "/x/"}, {"table", "table.b", "2", "/y/"}}),
+        e);
     preset = ReadAll(d / "seed.set");
   }
   for (int i = 0; i < kMutants; ++i) {
@@ -140,7 +139,8 @@ TEST(Mutations, ImagesDecodeOrSayWhy) {
   const std::vector<FrameSpec> frames = {SolidFrame("a", 4, 3), alpha, SolidFrame("b", 3, 3, 2)};
   const std::string creature = CreatureFile(frames), layer = LayerFile(frames);
   for (int i = 0; i < kMutants; ++i) {
-    for (auto [seed, kind] : {std::pair{creature, pellum::ImageKind::Creature}, std::pair{layer, pellum::ImageKind::Layer}}) {
+    for (auto [seed, kind] :
+         {std::pair{creature, pellum::ImageKind::Creature}, std::pair{layer, pellum::ImageKind::Layer}}) {
       pellum::DecoderState st;
       NullProgress p;
       const pellum::DecodeResult r = pellum::DecodeFrames(Mutate(seed, rng), kind, st, p);
@@ -153,8 +153,9 @@ TEST(Mutations, ImagesDecodeOrSayWhy) {
 TEST(Mutations, ExecutablesAndRegistries) {
   std::mt19937 rng(17);
   const std::string pe = PeImage({0x040904B0}, {{"040904B0", "1.2.3.4"}});
-  const std::string reg = "[Software\\\\New World Computing\\\\Heroes of Might and Magic IV\\\\1.0] 1\n"
-                          "\"AppPath\"=\"C:\\\\Games\\\\H4\\\\\"\n";
+  const std::string reg =
+      "[Software\\\\New World Computing\\\\Heroes of Might and Magic IV\\\\1.0] 1\n"
+      "\"AppPath\"=\"C:\\\\Games\\\\H4\\\\\"\n";
   int pe_read = 0, reg_read = 0;
   for (int i = 0; i < kMutants; ++i) {
     if (!FileVersionFromImage(Mutate(pe, rng)).empty()) ++pe_read;

@@ -123,8 +123,8 @@ bool WaitFor(Background& b, F ready) {
 bool HasOpen(pid_t pid, const std::string& path) {
   std::error_code ec;
   const fs::path want = fs::canonical(path, ec);
-  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code rl;
     if (fs::read_symlink(it->path(), rl) == want) return true;
   }
@@ -275,7 +275,7 @@ TEST(SpecialFiles, FifoFolderDeviceAndSocketRowsAreLeftOutAtOnce) {
   close(sock);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(r.status, 1) << r.err;
-  for (const char* why : {"row 1 (table.fifo): " , "is a FIFO", "row 3 (table.dir): ", "is a folder",
+  for (const char* why : {"row 1 (table.fifo): ", "is a FIFO", "row 3 (table.dir): ", "is a folder",
                           "row 4 (null): /dev/null is a device", "row 5 (table.sock): ", "is a socket",
                           "4 of 5 files could not be packed"})
     EXPECT_NE(r.err.find(why), std::string::npos) << why << "\n" << r.err;
@@ -574,7 +574,8 @@ TEST(Interrupted, SigintAndSigkillDuringPackAndExtract) {
   for (int i = 0; i < 3; ++i) WriteAll(d / ("src/table.f" + std::to_string(i)), TextBytes(24 << 20, 50 + uint32_t(i)));
   const std::string out = d / "out/mod.h4r";
   WriteAll(out, "the earlier archive");
-  const std::vector<std::string> pack = {Cli(), "pack", out, d / "src/table.f0", d / "src/table.f1", d / "src/table.f2"};
+  const std::vector<std::string> pack = {
+      Cli(), "pack", out, d / "src/table.f0", d / "src/table.f1", d / "src/table.f2"};
   auto packing = [&](Background& b) {
     return WaitFor(b, [&] { return LargestWorkFile(d.path() / "out") > (1u << 20); });
   };
@@ -631,9 +632,7 @@ TEST(Interrupted, SigintAndSigkillDuringPackAndExtract) {
   fs::create_directories(ws + "/extracted/table");
   WriteAll(ws + "/extracted/table/table.large", "from an earlier run");
   const std::vector<std::string> extract = {Cli(), "extract", archive, "--workspace", ws};
-  auto extracting = [&](Background& b) {
-    return WaitFor(b, [&] { return LargestWorkFile(ws) > (4u << 20); });
-  };
+  auto extracting = [&](Background& b) { return WaitFor(b, [&] { return LargestWorkFile(ws) > (4u << 20); }); };
   for (int sig : {SIGINT, SIGKILL}) {
     SCOPED_TRACE(sig);
     Background b(extract, d.path() / "logs");
@@ -668,7 +667,8 @@ TEST(Escapes, ListAndPresetShowKeepOneLinePerEntry) {
     lines.emplace_back();
     const std::string line = r.out.substr(start, nl - start);
     size_t s = 0;
-    for (size_t t; (t = line.find('\t', s)) != std::string::npos; s = t + 1) lines.back().push_back(line.substr(s, t - s));
+    for (size_t t; (t = line.find('\t', s)) != std::string::npos; s = t + 1)
+      lines.back().push_back(line.substr(s, t - s));
     lines.back().push_back(line.substr(s));
   }
   ASSERT_EQ(lines.size(), 4u) << r.out;
@@ -758,8 +758,9 @@ TEST(Concurrency, RunsMakingTheSameFoldersAtOnceAllSucceed) {
     std::vector<std::unique_ptr<Background>> runs;
     for (int k = 0; k < 6; ++k) {
       fs::create_directories(d.path() / "logs" / std::to_string(k));
-      runs.push_back(std::make_unique<Background>(std::vector<std::string>{Cli(), "extract", d / "a.h4r", "--workspace", ws},
-                                                  d.path() / "logs" / std::to_string(k)));
+      runs.push_back(
+          std::make_unique<Background>(std::vector<std::string>{Cli(), "extract", d / "a.h4r", "--workspace", ws},
+                                       d.path() / "logs" / std::to_string(k)));
     }
     for (auto& run : runs) EXPECT_EQ(run->Wait(), 0) << run->Err();
   }
@@ -834,6 +835,7 @@ TEST(Smaller, EveryVerbRefusesAnOptionItDoesNotKnow) {
   EXPECT_FALSE(Exists(d / "g"));
   // After "--", a name that starts with a dash is a file.
   WriteAll(d / "-table.dash", "dash");
-  const RunResult r = RunProgram({"/bin/sh", "-c", "cd " + d.path().string() + " && " + Cli() + " pack out -- -table.dash"});
+  const RunResult r =
+      RunProgram({"/bin/sh", "-c", "cd " + d.path().string() + " && " + Cli() + " pack out -- -table.dash"});
   EXPECT_EQ(r.status, 0) << r.err;
 }

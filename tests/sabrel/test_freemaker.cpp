@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <QAction>
-#include <chrono>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -13,6 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 
 #include "dialogs.h"
 #include "explorer/core/decompiler.h"
@@ -90,7 +90,8 @@ TEST(PackerWindow, StartsEmptyInTheWorkspace) {
 
 TEST(PackerWindow, AddingAndDeletingKeepTheCountInStep) {
   Packer p;
-  const std::string f = p.Folder("src", {{"sound.abc.mp3", "12345"}, {"readme", "r"}, {".hidden", "hh"}, {"table.t", "t"}});
+  const std::string f =
+      p.Folder("src", {{"sound.abc.mp3", "12345"}, {"readme", "r"}, {".hidden", "hh"}, {"table.t", "t"}});
   p.form->SetFolder(QString::fromStdString(f));
   ASSERT_EQ(p.Files()->count(), 4);
   p.Select({"sound.abc.mp3", "readme", ".hidden"});
@@ -152,8 +153,14 @@ TEST(PackerWindow, AFileThatVanishedStopsAddAll) {
 
 TEST(PackerWindow, PresetLists) {
   Packer p;
-  const std::string f = p.Folder("src", {{"table.1", "1"}, {"table.2", "2"}, {"table.3", "3"}, {"table.4", "4"},
-                                         {"table.5", "5"}, {"table.6", "6"}, {"table.7", "7"}, {"table.8", "8"}});
+  const std::string f = p.Folder("src", {{"table.1", "1"},
+                                         {"table.2", "2"},
+                                         {"table.3", "3"},
+                                         {"table.4", "4"},
+                                         {"table.5", "5"},
+                                         {"table.6", "6"},
+                                         {"table.7", "7"},
+                                         {"table.8", "8"}});
   p.form->SetFolder(QString::fromStdString(f));
   // An empty list saved and opened again: empty, "0". The name gets ".set".
   p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/empty"));
@@ -190,7 +197,8 @@ TEST(PackerWindow, PresetLists) {
   WriteAll(p.ws + "presets/bad.set", "0,0\r\n");
   p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/bad.set"));
   p.form->Load1Click();
-  EXPECT_EQ(p.dialogs.Texts("error").last().toStdString(), "File contains no data or corrupt file " + p.ws + "presets/bad.set");
+  EXPECT_EQ(p.dialogs.Texts("error").last().toStdString(),
+            "File contains no data or corrupt file " + p.ws + "presets/bad.set");
   EXPECT_EQ(p.Label(), "5");
 }
 
@@ -293,8 +301,10 @@ TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
     QTimer::singleShot(0, [use_exit] {
       QWidget* w = QApplication::activeModalWidget();
       ASSERT_NE(w, nullptr);
-      if (use_exit) w->findChild<QAction*>("Exit1")->trigger();
-      else w->close();
+      if (use_exit)
+        w->findChild<QAction*>("Exit1")->trigger();
+      else
+        w->close();
     });
     bool result = !use_exit;
     EXPECT_EQ(RunPlugin(vars.workspace, "sabrel.vnp", {}, &result), "");
@@ -313,9 +323,9 @@ TEST(PackerWindow, SpecialFilesAndWorkFilesAreNeverPacked) {
   EXPECT_EQ(p.Names(), QStringList{"table.a"});
   // A FIFO that made it into the list (through a preset) is left out at once, named.
   std::string error;
-  ASSERT_TRUE(sabrel::WritePresetList(p.ws + "presets/s.set",
-                                      sabrel::PresetFromRows({{"table", "table.a", "1", f}, {"table", "table.fifo", "0", f}}),
-                                      error));
+  ASSERT_TRUE(sabrel::WritePresetList(
+      p.ws + "presets/s.set", sabrel::PresetFromRows({{"table", "table.a", "1", f}, {"table", "table.fifo", "0", f}}),
+      error));
   p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/s.set"));
   p.form->Load1Click();
   ASSERT_EQ(p.Names(), (QStringList{"table.a", "table.fifo"}));

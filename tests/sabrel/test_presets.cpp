@@ -28,8 +28,8 @@ TEST(Presets, ThirteenLineExampleByteForByte) {
   const std::vector<PackRow> rows = {{"sound", "sound.abc", "1000", "D:\\mods\\extracted\\sound\\"}};
   std::string error;
   ASSERT_TRUE(WritePresetList(d / "one.set", PresetFromRows(rows), error));
-  const std::string want = "4,2\r\n" + kWidths + kTitles +
-                           "0,1,sound\r\n1,1,sound.abc\r\n2,1,1000\r\n3,1,D:\\mods\\extracted\\sound\\\r\n";
+  const std::string want =
+      "4,2\r\n" + kWidths + kTitles + "0,1,sound\r\n1,1,sound.abc\r\n2,1,1000\r\n3,1,D:\\mods\\extracted\\sound\\\r\n";
   EXPECT_EQ(ReadAll(d / "one.set"), want);
   EXPECT_TRUE(Load(d / "one.set") == rows);
 }
@@ -55,9 +55,9 @@ TEST(Presets, EmptyListAndLineBreaksInCells) {
 
 TEST(Presets, BadFirstLinesAreRefused) {
   TempDir d;
-  for (const std::string& first : {std::string(""), std::string("0,5"), std::string("4,0"), std::string("x,y"),
-                                   std::string("4"), std::string("4,999999999"), std::string("99999,3"),
-                                   std::string("-1,3"), std::string("\x01\x02\x03")}) {
+  for (const std::string& first :
+       {std::string(""), std::string("0,5"), std::string("4,0"), std::string("x,y"), std::string("4"),
+        std::string("4,999999999"), std::string("99999,3"), std::string("-1,3"), std::string("\x01\x02\x03")}) {
     WriteAll(d / "bad.set", first + "\r\n" + kWidths + kTitles);
     PresetGrid g;
     std::string error;
@@ -72,10 +72,11 @@ TEST(Presets, BadFirstLinesAreRefused) {
 
 TEST(Presets, OddLinesAreSkippedAndCountsBounded) {
   TempDir d;
-  WriteAll(d / "odd.set", "4,3\n" + kWidths +
-                              "cw 9,100\r\ncw x,5\r\ncw\r\ngarbage\r\na,b,c\r\n5,1,out of columns\r\n0,9,out of rows\r\n"
-                              "-1,1,negative\r\n0,1,table\r\n1,1,table.a\r\n2,1,3\r\n3,1,C:\\a,b\\\r\n"
-                              "0,2,table\r\n1,2,table.b\r\n0,1,\r\n");
+  WriteAll(d / "odd.set",
+           "4,3\n" + kWidths +
+               "cw 9,100\r\ncw x,5\r\ncw\r\ngarbage\r\na,b,c\r\n5,1,out of columns\r\n0,9,out of rows\r\n"
+               "-1,1,negative\r\n0,1,table\r\n1,1,table.a\r\n2,1,3\r\n3,1,C:\\a,b\\\r\n"
+               "0,2,table\r\n1,2,table.b\r\n0,1,\r\n");
   const std::vector<PackRow> rows = Load(d / "odd.set");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_TRUE(rows[0] == (PackRow{"", "table.a", "3", "C:\\a,b\\"}));  // the last "0,1," line emptied the cell

@@ -2,13 +2,13 @@
 // through the explorer's reader and extraction, sources only read.
 #include <gtest/gtest.h>
 
-#include "plugins/sabrel/core/compiler.h"
 #include "explorer/core/decompiler.h"
+#include "explorer/core/procs.h"
 #include "fixtures.h"
 #include "gzip/gzip.h"
 #include "platform/files.h"
+#include "plugins/sabrel/core/compiler.h"
 #include "plugins/sabrel/core/procs.h"
-#include "explorer/core/procs.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -92,8 +92,8 @@ TEST(Writer, EveryKindOfRow) {
   WriteAll(f + "Sound.big", "capital S");
   WriteAll(f + "table.t", TextBytes(3000));
   std::vector<PackRow> rows;
-  for (const char* name : {"sound.abc.mp3", "bink.intro.bik", "game_maps.c.h4c", ".hidden", "Sound.big", "table.t",
-                           "table.t"})
+  for (const char* name :
+       {"sound.abc.mp3", "bink.intro.bik", "game_maps.c.h4c", ".hidden", "Sound.big", "table.t", "table.t"})
     rows.push_back(MakeRowFromFile(f, name));
   EXPECT_EQ(rows[0].object_name, "sound.abc");
   EXPECT_EQ(rows[3].object_type, "");
@@ -155,9 +155,12 @@ TEST(Writer, FailingRowsAreLeftOutAndTheArchiveStaysConsistent) {
   WriteAll(f + "table.a", "AAA");
   WriteAll(f + "sound.abc.MP3", "not found under the name the row expects");
   WriteAll(f + "table.c", "CCC");
-  std::vector<PackRow> rows = {MakeRowFromFile(f, "table.a"), MakeRowFromFile(f, "sound.abc.MP3"),
-                               {"table", "table.gone", "5", f},   {"table", "table.c", "abc", f},
-                               {"", "", "", ""},                  MakeRowFromFile(f, "table.c"),
+  std::vector<PackRow> rows = {MakeRowFromFile(f, "table.a"),
+                               MakeRowFromFile(f, "sound.abc.MP3"),
+                               {"table", "table.gone", "5", f},
+                               {"table", "table.c", "abc", f},
+                               {"", "", "", ""},
+                               MakeRowFromFile(f, "table.c"),
                                {"table", "table.x", "1", std::string(70000, 'd') + "/"}};
   EXPECT_EQ(rows[1].object_type, "sound");
   EXPECT_EQ(rows[1].object_name, "sound.abc.MP3");
@@ -179,7 +182,8 @@ TEST(Writer, FailingRowsAreLeftOutAndTheArchiveStaysConsistent) {
   EXPECT_EQ(ReadAll(ws / "extracted/table/table.a"), "AAA");
   EXPECT_EQ(ReadAll(ws / "extracted/table/table.c"), "CCC");
   const std::string msg = PackMessage(r);
-  EXPECT_EQ(msg.substr(0, msg.find('\n')), "5 of 7 files could not be packed and were left out of " + (d / "mod.h4r") + ":");
+  EXPECT_EQ(msg.substr(0, msg.find('\n')),
+            "5 of 7 files could not be packed and were left out of " + (d / "mod.h4r") + ":");
 }
 
 TEST(Writer, SizeCellOutOfDateUsesTheFile) {
@@ -257,8 +261,8 @@ TEST(Writer, RoundTripThroughExtractionForEveryType) {
   std::vector<std::string> names;
   for (const EntryRow& e : listed) names.push_back(e.object_name);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"bink.intro", "game_maps.camp", "layers.banner", "sound.theme",
-                                             "table.names"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"bink.intro", "game_maps.camp", "layers.banner", "sound.theme", "table.names"}));
   ASSERT_TRUE(ExtractAll(two / "again.h4r", two.path().string() + "/", listed, p).failed.empty());
   EXPECT_EQ(Snapshot(two.path() / "extracted"), first);
   // Every gzip member of the new archive passes GNU gzip's test.
@@ -283,9 +287,9 @@ TEST(Writer, UsersFilesBesideTheSourcesAreUntouched) {
   WriteAll(f + "table.t", "T");
   WriteAll(f + "table.t.h4d", "user table copy");
   const auto before = Snapshot(d.path() / "src");
-  const PackResult r = Make({MakeRowFromFile(f, "sound.s.mp3"), MakeRowFromFile(f, "game_maps.m.h4c"),
-                             MakeRowFromFile(f, "table.t")},
-                            d / "o.h4r");
+  const PackResult r =
+      Make({MakeRowFromFile(f, "sound.s.mp3"), MakeRowFromFile(f, "game_maps.m.h4c"), MakeRowFromFile(f, "table.t")},
+           d / "o.h4r");
   ASSERT_TRUE(r.written);
   EXPECT_TRUE(r.failed.empty());
   EXPECT_EQ(Snapshot(d.path() / "src"), before);
@@ -296,10 +300,14 @@ TEST(Writer, EntryNamesAndRowsFromFiles) {
     const char* file;
     const char* type;
     const char* name;
-  } cases[] = {{"sound.abc.mp3", "sound", "sound.abc"}, {"readme", "readme", "readme"},
-               {".hidden", "", ".hidden"},              {"sound.abc.MP3", "sound", "sound.abc.MP3"},
-               {"bink.x.bik", "bink", "bink.x"},       {"game_maps.y.h4c", "game_maps", "game_maps.y"},
-               {".mp3", "", ""},                       {"mp3", "mp3", "mp3"}};
+  } cases[] = {{"sound.abc.mp3", "sound", "sound.abc"},
+               {"readme", "readme", "readme"},
+               {".hidden", "", ".hidden"},
+               {"sound.abc.MP3", "sound", "sound.abc.MP3"},
+               {"bink.x.bik", "bink", "bink.x"},
+               {"game_maps.y.h4c", "game_maps", "game_maps.y"},
+               {".mp3", "", ""},
+               {"mp3", "mp3", "mp3"}};
   TempDir d;
   for (const Case& c : cases) {
     WriteAll(d / c.file, "12345");

@@ -149,8 +149,7 @@ std::string PeImage(const std::vector<uint32_t>& translations, const std::vector
     std::vector<std::string> string_tables;
     for (const VersionTable& t : tables) {
       const std::string text = Utf16(t.file_version);
-      string_tables.push_back(
-          VBlock(t.key, "", 0, 1, {VBlock("FileVersion", text, uint16_t(text.size() / 2), 1, {})}));
+      string_tables.push_back(VBlock(t.key, "", 0, 1, {VBlock("FileVersion", text, uint16_t(text.size() / 2), 1, {})}));
     }
     std::string trans;
     for (uint32_t t : translations) {
@@ -159,10 +158,10 @@ std::string PeImage(const std::vector<uint32_t>& translations, const std::vector
     }
     std::string fixed(52, '\0');
     PutLE32(reinterpret_cast<unsigned char*>(fixed.data()), 0xFEEF04BD);
-    const std::string version = VBlock("VS_VERSION_INFO", fixed, 52, 0,
-                                       {VBlock("StringFileInfo", "", 0, 1, string_tables),
-                                        VBlock("VarFileInfo", "", 0, 1,
-                                               {VBlock("Translation", trans, uint16_t(trans.size()), 0, {})})});
+    const std::string version =
+        VBlock("VS_VERSION_INFO", fixed, 52, 0,
+               {VBlock("StringFileInfo", "", 0, 1, string_tables),
+                VBlock("VarFileInfo", "", 0, 1, {VBlock("Translation", trans, uint16_t(trans.size()), 0, {})})});
     // Resource tree: type 16 -> id 1 -> language 0x409 -> data entry -> version data.
     auto dir = [](uint32_t id, uint32_t target) {
       std::string d(12, '\0');

@@ -37,7 +37,7 @@ class ArchiveBuilder {
 std::string TableFile(const std::vector<std::vector<std::string>>& rows);
 
 // Typical payloads.
-std::string SoundPayload(const std::string& mp3);  // gzip of the 19-byte header + mp3
+std::string SoundPayload(const std::string& mp3);     // gzip of the 19-byte header + mp3
 std::string MapPayload(const std::string& campaign);  // 16-byte header + campaign
 
 // A PE32 (or PE32+) image whose version resource lists `translations`

@@ -29,7 +29,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   // Make read-only folders left by fault tests removable again.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path_, ec);
 }
@@ -55,8 +56,9 @@ bool Exists(const std::string& path) {
 }
 
 std::string TextBytes(size_t n, uint32_t seed) {
-  static const char* words[] = {"dragon ", "castle ", "gold ", "hero ", "spell ", "army\r\n", "mana ", "necromancer ",
-                                "12345 ", "the ", "of ", "and ", "griffin ", "crystal ", "sulfur\n", "wood "};
+  static const char* words[] = {"dragon ",  "castle ",      "gold ",    "hero ", "spell ", "army\r\n",
+                                "mana ",    "necromancer ", "12345 ",   "the ",  "of ",    "and ",
+                                "griffin ", "crystal ",     "sulfur\n", "wood "};
   std::mt19937 rng(seed);
   std::string s;
   s.reserve(n + 16);
@@ -71,7 +73,6 @@ std::string NoiseBytes(size_t n, uint32_t seed) {
   for (auto& c : s) c = char(rng() & 0xFF);
   return s;
 }
-
 
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& input) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -171,11 +172,16 @@ std::string Unhex(const std::string& hex) {
   int nib = -1;
   for (char c : hex) {
     int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else continue;
-    if (nib < 0) nib = v;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    else
+      continue;
+    if (nib < 0)
+      nib = v;
     else {
       out.push_back(char(nib * 16 + v));
       nib = -1;

@@ -192,8 +192,8 @@ TEST(GzipTool, KeepsPermissionsAndLeavesReadOnlyFilesAlone) {
   t.form->GzBtnClick();
   EXPECT_TRUE(ReadAll(file) == TextBytes(3000));
   EXPECT_EQ(fs::status(file).permissions(), fs::perms(0444));
-  EXPECT_EQ(t.dialogs.Texts("error"), QStringList{QString::fromStdString("Cannot create file " + file +
-                                                                          " (the file is read-only)")});
+  EXPECT_EQ(t.dialogs.Texts("error"),
+            QStringList{QString::fromStdString("Cannot create file " + file + " (the file is read-only)")});
   EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
 }
 
@@ -208,8 +208,10 @@ TEST(GzipTool, CaptionsAreWholeAndValuesFollowThem) {
   EXPECT_GT(t.form->findChild<QPushButton*>("GzBtn")->x(), right("Label2"));
   EXPECT_GT(t.form->findChild<QLabel*>("Label3")->x(), right("Label4"));
   // The value fields keep inside the window and clear of the buttons beside them.
-  EXPECT_LT(t.form->findChild<QLineEdit*>("FnEdit")->geometry().right(), t.form->findChild<QPushButton*>("Button1")->x());
-  EXPECT_LT(t.form->findChild<QPushButton*>("GunzBtn")->geometry().right(), t.form->findChild<QPushButton*>("Button4")->x());
+  EXPECT_LT(t.form->findChild<QLineEdit*>("FnEdit")->geometry().right(),
+            t.form->findChild<QPushButton*>("Button1")->x());
+  EXPECT_LT(t.form->findChild<QPushButton*>("GunzBtn")->geometry().right(),
+            t.form->findChild<QPushButton*>("Button4")->x());
   // Esc stays the Close button's key here.
   t.form->show();
   QTest::keyClick(t.form.get(), Qt::Key_Escape);

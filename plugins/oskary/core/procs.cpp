@@ -37,7 +37,6 @@ void TableGrid::Clear() {
   rows.assign(1, {});
 }
 
-
 LoadResult LoadTable(const std::string& path, TableGrid& grid) {
   LoadResult r;
   grid.Clear();
@@ -85,7 +84,8 @@ LoadResult LoadTable(const std::string& path, TableGrid& grid) {
     cells.reserve(size_t(fields) + 1);
     cells.push_back(std::to_string(fields));
     for (uint16_t j = 0; j < fields; ++j) {
-      if (n - pos < 2) return fail("row " + std::to_string(row + 1) + ", field " + std::to_string(j + 1) + ": cut short");
+      if (n - pos < 2)
+        return fail("row " + std::to_string(row + 1) + ", field " + std::to_string(j + 1) + ": cut short");
       const uint16_t len = GetLE16(p + pos);
       pos += 2;
       if (len > n - pos)

@@ -12,7 +12,7 @@ namespace vantrel::oskary {
 // text, columns 1..N its fields. Rows are ragged: each keeps only the cells it
 // has; a cell beyond a row's end reads as empty.
 struct TableGrid {
-  int cols = 2;  // 1 + the largest N, never below 2
+  int cols = 2;                                       // 1 + the largest N, never below 2
   std::vector<std::vector<std::string>> rows = {{}};  // never fewer than one row
 
   int RowCount() const { return int(rows.size()); }

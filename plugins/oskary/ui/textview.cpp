@@ -7,18 +7,18 @@
 #include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QScreen>
 #include <QSettings>
-#include <QWindow>
 #include <QTableView>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <utility>
 #include <vector>
 
@@ -45,12 +45,9 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
   const bool fixed = index.column() == 0 || (fixed_first_row_ && index.row() == 0);
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-      return FromGame(grid_.Cell(index.row(), index.column()));
-    case kBytesRole:
-      return QByteArray::fromStdString(grid_.Cell(index.row(), index.column()));
-    case Qt::BackgroundRole:
-      return fixed ? QVariant(kFixedColor) : QVariant();
+    case Qt::EditRole: return FromGame(grid_.Cell(index.row(), index.column()));
+    case kBytesRole: return QByteArray::fromStdString(grid_.Cell(index.row(), index.column()));
+    case Qt::BackgroundRole: return fixed ? QVariant(kFixedColor) : QVariant();
     case Qt::FontRole:
       if (fixed_first_row_ && index.row() == 0) {
         QFont f;
@@ -58,10 +55,8 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
         return f;
       }
       return {};
-    case Qt::TextAlignmentRole:
-      return int(Qt::AlignLeft | Qt::AlignTop);
-    default:
-      return {};
+    case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignTop);
+    default: return {};
   }
 }
 

@@ -143,8 +143,10 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
     int32_t left, top, right, bottom;
     if (!in.U8(type) || !in.I32(left) || !in.I32(top) || !in.I32(right) || !in.I32(bottom))
       return bad(at + "cut inside the bounding box");
-    if (type == 0 || type == 1 || type == 3) st.alpha = false;
-    else if (type == kAlphaFrame) st.alpha = true;
+    if (type == 0 || type == 1 || type == 3)
+      st.alpha = false;
+    else if (type == kAlphaFrame)
+      st.alpha = true;
     const bool alpha_frame = st.alpha;
     const int64_t width = int64_t(right) - left, height = int64_t(bottom) - top;
     st.last_width = int32_t(width);
@@ -159,8 +161,8 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
     f.width = int(cw);
     f.height = int(ch);
     f.transparent = PaletteColor(st, 0);
-    const uint32_t fill = uint32_t(st.palette[0][0]) | (uint32_t(st.palette[0][1]) << 8) |
-                          (uint32_t(st.palette[0][2]) << 16);  // alpha 0
+    const uint32_t fill =
+        uint32_t(st.palette[0][0]) | (uint32_t(st.palette[0][1]) << 8) | (uint32_t(st.palette[0][2]) << 16);  // alpha 0
     f.storage = store.Take(f.PixelCount());
     std::fill_n(f.Pixels(), f.PixelCount(), fill);
 
@@ -215,7 +217,8 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
       const int64_t start = GetLE16(e), end = GetLE16(e + 2), offset = int32_t(GetLE32(e + 4));
       if (start >= end) continue;
       const int64_t len = end - start;
-      if (offset < 0 || offset + len > t) return bad(at + "row " + std::to_string(r + 1) + " reads past the pixel block");
+      if (offset < 0 || offset + len > t)
+        return bad(at + "row " + std::to_string(r + 1) + " reads past the pixel block");
       const int64_t x0 = creature ? int64_t(left) + start : start;
       const int64_t y = creature ? int64_t(top) + int64_t(r) : int64_t(r);
       if (x0 < 0 || x0 + len > cw || y < 0 || y >= ch)

@@ -36,9 +36,9 @@ struct DecoderState {
 
 struct DecodeResult {
   bool ok = false;
-  uint16_t count = 0;          // N from the header
-  std::vector<Frame> frames;   // the frames decoded, also those before a fault
-  std::string reason;          // why the decode stopped (for logs and the command line)
+  uint16_t count = 0;         // N from the header
+  std::vector<Frame> frames;  // the frames decoded, also those before a fault
+  std::string reason;         // why the decode stopped (for logs and the command line)
 };
 
 // Reports while decoding: Start(N) once N is known, Step() after each frame.

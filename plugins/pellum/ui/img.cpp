@@ -29,10 +29,10 @@ namespace vantrel::pellum {
 using ui::FromGame;
 using ui::FromMessage;
 using ui::FromPath;
-using ui::ToPathText;
 using ui::MakeButton;
 using ui::MakeCheck;
 using ui::MakeLabel;
+using ui::ToPathText;
 
 // ---- background and picture ------------------------------------------------
 
@@ -52,17 +52,16 @@ QImage ParchmentTile() {
       const double blot = 5 * std::sin(a * 2 + std::cos(b * 3)) + 4 * std::cos(b * 2 + std::sin(a * 3));
       const int grain = noise() / 24;
       auto clamp = [](int v) { return std::max(0, std::min(255, v)); };
-      tile.setPixel(x, y, qRgb(clamp(240 + int(blot) + grain), clamp(228 + int(blot) + grain),
-                               clamp(196 + int(blot * 1.3) + grain)));
+      tile.setPixel(
+          x, y,
+          qRgb(clamp(240 + int(blot) + grain), clamp(228 + int(blot) + grain), clamp(196 + int(blot * 1.3) + grain)));
     }
   }
   return tile;
 }
 }  // namespace
 
-TiledContainer::TiledContainer(QWidget* parent) : QWidget(parent), tile_(ParchmentTile()) {
-  setObjectName("DIBCont");
-}
+TiledContainer::TiledContainer(QWidget* parent) : QWidget(parent), tile_(ParchmentTile()) { setObjectName("DIBCont"); }
 
 void TiledContainer::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -91,9 +90,12 @@ void FrameImage::Show(const Frame* f, bool masked, bool transparent) {
     const uint32_t* src = f->Pixels() + size_t(y) * size_t(f->width);
     for (int x = 0; x < f->width; ++x) {
       const uint32_t rgb = src[x] & 0x00FFFFFF;
-      if (masked) dst[x] = src[x];  // blended by its own alpha
-      else if (transparent) dst[x] = rgb == key ? 0u : (rgb | 0xFF000000u);
-      else dst[x] = rgb | 0xFF000000u;
+      if (masked)
+        dst[x] = src[x];  // blended by its own alpha
+      else if (transparent)
+        dst[x] = rgb == key ? 0u : (rgb | 0xFF000000u);
+      else
+        dst[x] = rgb | 0xFF000000u;
     }
   }
   image_ = img;
@@ -143,7 +145,8 @@ class DecodeProgress final : public ProgressSink {
 };
 }  // namespace
 
-TImgForm::TImgForm(const std::string& workspace, QWidget* parent) : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
+TImgForm::TImgForm(const std::string& workspace, QWidget* parent)
+    : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
   vars_.workspace = workspace;
   setObjectName("ImgForm");
   setWindowTitle("ImgForm");
@@ -270,7 +273,8 @@ void TImgForm::resizeEvent(QResizeEvent* e) {
 }
 
 bool TImgForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FileBox->viewport() && event->type() == QEvent::MouseButtonPress) row_before_press_ = FileBox->currentRow();
+  if (watched == FileBox->viewport() && event->type() == QEvent::MouseButtonPress)
+    row_before_press_ = FileBox->currentRow();
   return QDialog::eventFilter(watched, event);
 }
 
@@ -373,8 +377,10 @@ void TImgForm::AntiBoxClick() { ShowCurrentFrame(); }
 
 void TImgForm::RunTimer() {
   // A speed of 0 (or less) holds the frame until a positive speed is set.
-  if (animating_ && AnimSpeed->value() > 0) DIBTimer.start(AnimSpeed->value());
-  else DIBTimer.stop();
+  if (animating_ && AnimSpeed->value() > 0)
+    DIBTimer.start(AnimSpeed->value());
+  else
+    DIBTimer.stop();
 }
 
 void TImgForm::AnimBoxClick() {

@@ -99,7 +99,7 @@ class TImgForm final : public QDialog {
 
  private:
   int row_before_press_ = -1;  // the file list's current row when the mouse was pressed
-  int Count() const;  // frames that can be stepped through
+  int Count() const;           // frames that can be stepped through
   void ShowCurrentFrame();
   void UpdateNavButtons();
   void UpdateAnimBox();

@@ -113,8 +113,8 @@ class PayloadWriter {
     const uint32_t actual = uint32_t(size);
     if (*cell < 0 || uint64_t(*cell) != size) {
       // Headers and sizes follow the file as it is now, never a stale cell.
-      warning = row.object_name + ": the list says " + row.size + " bytes, the file now has " +
-                std::to_string(actual) + "; the file's size was used";
+      warning = row.object_name + ": the list says " + row.size + " bytes, the file now has " + std::to_string(actual) +
+                "; the file's size was used";
     }
     std::string header;
     bool gzip = true;
@@ -303,9 +303,9 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
       if (writer.WriteFailed() || writer.TooBig()) {
         // Going on would only leave the rows after this one out as well.
         progress.Finish();
-        r.fatal = writer.TooBig() ? too_big
-                                  : "Cannot write the work file beside " + r.output_path +
-                                        " (disk full?); nothing was written.";
+        r.fatal = writer.TooBig()
+                      ? too_big
+                      : "Cannot write the work file beside " + r.output_path + " (disk full?); nothing was written.";
         return r;
       }
     }
@@ -363,8 +363,10 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
 
 std::string PackMessage(const PackResult& r) {
   std::string msg;
-  if (!r.written) msg = r.fatal;
-  else if (r.failed.empty()) msg = "All files sucesfully packed.";
+  if (!r.written)
+    msg = r.fatal;
+  else if (r.failed.empty())
+    msg = "All files sucesfully packed.";
   else
     msg = std::to_string(r.failed.size()) + " of " + std::to_string(r.rows) +
           " files could not be packed and were left out of " + r.output_path + ":";

@@ -36,11 +36,11 @@ struct PackFailure {
 };
 
 struct PackResult {
-  bool written = false;        // the archive exists under output_path
-  std::string output_path;     // the chosen name with ".h4r" as its extension
-  std::string fatal;           // why nothing was written (the run stopped)
-  int rows = 0;                // rows in the list
-  int packed = 0;              // entries in the archive
+  bool written = false;               // the archive exists under output_path
+  std::string output_path;            // the chosen name with ".h4r" as its extension
+  std::string fatal;                  // why nothing was written (the run stopped)
+  int rows = 0;                       // rows in the list
+  int packed = 0;                     // entries in the archive
   std::vector<PackFailure> failed;    // rows left out
   std::vector<std::string> warnings;  // rows packed, but with a note (size cell out of date)
 };

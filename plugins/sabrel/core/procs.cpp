@@ -41,8 +41,8 @@ PresetGrid PresetFromRows(const std::vector<PackRow>& rows, const std::vector<in
   PresetGrid g;
   g.cols = kPackColumns;
   g.rows = int(rows.size()) + 1 < 2 ? 2 : int(rows.size()) + 1;
-  g.widths = widths.size() == kPackColumns ? widths
-                                           : std::vector<int>(kPackColumnWidths, kPackColumnWidths + kPackColumns);
+  g.widths =
+      widths.size() == kPackColumns ? widths : std::vector<int>(kPackColumnWidths, kPackColumnWidths + kPackColumns);
   for (int c = 0; c < kPackColumns; ++c) g.cells[{0, c}] = kPackColumnTitles[c];
   for (size_t r = 0; r < rows.size(); ++r) {
     const std::string* cells[kPackColumns] = {&rows[r].object_type, &rows[r].object_name, &rows[r].size,
@@ -56,7 +56,8 @@ PresetGrid PresetFromRows(const std::vector<PackRow>& rows, const std::vector<in
 std::vector<PackRow> RowsFromPreset(const PresetGrid& g) {
   std::vector<PackRow> rows;
   for (int r = 1; r < g.rows; ++r)
-    rows.push_back({g.Cell(r, kPackObjectType), g.Cell(r, kPackObjectName), g.Cell(r, kPackSize), g.Cell(r, kPackFolder)});
+    rows.push_back(
+        {g.Cell(r, kPackObjectType), g.Cell(r, kPackObjectName), g.Cell(r, kPackSize), g.Cell(r, kPackFolder)});
   // An empty list is one placeholder row: no entries.
   if (rows.size() == 1 && rows[0].Empty()) rows.clear();
   return rows;
@@ -137,8 +138,10 @@ bool LoadPresetList(const std::string& path, PresetGrid& grid, std::string& erro
     std::string text = line.substr(c2 + 1);
     if (text.find('\x08') != std::string::npos)
       for (char& ch : text) ch = ch == '\x09' ? '\r' : ch == '\x08' ? '\n' : ch;
-    if (text.empty()) g.cells.erase({*row, *col});
-    else g.cells[{*row, *col}] = std::move(text);
+    if (text.empty())
+      g.cells.erase({*row, *col});
+    else
+      g.cells[{*row, *col}] = std::move(text);
   }
   grid = std::move(g);
   return true;

@@ -46,8 +46,8 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 struct PresetGrid {
   int cols = 4;
   int rows = 2;
-  std::vector<int> widths;                             // one per column
-  std::map<std::pair<int, int>, std::string> cells;   // (row, column) -> text
+  std::vector<int> widths;                           // one per column
+  std::map<std::pair<int, int>, std::string> cells;  // (row, column) -> text
 
   const std::string& Cell(int row, int col) const;
 };

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -303,8 +303,10 @@ void TFreeForm::MakeClick() {
   const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress);
   FreeBar->hide();
   const QString text = FromMessage(PackMessage(result));
-  if (result.written) dialogs_.Message(this, QApplication::applicationName(), text);
-  else dialogs_.ShowError(this, text);
+  if (result.written)
+    dialogs_.Message(this, QApplication::applicationName(), text);
+  else
+    dialogs_.ShowError(this, text);
 }
 
 void TFreeForm::keyPressEvent(QKeyEvent* e) {

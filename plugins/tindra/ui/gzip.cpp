@@ -11,8 +11,8 @@
 
 #include "codepage.h"
 #include "platform/files.h"
-#include "plugins/tindra/core/inplace.h"
 #include "platform/sinks.h"
+#include "plugins/tindra/core/inplace.h"
 #include "widgets.h"
 
 namespace vantrel::tindra {
@@ -50,7 +50,8 @@ class CodecBox final : public MessageSink {
 
 }  // namespace
 
-TGZForm::TGZForm(const std::string& workspace, QWidget* parent) : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
+TGZForm::TGZForm(const std::string& workspace, QWidget* parent)
+    : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
   vars_.workspace = workspace;
   setObjectName("GZForm");
   setWindowTitle("Gzip utulity");
