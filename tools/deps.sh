@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that building and testing need, when missing.
-# Required: the compiler, CMake, Ninja, Qt 6, zlib, GoogleTest and the peers the
-# tests run (gzip, python3). Optional, installed when the distribution has them:
+# Required: the compiler, CMake, Ninja, Qt 6, zlib, GoogleTest, the peers the
+# tests run (gzip, python3) and clang-format (the test command checks formatting). Optional, installed when the distribution has them:
 # ImageMagick (a peer of the BMP tests), clang with its fuzzer runtime (the
 # fuzzing pass), Xvfb (screenshots).
 set -euo pipefail
-required=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libgtest-dev gzip python3)
+required=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libgtest-dev gzip python3 clang-format git)
 optional=(imagemagick clang libclang-rt-dev xvfb xauth)
 missing() {
   for p in "$@"; do

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite: the normal
+# Installs what is missing, checks the formatting, builds, and runs the whole test suite: the normal
 # build, the address/undefined-behaviour sanitizer build, then a short fuzzing
 # pass over every reader (VANTREL_FUZZ_SECONDS a target, 30 by default; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
+tools/format.sh
 tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 (cd build && ctest --output-on-failure -j2)
 tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
