@@ -145,33 +145,29 @@ bool ExtractAs(ExtractContext& ctx, const EntryRow& row, const char* extension, 
 
 }  // namespace
 
-bool ExtractSound(ExtractContext& ctx, const EntryRow& row) {
-  return ExtractAs(ctx, row, ".mp3", Form::kUnpack, kSoundHeaderSize);
+namespace {
+// A kind's routine: its file extension; the header dropped, straight from the
+// archive (stored kinds) or from the unpacked data.
+bool ExtractKind(ExtractContext& ctx, const EntryRow& row, const h4r::EntryKind& kind) {
+  return ExtractAs(ctx, row, std::string(kind.extension).c_str(), kind.gzipped ? Form::kUnpack : Form::kCopy,
+                   kind.header_size);
 }
+}  // namespace
 
-bool ExtractBink(ExtractContext& ctx, const EntryRow& row) { return ExtractAs(ctx, row, ".bik", Form::kCopy, 0); }
-
+bool ExtractSound(ExtractContext& ctx, const EntryRow& row) { return ExtractKind(ctx, row, h4r::KindOf("sound")); }
+bool ExtractBink(ExtractContext& ctx, const EntryRow& row) { return ExtractKind(ctx, row, h4r::KindOf("bink")); }
 bool ExtractGameMap(ExtractContext& ctx, const EntryRow& row) {
-  // The map header is dropped straight from the archive.
-  return ExtractAs(ctx, row, ".h4c", Form::kCopy, kMapHeaderSize);
+  return ExtractKind(ctx, row, h4r::KindOf("game_maps"));
 }
-
-bool ExtractGzipped(ExtractContext& ctx, const EntryRow& row) { return ExtractAs(ctx, row, "", Form::kUnpack, 0); }
+bool ExtractGzipped(ExtractContext& ctx, const EntryRow& row) { return ExtractKind(ctx, row, h4r::kOtherKind); }
 
 bool ExtractEntry(ExtractContext& ctx, const EntryRow& row) {
   ctx.error.clear();
-  if (row.object_type == "sound") return ExtractSound(ctx, row);
-  if (row.object_type == "bink") return ExtractBink(ctx, row);
-  if (row.object_type == "game_maps") return ExtractGameMap(ctx, row);
-  return ExtractGzipped(ctx, row);
+  return ExtractKind(ctx, row, h4r::KindOf(row.object_type));
 }
 
 std::string ExtractedFileOf(const EntryRow& row) {
-  const char* ext = row.object_type == "sound"       ? ".mp3"
-                    : row.object_type == "bink"      ? ".bik"
-                    : row.object_type == "game_maps" ? ".h4c"
-                                                     : "";
-  return "extracted/" + row.object_type + "/" + row.object_name + ext;
+  return "extracted/" + row.object_type + "/" + row.object_name + std::string(h4r::KindOf(row.object_type).extension);
 }
 
 Extractor::Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,

@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "Variables.h"
+#include "h4r/format.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
 
 namespace vantrel {
-
-inline constexpr uint32_t kSoundHeaderSize = 19;
-inline constexpr uint32_t kMapHeaderSize = 16;
 
 // One extraction run over an archive that is open for reading.
 struct ExtractContext {

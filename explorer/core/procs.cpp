@@ -258,7 +258,9 @@ IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::stri
   const int32_t count = int32_t(raw_count);
   const uint64_t records = count > 0 ? uint64_t(count) : 0;
   // Progress runs to the count, but never past what the file could hold.
-  const uint64_t room = file_size > uint64_t(index_pos) + 4 ? (file_size - index_pos - 4) / h4r::kRecordFixedSize : 0;
+  const uint64_t room = file_size > uint64_t(index_pos) + h4r::kCountSize
+                            ? (file_size - index_pos - h4r::kCountSize) / h4r::kRecordFixedSize
+                            : 0;
   progress.Start(int64_t(std::min(records, room)));
 
   EntryRow row;

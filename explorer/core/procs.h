@@ -9,21 +9,13 @@
 #include <vector>
 
 #include "Variables.h"
+#include "h4r/format.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
 
 namespace vantrel {
 
 class GameRegistry;
-
-// Archive layout (all numbers little-endian).
-namespace h4r {
-inline constexpr uint32_t kIndexPositionAt = 4;   // u32 file offset of the index
-inline constexpr uint32_t kRecordFixedSize = 26;  // 4 u32 + 3 u16 + u32, names excluded
-inline constexpr int kSuffixLength = 4;           // ".h4d" behind every stored name
-inline constexpr const char* kExtraObjectsPath = "Extra objects";
-inline constexpr const char* kLinkSeparator = "  ,  ";
-}  // namespace h4r
 
 // Sets up the workspace in `current_dir`: the workspace text, the folders
 // extracted, packed and presets (created when missing, left alone when

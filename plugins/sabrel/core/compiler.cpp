@@ -34,11 +34,7 @@ std::string MapHeader(uint32_t size) {
 }
 
 std::string SourceFileOf(const PackRow& row) {
-  const std::string base = row.source_folder + row.object_name;
-  if (row.object_type == "sound") return base + ".mp3";
-  if (row.object_type == "bink") return base + ".bik";
-  if (row.object_type == "game_maps") return base + ".h4c";
-  return base;
+  return row.source_folder + row.object_name + std::string(h4r::KindOf(row.object_type).extension);
 }
 
 bool NothingToPack(const std::vector<PackRow>& rows) { return rows.empty() || rows[0].object_type.empty(); }
@@ -49,10 +45,7 @@ constexpr size_t kBlock = 1 << 16;
 constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;  // offsets and sizes are 32-bit
 
 // Bytes the packing run puts before a row's file: the sound or map header.
-uint64_t HeaderSizeOf(const std::string& object_type) {
-  constexpr uint64_t kSoundHeaderBytes = sizeof kSoundHeaderPrefix + 9, kMapHeaderBytes = sizeof kMapHeaderPrefix + 4;
-  return object_type == "sound" ? kSoundHeaderBytes : object_type == "game_maps" ? kMapHeaderBytes : 0;
-}
+uint64_t HeaderSizeOf(const std::string& object_type) { return h4r::KindOf(object_type).header_size; }
 
 // One index record, kept in memory until the payload area's start is known.
 struct IndexEntry {
@@ -85,7 +78,7 @@ class PayloadWriter {
 
  private:
   bool PackInto(const PackRow& row, IndexEntry& e, std::string& why, std::string& warning) {
-    e.name = row.object_name + ".h4d";
+    e.name = row.object_name + std::string(h4r::kNameSuffix);
     e.folder = row.source_folder;
     if (e.name.size() > 0xFFFF) {
       why = "the object name is longer than 65531 bytes, which the archive cannot hold";
@@ -116,16 +109,12 @@ class PayloadWriter {
       warning = row.object_name + ": the list says " + row.size + " bytes, the file now has " + std::to_string(actual) +
                 "; the file's size was used";
     }
-    std::string header;
-    bool gzip = true;
-    if (row.object_type == "sound") {
-      header = SoundHeader(actual);
-    } else if (row.object_type == "bink") {
-      gzip = false;
-    } else if (row.object_type == "game_maps") {
-      header = MapHeader(actual);
-      gzip = false;
-    }
+    const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
+    const bool gzip = kind.gzipped;
+    // The kinds with a header: the sound header and the map header.
+    const std::string header = kind.object_type == "sound"       ? SoundHeader(actual)
+                               : kind.object_type == "game_maps" ? MapHeader(actual)
+                                                                 : std::string();
     if (!gzip && size + header_size > room_) {
       // Known before a byte is copied: the archive cannot take this file.
       too_big_ = true;
@@ -133,7 +122,7 @@ class PayloadWriter {
       return false;
     }
     e.unpacked = actual + uint32_t(header.size());
-    e.storage = gzip ? kStoredGzip : kStoredUnchanged;
+    e.storage = gzip ? h4r::kStoredGzip : h4r::kStoredUnchanged;
     const off_t before = ftello(f_);
     uint64_t copied = 0;
     if (!(gzip ? Gzip(row.object_name, header, in.get(), copied, why) : Store(header, in.get(), copied, why)))
@@ -223,15 +212,15 @@ class PayloadWriter {
   void SetRoom(uint64_t room) { room_ = room; }
 };
 
-uint64_t RecordSize(const IndexEntry& e) { return 26 + e.name.size() + e.folder.size(); }
+uint64_t RecordSize(const IndexEntry& e) { return h4r::RecordSize(e.name.size(), e.folder.size()); }
 
 // What the stored (not compressed) rows alone put into the archive, with the
 // header and every row's record: when this passes 4 GiB, no run can succeed.
 uint64_t KnownArchiveSize(const std::vector<PackRow>& rows) {
-  uint64_t total = 8 + 4;
+  uint64_t total = h4r::kHeaderSize + h4r::kCountSize;
   for (const PackRow& row : rows) {
-    total += 26 + row.object_name.size() + 4 + row.source_folder.size();
-    if (row.object_type != "bink" && row.object_type != "game_maps") continue;
+    total += h4r::RecordSize(row.object_name.size() + h4r::kNameSuffix.size(), row.source_folder.size());
+    if (h4r::KindOf(row.object_type).gzipped) continue;
     const auto size = FileSizeOf(SourceFileOf(row));
     // A file too large for any archive fails its own row and is not counted.
     if (size && *size + HeaderSizeOf(row.object_type) <= kMaxArchive) total += *size + HeaderSizeOf(row.object_type);
@@ -285,13 +274,14 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   progress.Start(int64_t(rows.size()));
   PayloadWriter writer(payloads);
   std::vector<IndexEntry> index;
-  uint64_t index_size = 4;
+  uint64_t index_size = h4r::kCountSize;
   uint64_t payload_size = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     IndexEntry e;
     std::string why, warning;
-    const uint64_t record = 26 + rows[i].object_name.size() + 4 + rows[i].source_folder.size();
-    const uint64_t used = 8 + index_size + record + payload_size;
+    const uint64_t record =
+        h4r::RecordSize(rows[i].object_name.size() + h4r::kNameSuffix.size(), rows[i].source_folder.size());
+    const uint64_t used = h4r::kHeaderSize + index_size + record + payload_size;
     writer.SetRoom(used < kMaxArchive ? kMaxArchive - used : 0);
     if (writer.Pack(rows[i], e, why, warning)) {
       index_size += RecordSize(e);
@@ -318,7 +308,7 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
     return r;
   }
   const off_t payload_bytes = ftello(payloads);
-  const uint64_t first_payload = 8 + index_size;
+  const uint64_t first_payload = h4r::kHeaderSize + index_size;
   if (payload_bytes < 0 || std::fflush(payloads) != 0) {
     r.fatal = "Cannot write the work file beside " + r.output_path + " (disk full?)";
     return r;
@@ -328,7 +318,8 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
     return r;
   }
 
-  std::string head(reinterpret_cast<const char*>(kArchiveHeader), sizeof kArchiveHeader);
+  std::string head(reinterpret_cast<const char*>(h4r::kSignature), sizeof h4r::kSignature);
+  AppendLE32(head, h4r::kHeaderSize);  // the index follows the header
   AppendLE32(head, uint32_t(index.size()));
   bool ok = std::fwrite(head.data(), 1, head.size(), archive) == head.size();
   std::string rec;

@@ -6,16 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "h4r/format.h"
 #include "platform/sinks.h"
 #include "procs.h"
 
 namespace vantrel::sabrel {
 
-inline constexpr unsigned char kArchiveHeader[8] = {0x48, 0x34, 0x52, 0x05, 0x08, 0x00, 0x00, 0x00};
+// The first bytes of the sound and map headers (the rest: sizes of the file).
 inline constexpr unsigned char kSoundHeaderPrefix[10] = {0x01, 0x00, 0x00, 0x10, 0x02, 0x44, 0xAC, 0x00, 0x00, 0x00};
 inline constexpr unsigned char kMapHeaderPrefix[12] = {0x01, 0, 0, 0, 0x01, 0, 0, 0, 0x10, 0x27, 0, 0};
-inline constexpr uint32_t kStoredUnchanged = 1;  // storage code: bink, game_maps
-inline constexpr uint32_t kStoredGzip = 3;       // storage code: every other type
 
 // The 19-byte sound header for an MP3 of `mp3_size` bytes; byte 12 is the size
 // in units of 780000 bytes, rounded half to even, low 8 bits.

@@ -4,16 +4,16 @@
 
 #include <cstdio>
 
+#include "h4r/format.h"
 #include "platform/files.h"
 #include "text.h"
 
 namespace vantrel::sabrel {
 
 std::string EntryNameFromFile(const std::string& name) {
-  if (name.size() >= 4) {
-    const std::string tail = name.substr(name.size() - 4);
-    if (tail == ".mp3" || tail == ".h4c" || tail == ".bik") return name.substr(0, name.size() - 4);
-  }
+  for (const h4r::EntryKind& k : h4r::kKinds)
+    if (!k.extension.empty() && std::string_view(name).ends_with(k.extension))
+      return name.substr(0, name.size() - k.extension.size());
   return name;
 }
 

@@ -1,0 +1,63 @@
+// The ".h4r" archive layout in one place: header and record constants, and the
+// table of entry kinds (which object types are stored as they are, which carry
+// a header, what extension their extracted files have). All numbers are
+// little-endian.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vantrel::h4r {
+
+// Header: 4 signature bytes, then the u32 file offset of the index.
+inline constexpr unsigned char kSignature[4] = {0x48, 0x34, 0x52, 0x05};  // "H4R", 5
+inline constexpr uint32_t kIndexPositionAt = 4;
+inline constexpr uint32_t kHeaderSize = 8;  // archives we write put the index right behind it
+
+// Index: a u32 count (signed: zero or negative means no records), then the
+// records. A record: u32 offset, u32 stored size, u32 unpacked size, u32
+// reserved, u16-counted stored name, u16-counted developer path, u16-counted
+// link name, u32 storage code.
+inline constexpr uint32_t kCountSize = 4;
+inline constexpr uint32_t kRecordFixedSize = 26;  // 4 u32 + 3 u16 + u32, texts excluded
+inline constexpr std::string_view kNameSuffix = ".h4d";  // behind every stored name
+inline constexpr int kSuffixLength = 4;
+inline constexpr uint32_t kStoredUnchanged = 1;  // storage code: the file's bytes as they are
+inline constexpr uint32_t kStoredGzip = 3;       // storage code: one gzip member
+
+// Extra-object records (offset and stored size 0) as the grid shows them.
+inline constexpr const char* kExtraObjectsPath = "Extra objects";
+inline constexpr const char* kLinkSeparator = "  ,  ";
+
+// Header sizes of the kinds that carry one.
+inline constexpr uint32_t kSoundHeaderSize = 19;
+inline constexpr uint32_t kMapHeaderSize = 16;
+
+// What an object type means for storing and extracting its entries.
+struct EntryKind {
+  std::string_view object_type;  // exact, case-sensitive; empty: every other type
+  std::string_view extension;    // of the extracted file, dropped again from a file's name when packing
+  uint32_t header_size;          // bytes put before the file's data in the archive (dropped when extracting)
+  bool gzipped;                  // a gzip member, or the bytes as they are
+};
+
+inline constexpr EntryKind kKinds[] = {
+    {"sound", ".mp3", kSoundHeaderSize, true},
+    {"bink", ".bik", 0, false},
+    {"game_maps", ".h4c", kMapHeaderSize, false},
+};
+inline constexpr EntryKind kOtherKind = {"", "", 0, true};
+
+// The kind of an object type.
+constexpr const EntryKind& KindOf(std::string_view object_type) {
+  for (const EntryKind& k : kKinds)
+    if (k.object_type == object_type) return k;
+  return kOtherKind;
+}
+
+// The size of a record with these texts.
+constexpr uint64_t RecordSize(uint64_t name_bytes, uint64_t path_bytes, uint64_t link_bytes = 0) {
+  return kRecordFixedSize + name_bytes + path_bytes + link_bytes;
+}
+
+}  // namespace vantrel::h4r
