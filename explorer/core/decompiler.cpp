@@ -34,13 +34,13 @@ struct Target {
   std::string output;  // final output file
 };
 
-bool Prepare(ExtractContext& ctx, const EntryRow& row, const char* extension, Target& t) {
+bool Prepare(ExtractContext& ctx, const EntryRow& row, std::string_view extension, Target& t) {
   if (!IsSafeComponent(row.object_type, true) || !IsSafeComponent(row.object_name, false)) {
     ctx.error = "the entry's name is not a safe file name (empty, \".\", \"..\", or holding /, \\, : or NUL)";
     return false;
   }
   t.folder = ToPath(ctx.workspace + "extracted/" + row.object_type + "/");
-  t.output = ctx.workspace + "extracted/" + row.object_type + "/" + row.object_name + extension;
+  t.output = ctx.workspace + "extracted/" + row.object_type + "/" + row.object_name + std::string(extension);
   // Another run may make the folder at the same moment: what counts is that it is there.
   std::error_code ec;
   fs::create_directory(t.folder, ec);
@@ -58,12 +58,17 @@ void CheckListed(const ExtractContext& ctx) {
   if (!now || !(*now == *ctx.listed)) throw ArchiveChanged(ctx.archive_path);
 }
 
-// The payload of a row must lie inside the archive.
+// Why a row's payload cannot be read: it lies past the end of the archive.
+std::string BeyondTheEnd(const EntryRow& row) {
+  return "its data (offset " + std::to_string(row.offset) + ", " + std::to_string(row.stored_size) +
+         " bytes) lies beyond the end of the archive";
+}
+
+// The payload of a row must lie inside the archive (as listed, when it was).
 bool InArchive(ExtractContext& ctx, const EntryRow& row) {
-  const auto id = IdentityOf(ctx.archive);
+  const std::optional<FileIdentity> id = ctx.listed ? ctx.listed : IdentityOf(ctx.archive);
   if (id && uint64_t(row.offset) + row.stored_size <= id->size) return true;
-  ctx.error = "its data (offset " + std::to_string(row.offset) + ", " + std::to_string(row.stored_size) +
-              " bytes) lies beyond the end of the archive";
+  ctx.error = BeyondTheEnd(row);
   return false;
 }
 
@@ -84,8 +89,7 @@ bool CopyPayload(ExtractContext& ctx, const EntryRow& row, uint32_t skip, std::F
       return false;
     }
     if (got < want) {
-      ctx.error = "its data (offset " + std::to_string(row.offset) + ", " + std::to_string(row.stored_size) +
-                  " bytes) lies beyond the end of the archive";
+      ctx.error = BeyondTheEnd(row);
       return false;
     }
     length -= got;
@@ -125,33 +129,26 @@ bool UnpackPayload(ExtractContext& ctx, const EntryRow& row, uint64_t skip, std:
   return !write_failed && !damaged;
 }
 
-enum class Form { kCopy, kUnpack };
-
-// One routine: the payload, in its form, into a scratch file that becomes `extension`'s output.
-bool ExtractAs(ExtractContext& ctx, const EntryRow& row, const char* extension, Form form, uint32_t skip) {
+// One routine for every kind: the payload into a scratch file that becomes
+// the output with the kind's extension; the kind's header is dropped, straight
+// from the archive (stored kinds) or from the unpacked data.
+bool ExtractKind(ExtractContext& ctx, const EntryRow& row, const h4r::EntryKind& kind) {
   Target t;
-  if (!Prepare(ctx, row, extension, t) || !InArchive(ctx, row)) return false;
+  if (!Prepare(ctx, row, kind.extension, t) || !InArchive(ctx, row)) return false;
   ScratchFile out(t.folder);
   if (!out.ok()) {
     ctx.error = "cannot create a work file in " + PathText(t.folder) + ": " + out.error();
     return false;
   }
-  const bool ok =
-      form == Form::kCopy ? CopyPayload(ctx, row, skip, out.file()) : UnpackPayload(ctx, row, skip, out.file());
+  const bool ok = kind.gzipped ? UnpackPayload(ctx, row, kind.header_size, out.file())
+                               : CopyPayload(ctx, row, kind.header_size, out.file());
+  // Everything read came from the listed archive, or nothing is kept (and a
+  // failure that a change of the archive caused is reported as that change).
+  CheckListed(ctx);
   if (!ok) return false;
-  CheckListed(ctx);  // everything read came from the listed archive, or nothing is kept
   return out.CommitTo(t.output, ctx.error);
 }
 
-}  // namespace
-
-namespace {
-// A kind's routine: its file extension; the header dropped, straight from the
-// archive (stored kinds) or from the unpacked data.
-bool ExtractKind(ExtractContext& ctx, const EntryRow& row, const h4r::EntryKind& kind) {
-  return ExtractAs(ctx, row, std::string(kind.extension).c_str(), kind.gzipped ? Form::kUnpack : Form::kCopy,
-                   kind.header_size);
-}
 }  // namespace
 
 bool ExtractSound(ExtractContext& ctx, const EntryRow& row) { return ExtractKind(ctx, row, h4r::KindOf("sound")); }
