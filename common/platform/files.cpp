@@ -170,16 +170,31 @@ std::optional<FileOwnership> OwnershipOf(const std::string& path) {
 #endif
 }
 
+#ifndef _WIN32
+namespace {
+// Gives a file whose status is `now` the owner, group and mode `o`: owner and
+// group only where the process may set them (else the group alone, where it
+// may); chown first, as it clears set-id bits, which the mode then restores.
+// `chown` and `chmod` act on the file, by name or by descriptor.
+template <class Chown, class Chmod>
+void SetOwnership(const struct stat& now, const FileOwnership& o, Chown chown, Chmod chmod) {
+  if (now.st_uid != o.uid || now.st_gid != o.gid) {
+    if (chown(uid_t(o.uid), gid_t(o.gid)) != 0) (void)!chown(uid_t(-1), gid_t(o.gid));
+  }
+  chmod(mode_t(o.mode));
+}
+}  // namespace
+#endif
+
 void ApplyOwnership(const std::string& path, const FileOwnership& o) {
 #ifdef _WIN32
   _wchmod(ToPath(path).c_str(), (o.mode & 0200) ? (_S_IREAD | _S_IWRITE) : _S_IREAD);
 #else
-  struct stat s {};
-  if (::stat(path.c_str(), &s) == 0 && (s.st_uid != o.uid || s.st_gid != o.gid)) {
-    // chown first: it clears set-id bits, which the mode then restores.
-    if (::chown(path.c_str(), uid_t(o.uid), gid_t(o.gid)) != 0) (void)!::chown(path.c_str(), uid_t(-1), gid_t(o.gid));
-  }
-  ::chmod(path.c_str(), mode_t(o.mode));
+  struct stat now {};
+  if (::stat(path.c_str(), &now) != 0) return;
+  SetOwnership(
+      now, o, [&](uid_t u, gid_t g) { return ::chown(path.c_str(), u, g); },
+      [&](mode_t m) { return ::chmod(path.c_str(), m); });
 #endif
 }
 
@@ -400,11 +415,9 @@ bool ScratchFile::CommitTo(const std::string& target, std::string& why) {
       return false;
     }
     // The new file is the old one's successor: same owner, group and mode.
-    // Owner and group only where allowed; chown first, as it clears set-id bits.
-    if (old.st_uid != mine.st_uid || old.st_gid != mine.st_gid) {
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, uid_t(-1), old.st_gid);
-    }
-    ::fchmod(fd, old.st_mode & 07777);
+    SetOwnership(
+        mine, FileOwnership{uint32_t(old.st_mode & 07777), uint32_t(old.st_uid), uint32_t(old.st_gid)},
+        [&](uid_t u, gid_t g) { return ::fchown(fd, u, g); }, [&](mode_t m) { return ::fchmod(fd, m); });
   }
 #else
   if (IsReadOnlyForUser(target)) {
