@@ -14,17 +14,25 @@ using namespace vantrel::sabrel;
 
 namespace {
 
-// Rows for files as the packer window adds them: the file's folder (absolute,
-// with a final separator) and its name. A file that can't be measured keeps
+// A file named on the command line as the packer window sees it: its folder
+// (absolute, with a final separator) and its name.
+struct FolderAndName {
+  std::string folder, name;
+};
+FolderAndName SplitFile(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(ToPath(file), ec);
+  return {PathText(p.parent_path()) + "/", PathText(p.filename())};
+}
+
+// Rows for files as the packer window adds them. A file that can't be measured keeps
 // its row (with no size), so the packing run names it among the rows left
 // out; `unmeasured` is set then. Work files of an interrupted run are never
 // inputs: they are skipped with a note.
 std::vector<PackRow> RowsFromFiles(const Args& files, bool& unmeasured) {
   std::vector<PackRow> rows;
   for (const std::string& f : files) {
-    std::error_code ec;
-    const std::filesystem::path p = std::filesystem::absolute(ToPath(f), ec);
-    const std::string folder = PathText(p.parent_path()) + "/", name = PathText(p.filename());
+    const auto [folder, name] = SplitFile(f);
     if (IsScratchName(name)) {
       std::fprintf(stderr, "%s skipped: a work file of an interrupted run, not an input\n", f.c_str());
       continue;
@@ -92,10 +100,9 @@ int PresetVerb(const Args& in) {
     bool all_ok = true;
     std::vector<PackRow> rows;
     for (const std::string& f : Args(args.begin() + 2, args.end())) {
-      std::error_code ec;
-      const std::filesystem::path p = std::filesystem::absolute(ToPath(f), ec);
       try {
-        rows.push_back(MakeRowFromFile(PathText(p.parent_path()) + "/", PathText(p.filename())));
+        const auto [folder, name] = SplitFile(f);
+        rows.push_back(MakeRowFromFile(folder, name));
       } catch (const PlatformError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         all_ok = false;

@@ -44,8 +44,11 @@ namespace {
 constexpr size_t kBlock = 1 << 16;
 constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;  // offsets and sizes are 32-bit
 
-// Bytes the packing run puts before a row's file: the sound or map header.
-uint64_t HeaderSizeOf(const std::string& object_type) { return h4r::KindOf(object_type).header_size; }
+// The size of a row's record in the index: its stored name (object name and
+// suffix) and its folder as the developer path.
+uint64_t RecordSizeOf(const PackRow& row) {
+  return h4r::RecordSize(row.object_name.size() + h4r::kNameSuffix.size(), row.source_folder.size());
+}
 
 // One index record, kept in memory until the payload area's start is known.
 struct IndexEntry {
@@ -98,8 +101,8 @@ class PayloadWriter {
       why = "'" + row.size + "' is not a valid integer value";
       return false;
     }
-    const uint64_t header_size = HeaderSizeOf(row.object_type);
-    if (size + header_size > kMaxArchive) {
+    const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
+    if (size + kind.header_size > kMaxArchive) {
       why = source + " is larger than an archive can hold (4 GiB)";
       return false;
     }
@@ -109,13 +112,12 @@ class PayloadWriter {
       warning = row.object_name + ": the list says " + row.size + " bytes, the file now has " + std::to_string(actual) +
                 "; the file's size was used";
     }
-    const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
     const bool gzip = kind.gzipped;
     // The kinds with a header: the sound header and the map header.
     const std::string header = kind.object_type == "sound"       ? SoundHeader(actual)
                                : kind.object_type == "game_maps" ? MapHeader(actual)
                                                                  : std::string();
-    if (!gzip && size + header_size > room_) {
+    if (!gzip && size + kind.header_size > room_) {
       // Known before a byte is copied: the archive cannot take this file.
       too_big_ = true;
       why = source + " does not fit: the archive would be larger than an archive can hold (4 GiB)";
@@ -212,18 +214,17 @@ class PayloadWriter {
   void SetRoom(uint64_t room) { room_ = room; }
 };
 
-uint64_t RecordSize(const IndexEntry& e) { return h4r::RecordSize(e.name.size(), e.folder.size()); }
-
 // What the stored (not compressed) rows alone put into the archive, with the
 // header and every row's record: when this passes 4 GiB, no run can succeed.
 uint64_t KnownArchiveSize(const std::vector<PackRow>& rows) {
   uint64_t total = h4r::kHeaderSize + h4r::kCountSize;
   for (const PackRow& row : rows) {
-    total += h4r::RecordSize(row.object_name.size() + h4r::kNameSuffix.size(), row.source_folder.size());
-    if (h4r::KindOf(row.object_type).gzipped) continue;
+    total += RecordSizeOf(row);
+    const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
+    if (kind.gzipped) continue;
     const auto size = FileSizeOf(SourceFileOf(row));
     // A file too large for any archive fails its own row and is not counted.
-    if (size && *size + HeaderSizeOf(row.object_type) <= kMaxArchive) total += *size + HeaderSizeOf(row.object_type);
+    if (size && *size + kind.header_size <= kMaxArchive) total += *size + kind.header_size;
   }
   return total;
 }
@@ -279,12 +280,11 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   for (size_t i = 0; i < rows.size(); ++i) {
     IndexEntry e;
     std::string why, warning;
-    const uint64_t record =
-        h4r::RecordSize(rows[i].object_name.size() + h4r::kNameSuffix.size(), rows[i].source_folder.size());
+    const uint64_t record = RecordSizeOf(rows[i]);
     const uint64_t used = h4r::kHeaderSize + index_size + record + payload_size;
     writer.SetRoom(used < kMaxArchive ? kMaxArchive - used : 0);
     if (writer.Pack(rows[i], e, why, warning)) {
-      index_size += RecordSize(e);
+      index_size += record;
       payload_size += e.stored;
       index.push_back(std::move(e));
       if (!warning.empty()) r.warnings.push_back(warning);
