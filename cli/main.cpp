@@ -34,13 +34,12 @@ bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, Par
       out.options[a] = "";
       continue;
     }
-    bool known = false;
-    for (const std::string& name : with_value) known = known || a == name;
-    if (!known || i + 1 >= args.size()) {
-      if (!known)
-        std::fprintf(stderr, "vantrel-cli: unknown option '%s'\n", a.c_str());
-      else
-        std::fprintf(stderr, "vantrel-cli: option '%s' needs a value\n", a.c_str());
+    if (std::find(with_value.begin(), with_value.end(), a) == with_value.end()) {
+      std::fprintf(stderr, "vantrel-cli: unknown option '%s'\n", a.c_str());
+      return false;
+    }
+    if (i + 1 >= args.size()) {
+      std::fprintf(stderr, "vantrel-cli: option '%s' needs a value\n", a.c_str());
       return false;
     }
     out.options[a] = args[++i];
