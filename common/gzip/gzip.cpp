@@ -80,19 +80,27 @@ size_t ReadIn(GzFileState* s, void* to, size_t n) {
   return got;
 }
 
+// Fills the input buffer when it is empty. Returns false after a read error
+// (recorded); at the end of the file it sets z_eof and returns true.
+bool Refill(GzFileState* s) {
+  if (s->strm.avail_in != 0 || s->z_eof) return true;
+  const size_t n = ReadIn(s, s->buf.get(), kGzBufferSize);
+  if (n == 0) {
+    s->z_eof = true;
+    if (std::ferror(s->file)) {
+      Fault(s, Z_ERRNO, kReadError);
+      return false;
+    }
+  }
+  s->strm.avail_in = unsigned(n);
+  s->strm.next_in = s->buf.get();
+  return true;
+}
+
 // Next byte of the input, refilling the buffer; kEof (and z_eof set) at the end.
 int GetByte(GzFileState* s) {
   if (s->z_eof) return kEof;
-  if (s->strm.avail_in == 0) {
-    const size_t n = ReadIn(s, s->buf.get(), kGzBufferSize);
-    if (n == 0) {
-      s->z_eof = true;
-      if (std::ferror(s->file)) Fault(s, Z_ERRNO, kReadError);
-      return kEof;
-    }
-    s->strm.avail_in = unsigned(n);
-    s->strm.next_in = s->buf.get();
-  }
+  if (s->strm.avail_in == 0 && (!Refill(s) || s->strm.avail_in == 0)) return kEof;
   s->strm.avail_in--;
   return *s->strm.next_in++;
 }
@@ -320,23 +328,6 @@ void PassThrough(GzFileState* s) {
     s->strm.next_out += got;
     s->strm.avail_out -= unsigned(got);
   }
-}
-
-// Fills the input buffer when it is empty. Returns false after a read error
-// (recorded); at the end of the file it sets z_eof and returns true.
-bool Refill(GzFileState* s) {
-  if (s->strm.avail_in != 0 || s->z_eof) return true;
-  const size_t n = ReadIn(s, s->buf.get(), kGzBufferSize);
-  if (n == 0) {
-    s->z_eof = true;
-    if (std::ferror(s->file)) {
-      Fault(s, Z_ERRNO, kReadError);
-      return false;
-    }
-  }
-  s->strm.avail_in = unsigned(n);
-  s->strm.next_in = s->buf.get();
-  return true;
 }
 
 // The end of a member (its CRC-32 already covers every unpacked byte): checks
