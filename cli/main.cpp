@@ -12,6 +12,12 @@
 
 namespace vantrel::cli {
 
+void PrintMessages(const Result& result) {
+  for (const Message& m : result.messages()) std::fprintf(stderr, "%s\n", m.text.c_str());
+  if (result.not_kept())
+    std::fprintf(stderr, "... and %llu more\n", static_cast<unsigned long long>(result.not_kept()));
+}
+
 int Usage(const char* verb_usage) {
   std::fprintf(stderr, "usage: %s\n", verb_usage);
   return 64;

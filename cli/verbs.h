@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sinks.h"
+#include "result.h"
 
 namespace vantrel::cli {
 
@@ -18,6 +19,11 @@ class StderrSink final : public MessageSink {
   void Error(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
   void Notice(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 };
+
+// How a verb reports a core's result: every kept message on stderr, one line
+// each, then "... and N more" for those not kept. The exit status follows the
+// grade (ExitStatus: 0 ok or warning, 1 failed, 2 fatal).
+void PrintMessages(const Result& result);
 
 int Usage(const char* verb_usage);  // prints "usage: ..." and returns 64
 

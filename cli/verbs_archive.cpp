@@ -1,4 +1,5 @@
 // vantrel-cli list / extract: the explorer's index reader and Extract all.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -26,12 +27,6 @@ class PrintRows final : public RowSink {
   }
 };
 
-void PrintFaults(const IndexReport& report) {
-  for (const std::string& fault : report.faults) std::fprintf(stderr, "%s\n", fault.c_str());
-  if (report.faults_not_kept)
-    std::fprintf(stderr, "... and %llu more faults\n", static_cast<unsigned long long>(report.faults_not_kept));
-}
-
 class NoGame final : public GameRegistry {
  public:
   std::optional<std::filesystem::path> InstallFolder() override { return std::nullopt; }
@@ -42,21 +37,19 @@ class NoGame final : public GameRegistry {
 // printed as they happen.
 class ExtractRows final : public RowSink {
  public:
-  ExtractRows(Extractor& x, const std::set<std::string>& wanted, Variables& vars)
-      : x_(x), wanted_(wanted), vars_(vars) {}
+  ExtractRows(Extractor& x, const std::set<std::string>& wanted) : x_(x), wanted_(wanted) {}
   void AddEntryRow(const EntryRow& row, int) override {
     if (!wanted_.empty()) {
       if (!wanted_.count(row.object_name)) return;
       found.insert(row.object_name);
     }
-    x_.Extract(row, &vars_);
+    x_.Extract(row);  // after a fatal fault (the archive changed) it extracts nothing more
   }
   std::set<std::string> found;
 
  private:
   Extractor& x_;
   const std::set<std::string>& wanted_;
-  Variables& vars_;
 };
 
 }  // namespace
@@ -73,9 +66,9 @@ int ListVerb(const Args& in) {
   NullProgress progress;
   const IndexReport report = ReadArchiveIndex(archive, a.options["--type"], rows, progress);
   std::fflush(stdout);
-  PrintFaults(report);
+  PrintMessages(report);
   std::fprintf(stderr, "%u\n", report.listed);
-  return report.opened && report.faults.empty() ? 0 : 2;
+  return report.Ok() ? 0 : 2;  // damage of any grade: the listing is not the whole archive
 }
 
 int ExtractVerb(const Args& in) {
@@ -106,17 +99,16 @@ int ExtractVerb(const Args& in) {
     std::fprintf(stderr, "%s\n", ExtractFailureMessage(f).c_str());
     ++failed;
   };
-  ExtractRows rows(x, wanted, vars);
+  ExtractRows rows(x, wanted);
   NullProgress progress;
-  IndexReport index;
-  try {
-    index = ReadArchiveIndex(file.get(), archive, a.options["--type"], rows, progress);
-  } catch (const PlatformError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 2;
+  const IndexReport index = ReadArchiveIndex(file.get(), archive, a.options["--type"], rows, progress);
+  if (x.report.Fatal()) {
+    std::fprintf(stderr, "%s\n", x.report.First(Grade::kFatal).c_str());
+    return ExitStatus(Grade::kFatal);
   }
-  PrintFaults(index);
-  int status = index.faults.empty() ? 0 : 1;
+  // Damage in the index leaves entries out of the run: they failed.
+  PrintMessages(index);
+  int status = ExitStatus(index.Ok() ? Grade::kOk : Grade::kFailed);
   for (const std::string& name : wanted) {
     if (!rows.found.count(name)) {
       std::fprintf(stderr, "%s: no entry named %s\n", archive.c_str(), name.c_str());
@@ -126,7 +118,7 @@ int ExtractVerb(const Args& in) {
   std::fprintf(stderr, "%llu extracted, %llu failed\n",
                static_cast<unsigned long long>(uint64_t(x.report.attempted) - failed),
                static_cast<unsigned long long>(failed));
-  return failed == 0 ? status : 1;
+  return std::max(status, ExitStatus(x.report.grade()));
 }
 
 }  // namespace vantrel::cli

@@ -1,4 +1,5 @@
 // vantrel-cli pack / preset: the mod packer's archive writer and preset lists.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -75,7 +76,7 @@ int PackVerb(const Args& in) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
-    rows = RowsFromPreset(grid);
+    rows = EntriesOfPreset(grid);
   } else {
     rows = RowsFromFiles(Args(a.operands.begin() + 1, a.operands.end()), unmeasured);
   }
@@ -86,8 +87,7 @@ int PackVerb(const Args& in) {
   NullProgress progress;
   const PackResult r = MakeArchive(rows, output, progress);
   std::fprintf(stderr, "%s\n", PackMessage(r).c_str());
-  if (!r.written) return r.failed.size() == rows.size() ? 1 : 2;
-  return r.failed.empty() && !unmeasured ? 0 : 1;
+  return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured ? Grade::kFailed : Grade::kOk));
 }
 
 int PresetVerb(const Args& in) {

@@ -259,60 +259,6 @@ std::string Tile() {
   return out;
 }
 
-// Rebuilds the index of a packed archive: each entry's developer path becomes
-// "demo\<object type>\" (the scratch folder it was packed from means nothing to
-// a reader), and an extra-object record is added at the end. The payloads are
-// moved behind the new index unchanged.
-bool FinishIndex(const std::string& path, const std::string& name, const std::string& link) {
-  FilePtr in(OpenFile(path, "rb"));
-  if (!in) return false;
-  std::string a;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in.get())) > 0) a.append(buf, n);
-  in.reset();
-  auto u8 = [&](size_t o) { return reinterpret_cast<const unsigned char*>(a.data()) + o; };
-  struct Rec {
-    uint32_t offset, stored, unpacked, storage;
-    std::string name;
-  };
-  std::vector<Rec> recs;
-  const uint32_t count = GetLE32(u8(8));
-  size_t pos = 12;
-  for (uint32_t k = 0; k < count; ++k) {
-    const uint16_t l1 = GetLE16(u8(pos + 16));
-    const uint16_t l2 = GetLE16(u8(pos + 18 + l1));
-    recs.push_back({GetLE32(u8(pos)), GetLE32(u8(pos + 4)), GetLE32(u8(pos + 8)), GetLE32(u8(pos + 22 + l1 + l2)),
-                    a.substr(pos + 18, l1)});
-    pos += 26 + l1 + l2;
-  }
-  const size_t old_start = pos;
-  std::string index;
-  auto record = [&](uint32_t offset, uint32_t stored, uint32_t unpacked, const std::string& nm, const std::string& dev,
-                    const std::string& lk, uint32_t storage) {
-    AppendLE32(index, offset);
-    AppendLE32(index, stored);
-    AppendLE32(index, unpacked);
-    AppendLE32(index, 0);
-    AppendLE16(index, uint16_t(nm.size()));
-    index += nm;
-    AppendLE16(index, uint16_t(dev.size()));
-    index += dev;
-    AppendLE16(index, uint16_t(lk.size()));
-    index += lk;
-    AppendLE32(index, storage);
-  };
-  auto dev_of = [](const std::string& nm) { return "demo\\" + nm.substr(0, nm.find('.')) + "\\"; };
-  size_t new_size = 4 + 26 + name.size() + 4 + link.size() + 4;
-  for (const Rec& r : recs) new_size += 26 + r.name.size() + dev_of(r.name).size();
-  const size_t new_start = 8 + new_size;
-  AppendLE32(index, count + 1);
-  for (const Rec& r : recs)
-    record(uint32_t(new_start + (r.offset - old_start)), r.stored, r.unpacked, r.name, dev_of(r.name), "", r.storage);
-  record(0, 0, 0, name + ".h4d", "", link + ".h4d", 3);
-  return SaveWholeFile(path, a.substr(0, 8) + index + a.substr(old_start), "demo");
-}
-
 }  // namespace
 
 std::vector<DemoFile> DemoFiles() {
@@ -339,12 +285,20 @@ std::string MakeDemoArchive(const std::string& path) {
     if (!SaveWholeFile(PathText(src / f.extracted_name), f.bytes, "demo")) return "cannot write " + PathText(src);
     rows.push_back(sabrel::MakeRowFromFile(PathText(src) + "/", f.extracted_name));
   }
+  // Each entry records "demo\<object type>\" as where it came from (the
+  // scratch folder it is packed from means nothing to a reader), and one
+  // extra object stands on an object of the game.
+  sabrel::PackOptions options;
+  options.developer_path = [](const sabrel::PackRow& row) { return "demo\\" + row.object_type + "\\"; };
+  h4r::Record tree;
+  tree.name = "adv_object.demo_tree" + std::string(h4r::kNameSuffix);
+  tree.link = "adv_object.demo_tree_base" + std::string(h4r::kNameSuffix);
+  tree.storage = h4r::kStoredGzip;
+  options.extra_objects.push_back(tree);
   NullProgress progress;
-  const sabrel::PackResult r = sabrel::MakeArchive(rows, PathText(out), progress);
+  const sabrel::PackResult r = sabrel::MakeArchive(rows, PathText(out), progress, options);
   fs::remove_all(src, ec);
   if (!r.written || !r.failed.empty()) return sabrel::PackMessage(r);
-  if (!FinishIndex(r.output_path, "adv_object.demo_tree", "adv_object.demo_tree_base"))
-    return "cannot add the extra object to " + r.output_path;
   return {};
 }
 

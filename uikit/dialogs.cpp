@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QVariant>
 
+#include "codepage.h"
+#include "result.h"
+
 namespace vantrel::ui {
 
 QStringList QtFilters(const QString& filter) {
@@ -139,6 +142,14 @@ Dialogs& DialogsOr(Dialogs& fallback) {
 void SetDialogsOverride(Dialogs* dialogs) {
   if (qApp)
     qApp->setProperty(kOverrideProperty, dialogs ? QVariant::fromValue(static_cast<void*>(dialogs)) : QVariant());
+}
+
+void ShowResult(Dialogs& dialogs, QWidget* parent, const Result& result, bool done, const std::string& summary) {
+  const QString text = FromMessage(summary);
+  if (result.Fatal() || !done)
+    dialogs.ShowError(parent, text);
+  else
+    dialogs.Message(parent, QApplication::applicationName(), text);
 }
 
 }  // namespace vantrel::ui

@@ -7,9 +7,14 @@
 #include <QStringList>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QWidget;
+
+namespace vantrel {
+class Result;
+}
 
 namespace vantrel::ui {
 
@@ -100,5 +105,11 @@ class ScopedDialogsOverride {
   ScopedDialogsOverride(const ScopedDialogsOverride&) = delete;
   ScopedDialogsOverride& operator=(const ScopedDialogsOverride&) = delete;
 };
+
+// How every window shows the result of a piece of work: an error box with
+// `summary` when the work was fatal or nothing was done (`done` false), else
+// `summary` in a message box under the application's name. `summary` is in
+// the form the core wrote it (paths, names in the game's code page).
+void ShowResult(Dialogs& dialogs, QWidget* parent, const Result& result, bool done, const std::string& summary);
 
 }  // namespace vantrel::ui

@@ -33,20 +33,24 @@ inline constexpr const char* kLinkSeparator = "  ,  ";
 inline constexpr uint32_t kSoundHeaderSize = 19;
 inline constexpr uint32_t kMapHeaderSize = 16;
 
+// The header a kind puts before a file's data in the archive.
+enum class PayloadHead : uint8_t { kNone, kSound, kMap };
+
 // What an object type means for storing and extracting its entries.
 struct EntryKind {
   std::string_view object_type;  // exact, case-sensitive; empty: every other type
   std::string_view extension;    // of the extracted file, dropped again from a file's name when packing
   uint32_t header_size;          // bytes put before the file's data in the archive (dropped when extracting)
   bool gzipped;                  // a gzip member, or the bytes as they are
+  PayloadHead head;              // which header (header_size bytes)
 };
 
 inline constexpr EntryKind kKinds[] = {
-    {"sound", ".mp3", kSoundHeaderSize, true},
-    {"bink", ".bik", 0, false},
-    {"game_maps", ".h4c", kMapHeaderSize, false},
+    {"sound", ".mp3", kSoundHeaderSize, true, PayloadHead::kSound},
+    {"bink", ".bik", 0, false, PayloadHead::kNone},
+    {"game_maps", ".h4c", kMapHeaderSize, false, PayloadHead::kMap},
 };
-inline constexpr EntryKind kOtherKind = {"", "", 0, true};
+inline constexpr EntryKind kOtherKind = {"", "", 0, true, PayloadHead::kNone};
 
 // The kind of an object type.
 constexpr const EntryKind& KindOf(std::string_view object_type) {

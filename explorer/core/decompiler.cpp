@@ -171,24 +171,41 @@ Extractor::Extractor(std::FILE* archive, const std::string& archive_path, const 
                      std::optional<FileIdentity> listed)
     : ctx_{archive, archive_path, workspace, {}, listed} {}
 
-void Extractor::Extract(const EntryRow& row, Variables* vars) {
-  if (!row.Extractable()) return;
-  if (vars) vars->current = row;
+bool Extractor::Extract(const EntryRow& row) {
+  if (report.Fatal()) return false;
+  if (!row.Extractable()) return true;
   ++report.attempted;
-  if (ExtractEntry(ctx_, row)) return;
+  bool done = false;
+  try {
+    done = ExtractEntry(ctx_, row);
+  } catch (const ArchiveChanged& e) {
+    report.Stop(e.what(), ctx_.archive_path);
+    return false;
+  }
+  if (done) return true;
+  const ExtractFailure failure{row.object_name, ctx_.error};
+  report.Fail(ExtractFailureMessage(failure), ctx_.archive_path, row.object_name);
   if (OnFailure)
-    OnFailure({row.object_name, ctx_.error});
+    OnFailure(failure);
   else
-    report.failed.push_back({row.object_name, ctx_.error});
+    report.failed.push_back(failure);
+  return true;
 }
 
 namespace {
-FilePtr OpenArchive(const std::string& path, const FileIdentity* listed) {
+// The archive opened for extracting, or nothing with the fatal message in `report`.
+FilePtr OpenArchive(const std::string& path, const FileIdentity* listed, ExtractReport& report) {
   FilePtr f(OpenFile(path, "rb"));
-  if (!f) throw CannotOpenFile(path);
+  if (!f) {
+    report.Stop(CannotOpenFile(path).what(), path);
+    return nullptr;
+  }
   if (listed) {
     const auto now = IdentityOf(f.get());
-    if (!now || !(*now == *listed)) throw ArchiveChanged(path);
+    if (!now || !(*now == *listed)) {
+      report.Stop(ArchiveChanged(path).what(), path);
+      return nullptr;
+    }
   }
   return f;
 }
@@ -199,25 +216,26 @@ std::optional<FileIdentity> Listed(const FileIdentity* listed) {
 }  // namespace
 
 ExtractReport ExtractRow(const std::string& archive_path, const std::string& workspace, const EntryRow& row,
-                         Variables* vars, const FileIdentity* listed) {
-  FilePtr archive = OpenArchive(archive_path, listed);
+                         const FileIdentity* listed) {
+  ExtractReport report;
+  FilePtr archive = OpenArchive(archive_path, listed, report);
+  if (!archive) return report;
   Extractor x(archive.get(), archive_path, workspace, Listed(listed));
-  x.Extract(row, vars);
+  x.Extract(row);
   return x.report;
 }
 
 namespace {
 template <class RowAt>
 ExtractReport ExtractEach(const std::string& archive_path, const std::string& workspace, size_t count, RowAt row_at,
-                          ProgressSink& progress, Variables* vars, const FileIdentity* listed) {
-  FilePtr archive = OpenArchive(archive_path, listed);
+                          ProgressSink& progress, const FileIdentity* listed) {
+  ExtractReport report;
+  FilePtr archive = OpenArchive(archive_path, listed, report);
+  if (!archive) return report;
   Extractor x(archive.get(), archive_path, workspace, Listed(listed));
   progress.Start(int64_t(count));
   try {
-    for (size_t i = 0; i < count; ++i) {
-      x.Extract(row_at(i), vars);
-      progress.Step();
-    }
+    for (size_t i = 0; i < count && x.Extract(row_at(i)); ++i) progress.Step();
   } catch (...) {
     progress.Finish();
     throw;
@@ -228,18 +246,16 @@ ExtractReport ExtractEach(const std::string& archive_path, const std::string& wo
 }  // namespace
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
-                         const std::vector<EntryRow>& rows, ProgressSink& progress, Variables* vars,
-                         const FileIdentity* listed) {
+                         const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed) {
   return ExtractEach(
-      archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, vars,
-      listed);
+      archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed);
 }
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
-                         ProgressSink& progress, Variables* vars, const FileIdentity* listed) {
+                         ProgressSink& progress, const FileIdentity* listed) {
   return ExtractEach(
       archive_path, workspace, rows.size(), [&](size_t i) { return rows.Extractable(i) ? rows.At(i) : EntryRow{}; },
-      progress, vars, listed);
+      progress, listed);
 }
 
 std::string ExtractFailureMessage(const ExtractFailure& f) {
@@ -247,6 +263,7 @@ std::string ExtractFailureMessage(const ExtractFailure& f) {
 }
 
 std::string ExtractAllMessage(const ExtractReport& report) {
+  if (report.Fatal()) return report.First(Grade::kFatal);
   if (report.failed.empty()) return "All files sucesfully extracted.";
   std::vector<std::string> lines;
   for (const ExtractFailure& f : report.failed) lines.push_back(f.object_name + ": " + f.reason);

@@ -14,6 +14,7 @@
 #include "h4r/format.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
+#include "result.h"
 
 namespace vantrel {
 
@@ -61,7 +62,11 @@ struct ExtractFailure {
   std::string reason;
 };
 
-struct ExtractReport {
+// How an extraction went. Failed: rows that could not be extracted, each
+// named ("Cannot extract <name>: <reason>"). Fatal: the archive cannot be
+// opened, or it changed since it was listed (the run stops there; files
+// extracted before stay).
+struct ExtractReport : Result {
   int attempted = 0;  // rows that could be extracted (not extra objects, not empty)
   std::vector<ExtractFailure> failed;
 };
@@ -73,8 +78,8 @@ class Extractor {
   Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,
             std::optional<FileIdentity> listed);
   // Extracts the row when it is extractable (not an extra object, not empty).
-  // Throws ArchiveChanged.
-  void Extract(const EntryRow& row, Variables* vars = nullptr);
+  // False when the run cannot go on (the archive changed: fatal in report).
+  bool Extract(const EntryRow& row);
   ExtractReport report;
   // When set, failures go here instead of into report.failed (which then
   // stays empty however many rows fail).
@@ -84,25 +89,26 @@ class Extractor {
   ExtractContext ctx_;
 };
 
-// Extract current / double-click: one row. Throws PlatformError("Cannot open
-// file ...") when the archive cannot be opened, ArchiveChanged when `listed`
-// is given and the archive is no longer that file (nothing is written then).
+// Extract current / double-click: one row. Fatal "Cannot open file ..." when
+// the archive cannot be opened, the ArchiveChanged text when `listed` is given
+// and the archive is no longer that file (nothing is written then).
 ExtractReport ExtractRow(const std::string& archive_path, const std::string& workspace, const EntryRow& row,
-                         Variables* vars = nullptr, const FileIdentity* listed = nullptr);
+                         const FileIdentity* listed = nullptr);
 
 // Extract all: every extractable row in the order given, one progress step per
-// row (skipped ones too). Throws PlatformError when the archive cannot be
-// opened, ArchiveChanged as ExtractRow.
+// row (skipped ones too). Fatal as ExtractRow; a change found midway stops
+// the run.
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
-                         const std::vector<EntryRow>& rows, ProgressSink& progress, Variables* vars = nullptr,
+                         const std::vector<EntryRow>& rows, ProgressSink& progress,
                          const FileIdentity* listed = nullptr);
 
 // The same over a compact listing (the explorer's grid).
 class EntryList;
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
-                         ProgressSink& progress, Variables* vars = nullptr, const FileIdentity* listed = nullptr);
+                         ProgressSink& progress, const FileIdentity* listed = nullptr);
 
-// "All files sucesfully extracted." or how many and which rows failed.
+// "All files sucesfully extracted." or how many and which rows failed; the
+// fatal message when the run could not go on.
 std::string ExtractAllMessage(const ExtractReport& report);
 // The message for one failed row: "Cannot extract <name>: <reason>".
 std::string ExtractFailureMessage(const ExtractFailure& failure);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "binio.h"
+#include "h4r/record.h"
 #include "platform/files.h"
 #include "platform/peversion.h"
 #include "platform/registry.h"
@@ -197,17 +198,6 @@ class IndexReader {
     return p != nullptr;
   }
 
-  // A 16-bit length followed by that many bytes.
-  bool Counted(std::string_view& out) {
-    const unsigned char* p = Take(2);
-    if (!p) return false;
-    const uint16_t n = GetLE16(p);
-    const unsigned char* s = Take(n);
-    if (!s) return false;
-    out = std::string_view(reinterpret_cast<const char*>(s), n);
-    return true;
-  }
-
  private:
   static constexpr size_t kSize = 1 << 18;  // > 2 + 65535, so any counted text fits
   std::FILE* f_;
@@ -218,40 +208,34 @@ class IndexReader {
 
 }  // namespace
 
-void IndexReport::AddFault(std::string text) {
-  if (faults.size() < kMaxFaultsKept)
-    faults.push_back(std::move(text));
-  else
-    ++faults_not_kept;
-}
-
 IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filter, RowSink& rows,
-                             ProgressSink& progress, Variables* vars) {
+                             ProgressSink& progress) {
   FilePtr file(OpenFile(path, "rb"));
   if (!file) {
     IndexReport report;
-    report.AddFault("Cannot open file " + path);
+    report.Stop("Cannot open file " + path, path);
     return report;
   }
-  return ReadArchiveIndex(file.get(), path, kind_filter, rows, progress, vars);
+  return ReadArchiveIndex(file.get(), path, kind_filter, rows, progress);
 }
 
 IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::string_view kind_filter, RowSink& rows,
-                             ProgressSink& progress, Variables* vars) {
+                             ProgressSink& progress) {
   IndexReport report;
-  report.opened = true;
+  report.opened = true;  // the rows read before any fault stay listed
   report.identity = IdentityOf(file).value_or(FileIdentity{});
   const uint64_t file_size = report.identity.size;
   IndexReader in(file);
 
   uint32_t index_pos = 0, raw_count = 0;
   if (!in.Seek(h4r::kIndexPositionAt) || !in.U32(index_pos)) {
-    report.AddFault(path + ": not an archive: the file is too short to hold a header");
+    report.Stop(path + ": not an archive: the file is too short to hold a header", path, "header");
     return report;
   }
   if (!in.Seek(index_pos) || !in.U32(raw_count)) {
-    report.AddFault(path + ": damaged archive: the index position " + U32ToText(index_pos) +
-                    " lies beyond the end of the file (" + std::to_string(file_size) + " bytes)");
+    report.Stop(path + ": damaged archive: the index position " + U32ToText(index_pos) +
+                    " lies beyond the end of the file (" + std::to_string(file_size) + " bytes)",
+                path, "index");
     return report;
   }
   // The count is signed in the format: zero or negative means no records.
@@ -264,63 +248,44 @@ IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::stri
   progress.Start(int64_t(std::min(records, room)));
 
   EntryRow row;
-  std::string name;  // reused: a later read may move the reader's buffer under a view
+  h4r::Record rec;  // reused: its texts keep their capacity from record to record
   int row_number = 1;
   for (uint64_t k = 1; k <= records; ++k) {
-    bool ok = false;
-    do {
-      const unsigned char* fixed = in.Take(16);  // offset, stored size, unpacked size, reserved
-      if (!fixed) break;
-      const uint32_t offset = GetLE32(fixed), stored = GetLE32(fixed + 4), unpacked = GetLE32(fixed + 8);
-      std::string_view view;
-      if (!in.Counted(view)) break;
-      name.assign(view);
-      const std::string_view object_name = ObjectNameOf(name);
+    const bool ok = h4r::DecodeRecord(in, rec);
+    if (ok) {
+      const std::string_view object_name = ObjectNameOf(rec.name);
       const std::string_view type = ObjectTypeOf(object_name);
       const bool wanted = kind_filter.empty() || type == kind_filter;
-      if (offset != 0 || stored != 0) {
-        // Data entry: developer path, then the link length and storage code (6 bytes).
-        std::string_view dev;
-        if (!in.Counted(dev) || !in.Take(6)) break;
-        if (wanted || vars) {
-          row.extra = false;
-          row.offset = offset;
-          row.stored_size = stored;
-          row.unpacked_size = unpacked;
-          row.object_type.assign(type);
-          row.object_name.assign(object_name);
-          row.developer_path.assign(dev);
-        }
-        if (uint64_t(offset) + stored > file_size) {
-          report.AddFault(path + ": damaged archive: record " + std::to_string(k) + " (" + std::string(object_name) +
-                          "): its data (offset " + U32ToText(offset) + ", " + U32ToText(stored) +
-                          " bytes) lies beyond the end of the file (" + std::to_string(file_size) + " bytes)");
-        }
-      } else {
-        // Extra object: the path length (2 bytes), the link name, the storage code (4 bytes).
-        std::string_view link;
-        if (!in.Take(2) || !in.Counted(link)) break;
-        if (wanted || vars) {
-          row.extra = true;
-          row.offset = row.stored_size = row.unpacked_size = 0;
-          row.object_type.assign(type);
-          row.object_name.assign(object_name);
+      if (wanted) {
+        row.extra = rec.IsExtra();
+        row.offset = rec.offset;
+        row.stored_size = rec.stored;
+        row.unpacked_size = rec.unpacked;
+        row.object_type.assign(type);
+        row.object_name.assign(object_name);
+        if (row.extra) {
           row.object_name += h4r::kLinkSeparator;
-          row.object_name += ObjectNameOf(link);
+          row.object_name += ObjectNameOf(rec.link);
           row.developer_path = h4r::kExtraObjectsPath;
+        } else {
+          row.developer_path = rec.developer_path;
         }
-        if (!in.Take(4)) break;
+      }
+      if (!rec.IsExtra() && uint64_t(rec.offset) + rec.stored > file_size) {
+        report.Fail(path + ": damaged archive: record " + std::to_string(k) + " (" + std::string(object_name) +
+                        "): its data (offset " + U32ToText(rec.offset) + ", " + U32ToText(rec.stored) +
+                        " bytes) lies beyond the end of the file (" + std::to_string(file_size) + " bytes)",
+                    path, "record " + std::to_string(k));
       }
       if (wanted) {
         rows.AddEntryRow(row, row_number++);
         ++report.listed;
       }
-      if (vars) vars->current = row;
-      ok = true;
-    } while (false);
+    }
     if (!ok) {
-      report.AddFault(path + ": damaged archive: the file ends inside record " + std::to_string(k) + " of " +
-                      std::to_string(records));
+      report.Stop(path + ": damaged archive: the file ends inside record " + std::to_string(k) + " of " +
+                      std::to_string(records),
+                  path, "record " + std::to_string(k));
       break;
     }
     ++report.records;

@@ -12,6 +12,7 @@
 #include "h4r/format.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
+#include "result.h"
 
 namespace vantrel {
 
@@ -29,16 +30,15 @@ class RowSink {
   virtual void AddEntryRow(const EntryRow& row, int row_number) = 0;
 };
 
-struct IndexReport {
-  bool opened = false;              // false: "Cannot open file <path>" and nothing listed
-  uint32_t listed = 0;              // rows handed to the sink
-  uint32_t records = 0;             // records read (listed or not)
-  std::vector<std::string> faults;  // damage found, each naming the file and the record
-  uint64_t faults_not_kept = 0;     // faults past kMaxFaultsKept, counted only
-  FileIdentity identity;            // the archive that was listed
-
-  static constexpr size_t kMaxFaultsKept = 100;
-  void AddFault(std::string text);
+// How a listing went. Fatal: "Cannot open file <path>" (nothing listed), or
+// the index cannot be read on (not an archive, an index past the end, the
+// file ends inside a record: the rows before stay listed). Failed: records
+// whose data lies beyond the end of the file (listed, but not extractable).
+struct IndexReport : Result {
+  bool opened = false;    // the file could be opened (rows may have been listed)
+  uint32_t listed = 0;    // rows handed to the sink
+  uint32_t records = 0;   // records read (listed or not)
+  FileIdentity identity;  // the archive that was listed
 };
 
 // Lists the records of the archive at `path` whose object type equals
@@ -46,16 +46,15 @@ struct IndexReport {
 // progress sink steps once per record. On damage the rows read before the
 // fault stay listed and the fault is reported; nothing is allocated by a count
 // taken from the file, and memory does not grow with the number of records
-// (the sink decides what it keeps). `vars`, when given, receives the last
-// record read.
+// (the sink decides what it keeps).
 IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filter, RowSink& rows,
-                             ProgressSink& progress, Variables* vars = nullptr);
+                             ProgressSink& progress);
 
 // The same over an archive that is already open. The sink may read the file
 // elsewhere (extract payloads) while the index is being read: the reader seeks
 // back to its own place before each read.
 IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::string_view kind_filter, RowSink& rows,
-                             ProgressSink& progress, Variables* vars = nullptr);
+                             ProgressSink& progress);
 
 // Object name and object type of a stored name (name without its 4-character
 // suffix; the text before the object name's first dot).

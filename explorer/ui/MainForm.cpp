@@ -214,7 +214,7 @@ bool TMainForm::ListArchive(const std::string& filter) {
   IndexReport report;
   try {
     EntryList rows;
-    report = ReadArchiveIndex(vars_.current_archive_path, filter, rows, progress, &vars_);
+    report = ReadArchiveIndex(vars_.current_archive_path, filter, rows, progress);
     if (report.opened) model_->SetListing(std::move(rows));
   } catch (const std::bad_alloc&) {
     PrBar->hide();
@@ -225,17 +225,17 @@ bool TMainForm::ListArchive(const std::string& filter) {
     return false;
   }
   if (!report.opened) {
-    dialogs_.ShowError(this, FromPath(report.faults.front()));
+    dialogs_.ShowError(this, FromPath(report.First(Grade::kFatal)));
     return false;
   }
   vars_.current_archive_identity = report.identity;
   Label2->setText(QString::number(report.listed));
-  if (!report.faults.empty()) {
-    // Each fault read as the text it is (paths, or names in the game's code page).
+  if (!report.Ok()) {
+    // The rows read are listed; the damage is shown as an error, each fault
+    // read as the text it is (paths, or names in the game's code page).
     std::vector<std::string> faults;
-    for (const std::string& f : report.faults) faults.push_back(FromMessage(f).toStdString());
-    dialogs_.ShowError(this,
-                       QString::fromStdString(FirstAndMore(faults, kFaultsShown, report.faults_not_kept)).trimmed());
+    for (const std::string& f : report.Texts()) faults.push_back(FromMessage(f).toStdString());
+    dialogs_.ShowError(this, QString::fromStdString(FirstAndMore(faults, kFaultsShown, report.not_kept())).trimmed());
   }
   return true;
 }
@@ -315,11 +315,10 @@ void TMainForm::ExtractAtRow(int data_row) {
   if (!dialogs_.Confirm(this, "Extract file  " + FromGame(row->object_name) + "  ?")) return;
   const EntryRow entry = *row;
   try {
+    // One row: nothing done is an error, whatever the grade.
     const ExtractReport report =
-        ExtractRow(vars_.current_archive_path, vars_.workspace, entry, &vars_, &vars_.current_archive_identity);
-    if (!report.failed.empty()) dialogs_.ShowError(this, FromMessage(ExtractFailureMessage(report.failed.front())));
-  } catch (const PlatformError& e) {
-    dialogs_.ShowError(this, FromMessage(e.what()));
+        ExtractRow(vars_.current_archive_path, vars_.workspace, entry, &vars_.current_archive_identity);
+    if (!report.Ok()) dialogs_.ShowError(this, FromMessage(report.messages().front().text));
   } catch (const std::bad_alloc&) {
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path));
   }
@@ -331,11 +330,10 @@ void TMainForm::MainExtrAllClick() {
   BarProgress progress(PrBar, this);
   try {
     const ExtractReport report = ExtractAll(vars_.current_archive_path, vars_.workspace, model_->Rows(), progress,
-                                            &vars_, &vars_.current_archive_identity);
-    dialogs_.Message(this, QApplication::applicationName(), FromMessage(ExtractAllMessage(report)));
-  } catch (const PlatformError& e) {
+                                            &vars_.current_archive_identity);
     PrBar->hide();
-    dialogs_.ShowError(this, FromMessage(e.what()));
+    const bool done = report.attempted == 0 || report.failed.size() < size_t(report.attempted);
+    ui::ShowResult(dialogs_, this, report, done, ExtractAllMessage(report));
   } catch (const std::bad_alloc&) {
     PrBar->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path) +

@@ -9,6 +9,7 @@
 #include "explorer/core/procs.h"
 #include "explorer/ui/EntryModel.h"
 #include "explorer/ui/MainForm.h"
+#include "h4r/record.h"
 #include "platform/registry.h"
 #include "plugins/oskary/core/procs.h"
 #include "plugins/pellum/core/procs.h"
@@ -98,4 +99,34 @@ TEST(DemoArchive, TheWholeRoad) {
   ReadArchiveIndex(ws + "packed/again.h4r", "", listed, p);
   ASSERT_TRUE(ExtractAll(ws + "packed/again.h4r", again.path().string() + "/", listed.rows, p).failed.empty());
   EXPECT_EQ(Snapshot(again.path() / "extracted"), first);
+}
+
+// The demo archive is written by the archive writer alone (developer paths and
+// the extra object included): its bytes are those of the reference archive
+// kept beside this test, and its index reads back field by field.
+TEST(DemoArchive, WriterMakesTheReferenceBytes) {
+  TempDir d;
+  ASSERT_EQ(demo::MakeDemoArchive(d / "demo.h4r"), "");
+  const std::string made = ReadAll(d / "demo.h4r");
+  EXPECT_TRUE(made == ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r")) << "the demo archive's bytes changed";
+
+  std::vector<h4r::Record> index;
+  std::string why;
+  ASSERT_TRUE(h4r::ParseIndex(made, index, why)) << why;
+  ASSERT_EQ(index.size(), 7u);
+  EXPECT_EQ(index[0].name, "table.demo_names.h4d");
+  EXPECT_EQ(index[0].developer_path, "demo\\table\\");
+  EXPECT_EQ(index[3].developer_path, "demo\\sound\\");
+  EXPECT_EQ(index[3].storage, h4r::kStoredGzip);
+  EXPECT_TRUE(index[6].IsExtra());
+  EXPECT_EQ(index[6].link, "adv_object.demo_tree_base.h4d");
+  EXPECT_EQ(index[6].developer_path, "");
+  // Payloads back to back from the end of the index, in index order.
+  uint64_t at = h4r::kHeaderSize + h4r::kCountSize;
+  for (const h4r::Record& r : index) at += r.Size();
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(index[k].offset, at) << k;
+    at += index[k].stored;
+  }
+  EXPECT_EQ(at, made.size());
 }

@@ -197,19 +197,16 @@ TEST(Extract, CommandsSkipExtraRowsAndReportAMissingArchive) {
     void Step() override { ++steps; }
     void Finish() override {}
   } steps;
-  Variables vars;
-  ExtractReport r = ExtractAll(b.archive, b.ws, b.rows, steps, &vars);
+  ExtractReport r = ExtractAll(b.archive, b.ws, b.rows, steps);
   EXPECT_EQ(r.attempted, 1);
   EXPECT_EQ(steps.max, 2);
   EXPECT_EQ(steps.steps, 2);  // skipped rows step too
-  EXPECT_EQ(vars.current.object_name, "table.t");
+  EXPECT_TRUE(r.Ok());
   EXPECT_EQ(ExtractRow(b.archive, b.ws, b.rows[0]).attempted, 0);  // extra object: nothing
-  try {
-    ExtractAll(b.ws + "gone.h4r", b.ws, b.rows, steps);
-    FAIL() << "no exception";
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open file " + b.ws + "gone.h4r");
-  }
+  const ExtractReport gone = ExtractAll(b.ws + "gone.h4r", b.ws, b.rows, steps);
+  EXPECT_EQ(gone.grade(), Grade::kFatal);
+  EXPECT_EQ(gone.Texts(), std::vector<std::string>{"Cannot open file " + b.ws + "gone.h4r"});
+  EXPECT_EQ(ExtractAllMessage(gone), "Cannot open file " + b.ws + "gone.h4r");
 }
 
 TEST(ArchiveCli, ListAndExtract) {

@@ -64,7 +64,7 @@ TEST(ReadArchiveIndex, EveryRowForm) {
   WriteAll(d / "a.h4r", archive);
   Listing l = List(d / "a.h4r");
   EXPECT_TRUE(l.report.opened);
-  EXPECT_TRUE(l.report.faults.empty());
+  EXPECT_TRUE(l.report.messages().empty());
   EXPECT_EQ(l.report.listed, 6u);
   const auto cells = Cells(l.rows);
   ASSERT_EQ(cells.size(), 6u);
@@ -117,7 +117,7 @@ TEST(ReadArchiveIndex, EmptyAndNegativeCounts) {
     WriteAll(d / "e.h4r", ArchiveBuilder().Data("table.x.h4d", GzipBytes("x"), 1).Count(count).Build());
     Listing l = List(d / "e.h4r");
     EXPECT_EQ(l.report.listed, 0u) << count;
-    EXPECT_TRUE(l.report.faults.empty()) << count;
+    EXPECT_TRUE(l.report.messages().empty()) << count;
   }
 }
 
@@ -140,7 +140,7 @@ TEST(ReadArchiveIndex, NumbersAboveTwoGigabytesAreUnsigned) {
   std::fclose(f);
   Listing l = List(d / "big.h4r");
   ASSERT_EQ(l.rows.size(), 1u);
-  EXPECT_TRUE(l.report.faults.empty());
+  EXPECT_TRUE(l.report.messages().empty());
   EXPECT_EQ(l.rows[0].Cell(0), "2147483664");
   EXPECT_EQ(l.rows[0].Cell(2), "4294967280");
 }
@@ -175,10 +175,10 @@ TEST(ReadArchiveIndex, DamagedArchivesKeepTheRowsBeforeTheFault) {
     Listing l = List(d / "bad.h4r");
     EXPECT_TRUE(l.report.opened) << c.name;
     EXPECT_EQ(l.rows.size(), c.rows) << c.name;
-    ASSERT_FALSE(l.report.faults.empty()) << c.name;
-    EXPECT_NE(l.report.faults[0].find(d / "bad.h4r"), std::string::npos) << c.name;
+    ASSERT_FALSE(l.report.messages().empty()) << c.name;
+    EXPECT_NE(l.report.Texts()[0].find(d / "bad.h4r"), std::string::npos) << c.name;
     std::string all;
-    for (const std::string& f : l.report.faults) all += f + "\n";
+    for (const std::string& f : l.report.Texts()) all += f + "\n";
     EXPECT_NE(all.find(c.fault), std::string::npos) << c.name << ": " << all;
     EXPECT_LE(l.progress.max, int64_t(c.bytes.size())) << "progress bounded by the file, not the count";
   }
@@ -187,14 +187,16 @@ TEST(ReadArchiveIndex, DamagedArchivesKeepTheRowsBeforeTheFault) {
 TEST(ReadArchiveIndex, MissingFileAndLastRecord) {
   Listing l = List("/no/such/archive.h4r");
   EXPECT_FALSE(l.report.opened);
-  EXPECT_EQ(l.report.faults, std::vector<std::string>{"Cannot open file /no/such/archive.h4r"});
+  EXPECT_EQ(l.report.Texts(), std::vector<std::string>{"Cannot open file /no/such/archive.h4r"});
+  EXPECT_EQ(l.report.grade(), Grade::kFatal);
   EXPECT_EQ(l.progress.max, -1);  // the progress bar is never shown
 
   TempDir d;
   WriteAll(d / "a.h4r", MixedArchive());
-  Variables vars;
   RowList rows;
   NullProgress p;
-  ReadArchiveIndex(d / "a.h4r", "bink", rows, p, &vars);
-  EXPECT_EQ(vars.current.object_name, "table.names");  // the last record read, listed or not
+  const IndexReport r = ReadArchiveIndex(d / "a.h4r", "bink", rows, p);
+  EXPECT_EQ(r.records, 6u);  // every record is read, listed or not
+  EXPECT_TRUE(rows.rows.empty());
+  EXPECT_TRUE(r.Ok());
 }

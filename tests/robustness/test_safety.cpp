@@ -167,13 +167,13 @@ TEST(ListedArchive, ReplacedOrRewrittenArchiveIsNotExtracted) {
   // Replaced by a new archive under the same name (as a Make does): nothing is written.
   WriteAll(d / "new.h4r", TextArchive(3, 1000, 7));
   fs::rename(d / "new.h4r", archive);
-  try {
-    ExtractAll(archive, ws, rows, p, nullptr, &listed.identity);
-    FAIL() << "extracted from a replaced archive";
-  } catch (const ArchiveChanged& e) {
-    EXPECT_EQ(std::string(e.what()), archive + " changed since it was listed; open it again");
+  const std::string changed = archive + " changed since it was listed; open it again";
+  for (const ExtractReport& r :
+       {ExtractAll(archive, ws, rows, p, &listed.identity), ExtractRow(archive, ws, rows[0], &listed.identity)}) {
+    EXPECT_EQ(r.grade(), Grade::kFatal);
+    EXPECT_EQ(r.Texts(), std::vector<std::string>{changed});
+    EXPECT_EQ(r.attempted, 0);
   }
-  EXPECT_THROW(ExtractRow(archive, ws, rows[0], nullptr, &listed.identity), ArchiveChanged);
   EXPECT_FALSE(Exists(ws + "extracted/table/table.e0"));
 
   // Rewritten in place with bytes of the same length: also refused.
@@ -189,7 +189,7 @@ TEST(ListedArchive, ReplacedOrRewrittenArchiveIsNotExtracted) {
     std::fputc('X', f);
     std::fclose(f);
   }
-  EXPECT_THROW(ExtractAll(archive, ws, rows, p, nullptr, &again.identity), ArchiveChanged);
+  EXPECT_EQ(ExtractAll(archive, ws, rows, p, &again.identity).Texts(), std::vector<std::string>{changed});
   EXPECT_FALSE(Exists(ws + "extracted/table/table.e0"));
   EXPECT_TRUE(WorkFiles(d.path()).empty());
 }
@@ -329,7 +329,7 @@ TEST(ScratchFiles, SwappedForALinkNothingIsWrittenOutside) {
        [&] {
          NullProgress p;
          const sabrel::PackResult r = sabrel::MakeArchive({sabrel::MakeRowFromFile(ws, "f.bink")}, d / "m", p);
-         return r.written ? std::string() : r.fatal;
+         return r.written ? std::string() : r.First(Grade::kFatal);
        }},
   };
   for (const Case& c : cases) {
@@ -523,7 +523,7 @@ TEST(Permissions, EveryWriterKeepsTheModeAndRefusesReadOnlyFiles) {
        [&] {
          NullProgress p;
          const sabrel::PackResult r = sabrel::MakeArchive({sabrel::MakeRowFromFile(ws, "table.src")}, d / "m.h4r", p);
-         return r.written ? "" : r.fatal;
+         return r.written ? "" : r.First(Grade::kFatal);
        }},
   };
   for (const Writer& w : writers) {

@@ -81,6 +81,14 @@ TEST(Presets, OddLinesAreSkippedAndCountsBounded) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_TRUE(rows[0] == (PackRow{"", "table.a", "3", "C:\\a,b\\"}));  // the last "0,1," line emptied the cell
   EXPECT_TRUE(rows[1] == (PackRow{"table", "table.b", "", ""}));
+  // As an entry list (the packer window, pack --preset) a first row without an
+  // object type makes the list empty: nothing in it could be packed.
+  PresetGrid odd;
+  std::string odd_error;
+  ASSERT_TRUE(LoadPresetList(d / "odd.set", odd, odd_error));
+  EXPECT_TRUE(EntriesOfPreset(odd).empty());
+  odd.cells[{1, kPackObjectType}] = "table";
+  EXPECT_EQ(EntriesOfPreset(odd).size(), 2u);
   // A large declared count with no lines behind it: bounded, quick, no rows of data invented.
   WriteAll(d / "big.set", "4,200000\r\n0,1,table\r\n");
   PresetGrid g;

@@ -26,7 +26,7 @@ std::vector<EntryRow> ListRows(const std::string& archive) {
   RowList list;
   NullProgress p;
   const IndexReport r = ReadArchiveIndex(archive, "", list, p);
-  EXPECT_TRUE(r.faults.empty()) << (r.faults.empty() ? "" : r.faults[0]);
+  EXPECT_TRUE(r.Ok()) << (r.Ok() ? "" : r.messages().front().text);
   return list.rows;
 }
 
@@ -65,7 +65,7 @@ TEST(Writer, OffsetSeventyExample) {
   ASSERT_EQ(row.source_folder.size(), 20u);
   const PackResult r = Make({row}, "out");
   fs::current_path(old_cwd);
-  ASSERT_TRUE(r.written) << r.fatal;
+  ASSERT_TRUE(r.written) << r.First(Grade::kFatal);
   EXPECT_EQ(r.output_path, "out.h4r");
   const std::string a = ReadAll(d / "out.h4r");
   EXPECT_EQ(Hex(a.substr(0, 16)), "48 34 52 05 08 00 00 00 01 00 00 00 46 00 00 00");
@@ -98,7 +98,7 @@ TEST(Writer, EveryKindOfRow) {
   EXPECT_EQ(rows[0].object_name, "sound.abc");
   EXPECT_EQ(rows[3].object_type, "");
   const PackResult r = Make(rows, d / "packed.set");
-  ASSERT_TRUE(r.written) << r.fatal;
+  ASSERT_TRUE(r.written) << r.First(Grade::kFatal);
   EXPECT_EQ(r.output_path, d / "packed.h4r");
   EXPECT_EQ(r.packed, 7);
   const std::string a = ReadAll(r.output_path);
@@ -193,7 +193,7 @@ TEST(Writer, SizeCellOutOfDateUsesTheFile) {
   WriteAll(f + "game_maps.m.h4c", std::string(300, 'c'));
   const PackResult r = Make({{"sound", "sound.s", "1000", f}, {"game_maps", "game_maps.m", "999", f}}, d / "o.h4r");
   ASSERT_TRUE(r.written);
-  EXPECT_EQ(r.warnings.size(), 2u);
+  EXPECT_EQ(r.Texts(Grade::kWarning).size(), 2u);
   const std::vector<EntryRow> listed = ListRows(d / "o.h4r");
   EXPECT_EQ(listed[0].unpacked_size, 1219u);
   EXPECT_EQ(listed[1].unpacked_size, 316u);
@@ -216,7 +216,7 @@ TEST(Writer, RunsThatStopLeaveNothingBehind) {
   // The output folder does not exist.
   r = Make({MakeRowFromFile(f, "table.a")}, d / "missing/mod.h4r");
   EXPECT_FALSE(r.written);
-  EXPECT_EQ(r.fatal, "Cannot create file " + (d / "missing/mod.h4r"));
+  EXPECT_EQ(r.First(Grade::kFatal), "Cannot create file " + (d / "missing/mod.h4r"));
   EXPECT_FALSE(Exists(d / "missing"));
   // No work file stays in the output folder, after failures or success.
   r = Make({MakeRowFromFile(f, "table.a")}, d / "out/mod.h4r");
@@ -254,7 +254,7 @@ TEST(Writer, RoundTripThroughExtractionForEveryType) {
   }
   const PackResult r = Make(rows, two / "again");
   ASSERT_TRUE(r.written) << PackMessage(r);
-  EXPECT_TRUE(r.warnings.empty());
+  EXPECT_TRUE(r.Texts(Grade::kWarning).empty());
   EXPECT_EQ(Snapshot(one.path() / "extracted"), first);  // sources only read, nothing added beside them
 
   const std::vector<EntryRow> listed = ListRows(two / "again.h4r");

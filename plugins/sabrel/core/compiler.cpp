@@ -2,13 +2,13 @@
 // index, then the payloads back to back in index order).
 #include "compiler.h"
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "binio.h"
 #include "gzip/gzip.h"
+#include "h4r/record.h"
 #include "platform/files.h"
 #include "text.h"
 
@@ -16,52 +16,36 @@ namespace vantrel::sabrel {
 
 namespace fs = std::filesystem;
 
-std::string SoundHeader(uint32_t mp3_size) {
-  std::string h(reinterpret_cast<const char*>(kSoundHeaderPrefix), sizeof kSoundHeaderPrefix);
-  AppendLE16(h, 0);
-  // nearbyint rounds half to even in the default rounding mode.
-  const double units = std::nearbyint(double(mp3_size) / 780000.0);
-  h.push_back(char(uint32_t(units) & 0xFF));
-  AppendLE16(h, 1);
-  AppendLE32(h, mp3_size);
-  return h;
-}
-
-std::string MapHeader(uint32_t size) {
-  std::string h(reinterpret_cast<const char*>(kMapHeaderPrefix), sizeof kMapHeaderPrefix);
-  AppendLE32(h, size);
-  return h;
-}
-
 std::string SourceFileOf(const PackRow& row) {
   return row.source_folder + row.object_name + std::string(h4r::KindOf(row.object_type).extension);
 }
-
-bool NothingToPack(const std::vector<PackRow>& rows) { return rows.empty() || rows[0].object_type.empty(); }
 
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
 constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;  // offsets and sizes are 32-bit
 
+std::string DeveloperPathOf(const PackRow& row, const PackOptions& options) {
+  return options.developer_path ? options.developer_path(row) : row.source_folder;
+}
+
 // The size of a row's record in the index: its stored name (object name and
-// suffix) and its folder as the developer path.
-uint64_t RecordSizeOf(const PackRow& row) {
-  return h4r::RecordSize(row.object_name.size() + h4r::kNameSuffix.size(), row.source_folder.size());
+// suffix) and its developer path.
+uint64_t RecordSizeOf(const PackRow& row, const PackOptions& options) {
+  return h4r::RecordSize(row.object_name.size() + h4r::kNameSuffix.size(), DeveloperPathOf(row, options).size());
 }
 
 // One index record, kept in memory until the payload area's start is known.
 struct IndexEntry {
   uint64_t payload_at;  // within the payload scratch file
-  uint32_t stored, unpacked, storage;
-  std::string name, folder;
+  h4r::Record record;   // its offset is set when the index is written
 };
 
 // Appends one row's payload to `payloads`; false with `why` on failure, in
 // which case the payload file is cut back to where it was.
 class PayloadWriter {
  public:
-  explicit PayloadWriter(std::FILE* f) : f_(f) {}
+  PayloadWriter(std::FILE* f, const PackOptions& options) : f_(f), options_(options) {}
 
   bool Pack(const PackRow& row, IndexEntry& e, std::string& why, std::string& warning) {
     const off_t start = ftello(f_);
@@ -81,13 +65,15 @@ class PayloadWriter {
 
  private:
   bool PackInto(const PackRow& row, IndexEntry& e, std::string& why, std::string& warning) {
-    e.name = row.object_name + std::string(h4r::kNameSuffix);
-    e.folder = row.source_folder;
-    if (e.name.size() > 0xFFFF) {
+    h4r::Record& rec = e.record;
+    rec.name = row.object_name + std::string(h4r::kNameSuffix);
+    rec.developer_path = DeveloperPathOf(row, options_);
+    const std::string_view too_long = h4r::RecordTooLong(rec);
+    if (too_long == "stored name") {
       why = "the object name is longer than 65531 bytes, which the archive cannot hold";
       return false;
     }
-    if (e.folder.size() > 0xFFFF) {
+    if (!too_long.empty()) {
       why = "the source folder is longer than 65535 bytes, which the archive cannot hold";
       return false;
     }
@@ -114,17 +100,15 @@ class PayloadWriter {
     }
     const bool gzip = kind.gzipped;
     // The kinds with a header: the sound header and the map header.
-    const std::string header = kind.object_type == "sound"       ? SoundHeader(actual)
-                               : kind.object_type == "game_maps" ? MapHeader(actual)
-                                                                 : std::string();
+    const std::string header = h4r::PayloadHeader(kind, actual);
     if (!gzip && size + kind.header_size > room_) {
       // Known before a byte is copied: the archive cannot take this file.
       too_big_ = true;
       why = source + " does not fit: the archive would be larger than an archive can hold (4 GiB)";
       return false;
     }
-    e.unpacked = actual + uint32_t(header.size());
-    e.storage = gzip ? h4r::kStoredGzip : h4r::kStoredUnchanged;
+    rec.unpacked = actual + uint32_t(header.size());
+    rec.storage = gzip ? h4r::kStoredGzip : h4r::kStoredUnchanged;
     const off_t before = ftello(f_);
     uint64_t copied = 0;
     if (!(gzip ? Gzip(row.object_name, header, in.get(), copied, why) : Store(header, in.get(), copied, why)))
@@ -139,7 +123,7 @@ class PayloadWriter {
       why = "the archive would be larger than an archive can hold (4 GiB)";
       return false;
     }
-    e.stored = uint32_t(after - before);
+    rec.stored = uint32_t(after - before);
     return true;
   }
 
@@ -201,6 +185,7 @@ class PayloadWriter {
   }
 
   std::FILE* f_;
+  const PackOptions& options_;
   bool write_failed_ = false;
   bool too_big_ = false;
   uint64_t room_ = kMaxArchive;
@@ -216,10 +201,11 @@ class PayloadWriter {
 
 // What the stored (not compressed) rows alone put into the archive, with the
 // header and every row's record: when this passes 4 GiB, no run can succeed.
-uint64_t KnownArchiveSize(const std::vector<PackRow>& rows) {
+uint64_t KnownArchiveSize(const std::vector<PackRow>& rows, const PackOptions& options) {
   uint64_t total = h4r::kHeaderSize + h4r::kCountSize;
+  for (const h4r::Record& extra : options.extra_objects) total += extra.Size();
   for (const PackRow& row : rows) {
-    total += RecordSizeOf(row);
+    total += RecordSizeOf(row, options);
     const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
     if (kind.gzipped) continue;
     const auto size = FileSizeOf(SourceFileOf(row));
@@ -240,7 +226,8 @@ bool CopyAll(std::FILE* from, std::FILE* to) {
 
 }  // namespace
 
-PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chosen_output, ProgressSink& progress) {
+PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chosen_output, ProgressSink& progress,
+                       const PackOptions& options) {
   PackResult r;
   r.rows = int(rows.size());
   r.output_path = ChangeFileExt(chosen_output, ".h4r");
@@ -248,17 +235,24 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   const fs::path out_path = ToPath(SaveTarget(r.output_path));
   std::error_code ec;
   if (fs::exists(out_path, ec) && !fs::is_regular_file(out_path, ec)) {
-    r.fatal = "Cannot create file " + r.output_path + ": it is not a regular file";
+    r.Stop("Cannot create file " + r.output_path + ": it is not a regular file", r.output_path);
     return r;
   }
   const fs::path folder = out_path.has_parent_path() ? out_path.parent_path() : fs::current_path(ec);
   if (IsReadOnlyForUser(PathText(out_path))) {
-    r.fatal = "Cannot create file " + r.output_path + kReadOnlyNote;
+    r.Stop("Cannot create file " + r.output_path + kReadOnlyNote, r.output_path);
     return r;
   }
   const std::string too_big = r.output_path + " would be larger than an archive can hold (4 GiB); nothing was written.";
-  if (KnownArchiveSize(rows) > kMaxArchive) {
-    r.fatal = too_big;
+  for (const h4r::Record& extra : options.extra_objects) {
+    if (!extra.IsExtra() || !h4r::RecordTooLong(extra).empty()) {
+      r.Stop("Cannot create file " + r.output_path + ": an extra object's record is not one the archive can hold",
+             r.output_path);
+      return r;
+    }
+  }
+  if (KnownArchiveSize(rows, options) > kMaxArchive) {
+    r.Stop(too_big, r.output_path);
     return r;
   }
 
@@ -268,34 +262,38 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   std::FILE* payloads = payload_file.file();
   std::FILE* archive = archive_file.file();
   if (!payloads || !archive) {
-    r.fatal = "Cannot create file " + r.output_path;
+    r.Stop("Cannot create file " + r.output_path, r.output_path);
     return r;
   }
 
   progress.Start(int64_t(rows.size()));
-  PayloadWriter writer(payloads);
+  PayloadWriter writer(payloads, options);
   std::vector<IndexEntry> index;
   uint64_t index_size = h4r::kCountSize;
+  for (const h4r::Record& extra : options.extra_objects) index_size += extra.Size();
   uint64_t payload_size = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     IndexEntry e;
     std::string why, warning;
-    const uint64_t record = RecordSizeOf(rows[i]);
+    const uint64_t record = RecordSizeOf(rows[i], options);
     const uint64_t used = h4r::kHeaderSize + index_size + record + payload_size;
     writer.SetRoom(used < kMaxArchive ? kMaxArchive - used : 0);
     if (writer.Pack(rows[i], e, why, warning)) {
       index_size += record;
-      payload_size += e.stored;
+      payload_size += e.record.stored;
       index.push_back(std::move(e));
-      if (!warning.empty()) r.warnings.push_back(warning);
+      if (!warning.empty()) r.Warn(warning, SourceFileOf(rows[i]), "row " + std::to_string(i + 1));
     } else {
       r.failed.push_back({int(i) + 1, rows[i].object_name, why});
+      r.Fail("row " + std::to_string(i + 1) + " (" + rows[i].object_name + "): " + why, SourceFileOf(rows[i]),
+             "row " + std::to_string(i + 1));
       if (writer.WriteFailed() || writer.TooBig()) {
         // Going on would only leave the rows after this one out as well.
         progress.Finish();
-        r.fatal = writer.TooBig()
-                      ? too_big
-                      : "Cannot write the work file beside " + r.output_path + " (disk full?); nothing was written.";
+        r.Stop(writer.TooBig()
+                   ? too_big
+                   : "Cannot write the work file beside " + r.output_path + " (disk full?); nothing was written.",
+               r.output_path);
         return r;
       }
     }
@@ -304,47 +302,42 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   progress.Finish();
 
   if (index.empty()) {
-    r.fatal = rows.empty() ? "Nothing to pack." : "No file could be packed; " + r.output_path + " was not written.";
+    if (rows.empty()) r.Stop("Nothing to pack.");
     return r;
   }
   const off_t payload_bytes = ftello(payloads);
   const uint64_t first_payload = h4r::kHeaderSize + index_size;
   if (payload_bytes < 0 || std::fflush(payloads) != 0) {
-    r.fatal = "Cannot write the work file beside " + r.output_path + " (disk full?)";
+    r.Stop("Cannot write the work file beside " + r.output_path + " (disk full?)", r.output_path);
     return r;
   }
   if (first_payload + uint64_t(payload_bytes) > kMaxArchive) {
-    r.fatal = too_big;
+    r.Stop(too_big, r.output_path);
     return r;
   }
 
-  std::string head(reinterpret_cast<const char*>(h4r::kSignature), sizeof h4r::kSignature);
-  AppendLE32(head, h4r::kHeaderSize);  // the index follows the header
-  AppendLE32(head, uint32_t(index.size()));
+  // Header and index, the entries' records first, then the extra objects.
+  std::string head = h4r::EncodeHeader(h4r::kHeaderSize);  // the index follows the header
+  AppendLE32(head, uint32_t(index.size() + options.extra_objects.size()));
   bool ok = std::fwrite(head.data(), 1, head.size(), archive) == head.size();
   std::string rec;
-  for (const IndexEntry& e : index) {
+  for (IndexEntry& e : index) {
     rec.clear();
-    AppendLE32(rec, uint32_t(first_payload + e.payload_at));
-    AppendLE32(rec, e.stored);
-    AppendLE32(rec, e.unpacked);
-    AppendLE32(rec, 0);
-    AppendLE16(rec, uint16_t(e.name.size()));
-    rec += e.name;
-    AppendLE16(rec, uint16_t(e.folder.size()));
-    rec += e.folder;
-    AppendLE16(rec, 0);  // no link name
-    AppendLE32(rec, e.storage);
+    e.record.offset = uint32_t(first_payload + e.payload_at);
+    h4r::EncodeRecord(e.record, rec);
     ok = ok && std::fwrite(rec.data(), 1, rec.size(), archive) == rec.size();
   }
+  rec.clear();
+  for (const h4r::Record& extra : options.extra_objects) h4r::EncodeRecord(extra, rec);
+  ok = ok && std::fwrite(rec.data(), 1, rec.size(), archive) == rec.size();
   ok = ok && CopyAll(payloads, archive);
   if (!ok) {
-    r.fatal = "Cannot write " + r.output_path + " (disk full?); nothing was written.";
+    r.Stop("Cannot write " + r.output_path + " (disk full?); nothing was written.", r.output_path);
     return r;
   }
   std::string why;
   if (!archive_file.CommitTo(PathText(out_path), why)) {
-    r.fatal = SaveFailure("Cannot create file " + r.output_path, why);
+    r.Stop(SaveFailure("Cannot create file " + r.output_path, why), r.output_path);
     return r;
   }
   r.written = true;
@@ -354,8 +347,10 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
 
 std::string PackMessage(const PackResult& r) {
   std::string msg;
-  if (!r.written)
-    msg = r.fatal;
+  if (r.Fatal())
+    msg = r.First(Grade::kFatal);
+  else if (!r.written)
+    msg = "No file could be packed; " + r.output_path + " was not written.";
   else if (r.failed.empty())
     msg = "All files sucesfully packed.";
   else
@@ -365,7 +360,7 @@ std::string PackMessage(const PackResult& r) {
   for (const PackFailure& f : r.failed)
     lines.push_back("row " + std::to_string(f.row) + " (" + f.object_name + "): " + f.reason);
   msg += FirstAndMore(lines, kFailuresShown);
-  for (const std::string& w : r.warnings) msg += "\n" + w;
+  for (const std::string& w : r.Texts(Grade::kWarning)) msg += "\n" + w;
   return msg;
 }
 

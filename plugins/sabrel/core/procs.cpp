@@ -53,6 +53,8 @@ PresetGrid PresetFromRows(const std::vector<PackRow>& rows, const std::vector<in
   return g;
 }
 
+bool NothingToPack(const std::vector<PackRow>& rows) { return rows.empty() || rows[0].object_type.empty(); }
+
 std::vector<PackRow> RowsFromPreset(const PresetGrid& g) {
   std::vector<PackRow> rows;
   for (int r = 1; r < g.rows; ++r)
@@ -60,6 +62,12 @@ std::vector<PackRow> RowsFromPreset(const PresetGrid& g) {
         {g.Cell(r, kPackObjectType), g.Cell(r, kPackObjectName), g.Cell(r, kPackSize), g.Cell(r, kPackFolder)});
   // An empty list is one placeholder row: no entries.
   if (rows.size() == 1 && rows[0].Empty()) rows.clear();
+  return rows;
+}
+
+std::vector<PackRow> EntriesOfPreset(const PresetGrid& g) {
+  std::vector<PackRow> rows = RowsFromPreset(g);
+  if (NothingToPack(rows)) rows.clear();
   return rows;
 }
 

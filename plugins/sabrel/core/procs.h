@@ -35,6 +35,9 @@ std::string EntryNameFromFile(const std::string& file_name);
 // Throws PlatformError("Cannot open file <path>") when the file can't be measured.
 PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name);
 
+// Nothing to pack: no rows, or row 1 has no object type.
+bool NothingToPack(const std::vector<PackRow>& rows);
+
 // `path` with its extension (from the last dot of the last component) replaced
 // by `ext`, or `ext` appended when it has none.
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
@@ -59,8 +62,11 @@ inline constexpr int kMaxPresetRows = 200000;
 // The grid of an entry list: the title row, then one row per entry (an empty
 // list keeps one empty placeholder row).
 PresetGrid PresetFromRows(const std::vector<PackRow>& rows, const std::vector<int>& widths = {});
-// The entry rows of a loaded grid (rows 1..rows-1, columns 0..3).
+// The rows of a loaded grid (rows 1..rows-1, columns 0..3), as the file holds them.
 std::vector<PackRow> RowsFromPreset(const PresetGrid& grid);
+// The entry list a loaded grid stands for: its rows, or none when the first
+// has no object type (nothing there can be packed: the empty list).
+std::vector<PackRow> EntriesOfPreset(const PresetGrid& grid);
 
 // Writes the preset file; false with `error` = "Cannot Create <path>" when it
 // can't be written (nothing is left under that name then; an existing file

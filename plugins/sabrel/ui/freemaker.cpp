@@ -257,9 +257,7 @@ void TFreeForm::Load1Click() {
     dialogs_.ShowError(this, FromMessage(error));
     return;
   }
-  rows_ = RowsFromPreset(grid);
-  // A list whose first entry has no object type is the empty list.
-  if (!rows_.empty() && rows_[0].object_type.empty()) rows_.clear();
+  rows_ = EntriesOfPreset(grid);
   for (int c = 0; c < kPackColumns && c < int(grid.widths.size()); ++c)
     FreeGrid->setColumnWidth(c, grid.widths[size_t(c)]);
   ShowRows();
@@ -302,11 +300,7 @@ void TFreeForm::MakeClick() {
   ui::BarProgress progress(FreeBar, this);
   const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress);
   FreeBar->hide();
-  const QString text = FromMessage(PackMessage(result));
-  if (result.written)
-    dialogs_.Message(this, QApplication::applicationName(), text);
-  else
-    dialogs_.ShowError(this, text);
+  ui::ShowResult(dialogs_, this, result, result.written, PackMessage(result));
 }
 
 void TFreeForm::keyPressEvent(QKeyEvent* e) {

@@ -1,0 +1,40 @@
+#include "result.h"
+
+#include <algorithm>
+
+namespace vantrel {
+
+void Result::Add(Grade grade, std::string text, std::string file, std::string place) {
+  grade_ = std::max(grade_, grade);
+  if (messages_.size() < kMaxKept)
+    messages_.push_back({grade, std::move(text), std::move(file), std::move(place)});
+  else
+    ++not_kept_;
+}
+
+void Result::Merge(const Result& other) {
+  for (const Message& m : other.messages_) Add(m.grade, m.text, m.file, m.place);
+  grade_ = std::max(grade_, other.grade_);
+  not_kept_ += other.not_kept_;
+}
+
+std::vector<std::string> Result::Texts() const {
+  std::vector<std::string> out;
+  for (const Message& m : messages_) out.push_back(m.text);
+  return out;
+}
+
+std::vector<std::string> Result::Texts(Grade only) const {
+  std::vector<std::string> out;
+  for (const Message& m : messages_)
+    if (m.grade == only) out.push_back(m.text);
+  return out;
+}
+
+std::string Result::First(Grade only) const {
+  for (const Message& m : messages_)
+    if (m.grade == only) return m.text;
+  return {};
+}
+
+}  // namespace vantrel
