@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const auto r = vantrel::pellum::DecodeFrames(bytes, vantrel::pellum::ImageKind::Creature, state, progress);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!r.ok) {
-      std::fprintf(stderr, "decode failed: %s\n", r.reason.c_str());
+    if (!r.Succeeded()) {
+      std::fprintf(stderr, "decode failed: %s\n", r.Reason().c_str());
       return 1;
     }
     pixels = 0;

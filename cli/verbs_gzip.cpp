@@ -23,7 +23,7 @@ int RunCodec(const Args& in, bool pack, const char* usage) {
     std::string workspace = a.Has("--workspace") ? a.options["--workspace"] : ".";
     if (workspace.empty() || workspace.back() != '/') workspace += '/';
     const tindra::InPlaceResult r = tindra::GzipInPlace(args[0], workspace + tindra::kWorkingFileName, pack, &sink);
-    if (!r.message.empty()) std::fprintf(stderr, "%s\n", r.message.c_str());
+    PrintMessages(r);
     switch (r.outcome) {
       case tindra::InPlaceResult::Outcome::kDone: return 0;
       case tindra::InPlaceResult::Outcome::kRefused: return kInPlaceRefused;

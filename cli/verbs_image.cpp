@@ -25,17 +25,18 @@ int ImageVerb(const Args& in) {
   const DecodeResult r =
       kind == ImageKind::Creature ? LoadCreatureFrames(file, state, progress) : LoadLayerFrames(file, state, progress);
   const BmpSaveReport saved = SaveBmpSequence(base, r.frames);
-  if (!saved.error.empty()) {
-    std::fprintf(stderr, "%s\n%zu of %zu frames were written.\n", saved.error.c_str(), saved.written, r.frames.size());
+  if (!saved.Succeeded()) {
+    PrintMessages(saved);
+    std::fprintf(stderr, "%zu of %zu frames were written.\n", saved.written, r.frames.size());
     return 1;
   }
   // Width and height are those the viewer shows: the last frame's, after a whole decode.
-  if (r.ok)
+  if (r.Succeeded())
     std::printf("%s\t%u\t%d\t%d\n", FileTypeText(kind), unsigned(r.count), state.last_width, state.last_height);
   else
     std::printf("%s\t%u\t\t\n", FileTypeText(kind), unsigned(r.count));
-  if (!r.ok) {
-    std::fprintf(stderr, "Bad data in file %s: %s\n", file.c_str(), r.reason.c_str());
+  if (!r.Succeeded()) {
+    std::fprintf(stderr, "Bad data in file %s: %s\n", file.c_str(), r.Reason().c_str());
     return 1;
   }
   return 0;

@@ -17,8 +17,8 @@ int TableVerb(const Args& in) {
   WorkingOn(args[1]);
   TableGrid grid;
   const LoadResult loaded = LoadTable(args[1], grid);
-  if (!loaded.ok) {
-    std::fprintf(stderr, "%s\n", loaded.error.c_str());
+  if (!loaded.Succeeded()) {
+    PrintMessages(loaded);
     return 2;
   }
   std::string error;

@@ -52,7 +52,7 @@ TEST(DemoArchive, TheWholeRoad) {
   // 3. The table loads and saves byte for byte; it holds a multi-line text.
   const std::string table = ws + "extracted/table/table.demo_names";
   oskary::TableGrid grid;
-  ASSERT_TRUE(oskary::LoadTable(table, grid).ok);
+  ASSERT_TRUE(oskary::LoadTable(table, grid).Succeeded());
   EXPECT_GE(grid.RowCount(), 24);
   bool multiline = false;
   for (int r = 0; r < grid.RowCount(); ++r)
@@ -66,7 +66,7 @@ TEST(DemoArchive, TheWholeRoad) {
   pellum::DecoderState st;
   const pellum::DecodeResult walk =
       pellum::LoadCreatureFrames(ws + "extracted/actor_sequence/actor_sequence.demo_walk", st, p);
-  ASSERT_TRUE(walk.ok) << walk.reason;
+  ASSERT_TRUE(walk.Succeeded()) << walk.Reason();
   ASSERT_EQ(walk.frames.size(), 10u);
   EXPECT_EQ(walk.frames[0].name, "walk01");
   for (const pellum::Frame& f : walk.frames) EXPECT_EQ(f.width * 1000 + f.height, 96 * 1000 + 112);
@@ -79,7 +79,7 @@ TEST(DemoArchive, TheWholeRoad) {
   EXPECT_NE(walk.frames[0].Pixels()[size_t(100) * 96 + 40], walk.frames[2].Pixels()[size_t(100) * 96 + 40])
       << "the legs move between frames";
   const pellum::DecodeResult banner = pellum::LoadLayerFrames(ws + "extracted/layers/layers.demo_banner", st, p);
-  ASSERT_TRUE(banner.ok) << banner.reason;
+  ASSERT_TRUE(banner.Succeeded()) << banner.Reason();
   ASSERT_EQ(banner.frames.size(), 3u);
   EXPECT_EQ(banner.frames[1].name, "emblem");
 

@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes += uint64_t(f.PixelCount()) * 4;
   }
   if (bytes > kMaxFrameDataBytes) vantrel::fuzz::Finding("frame memory over the limit");
-  if (!r.ok && r.reason.empty()) vantrel::fuzz::Finding("a failure without a reason");
+  if (!r.Succeeded() && r.Reason().empty()) vantrel::fuzz::Finding("a failure without a reason");
   return 0;
 }

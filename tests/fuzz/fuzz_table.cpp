@@ -6,8 +6,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantrel::oskary;
   TableGrid grid;
   const LoadResult r = LoadTable(vantrel::fuzz::InputFile(data, size, "table"), grid);
-  if (!r.ok) {
-    if (r.error.empty()) vantrel::fuzz::Finding("a failure without a message");
+  if (!r.Succeeded()) {
+    if (r.First(vantrel::Grade::kFatal).empty()) vantrel::fuzz::Finding("a failure without a message");
     return 0;
   }
   if (r.row_count > 0) {

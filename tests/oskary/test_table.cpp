@@ -18,7 +18,7 @@ std::string Le32(uint32_t v) { return Le16(uint16_t(v)) + Le16(uint16_t(v >> 16)
 TableGrid Load(const std::string& path, LoadResult* result = nullptr) {
   TableGrid g;
   LoadResult r = LoadTable(path, g);
-  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.Succeeded()) << r.First(Grade::kFatal);
   if (result) *result = r;
   return g;
 }
@@ -93,14 +93,14 @@ TEST(TableCodec, HostileCountsAreRefusedQuickly) {
     TableGrid g;
     g.SetCell(0, 0, "left from before");
     const LoadResult r = LoadTable(d / "bad", g);
-    EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_NE(r.error.find(d / "bad"), std::string::npos) << r.error;
-    EXPECT_NE(r.error.find(c.says), std::string::npos) << c.name << ": " << r.error;
+    EXPECT_FALSE(r.Succeeded()) << c.name;
+    EXPECT_NE(r.First(Grade::kFatal).find(d / "bad"), std::string::npos) << r.First(Grade::kFatal);
+    EXPECT_NE(r.First(Grade::kFatal).find(c.says), std::string::npos) << c.name << ": " << r.First(Grade::kFatal);
     EXPECT_EQ(g.RowCount(), 1);  // an empty grid after a failed load
     EXPECT_EQ(g.Cell(0, 0), "");
   }
   TableGrid g;
-  EXPECT_EQ(LoadTable(d / "missing", g).error, "Cannot open file " + (d / "missing"));
+  EXPECT_EQ(LoadTable(d / "missing", g).First(Grade::kFatal), "Cannot open file " + (d / "missing"));
   // A negative row count means no rows.
   WriteAll(d / "neg", Le32(0xFFFFFFFF));
   LoadResult r;

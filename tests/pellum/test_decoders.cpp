@@ -30,7 +30,7 @@ TEST(Decoders, FortyThreeByteLayerExample) {
   ASSERT_EQ(file.size(), 43u);
   DecoderState st;
   const DecodeResult r = Decode(file, ImageKind::Layer, &st);
-  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_TRUE(r.Succeeded()) << r.Reason();
   ASSERT_EQ(r.frames.size(), 1u);
   const Frame& f = r.frames[0];
   EXPECT_EQ(f.name, "f1");
@@ -51,16 +51,16 @@ TEST(Decoders, CountsAndTheCreatureHeader) {
   } cases[] = {{5, 3}, {1, 1}, {2, 1}, {0, 0}, {6, 3}};
   for (const Case& c : cases) {
     const DecodeResult r = Decode(CreatureFile(std::vector<FrameSpec>(c.frames, f), 0, c.stored), ImageKind::Creature);
-    EXPECT_TRUE(r.ok) << c.stored << ": " << r.reason;
+    EXPECT_TRUE(r.Succeeded()) << c.stored << ": " << r.Reason();
     EXPECT_EQ(r.frames.size(), c.frames) << c.stored;
     EXPECT_EQ(r.count, c.frames);
   }
   EXPECT_EQ(Decode(LayerFile(std::vector<FrameSpec>(5, f)), ImageKind::Layer).frames.size(), 5u);
   // Variant 3 starts at 12; another variant at 6 would read the padding as a record.
-  EXPECT_TRUE(Decode(CreatureFile({f}, 3), ImageKind::Creature).ok);
+  EXPECT_TRUE(Decode(CreatureFile({f}, 3), ImageKind::Creature).Succeeded());
   std::string shifted = CreatureFile({f}, 3);
   shifted[2] = 2;  // variant 2: the record is looked for at 6
-  EXPECT_FALSE(Decode(shifted, ImageKind::Creature).ok);
+  EXPECT_FALSE(Decode(shifted, ImageKind::Creature).Succeeded());
 }
 
 TEST(Decoders, CreatureCanvasAgainstLayerCanvas) {
@@ -71,7 +71,7 @@ TEST(Decoders, CreatureCanvasAgainstLayerCanvas) {
   f.palette = {{9, 8, 7}, {1, 2, 3}};
   DecoderState st;
   const DecodeResult c = Decode(CreatureFile({f}), ImageKind::Creature, &st);
-  ASSERT_TRUE(c.ok) << c.reason;
+  ASSERT_TRUE(c.Succeeded()) << c.Reason();
   const Frame& cf = c.frames[0];
   EXPECT_EQ(cf.width, 50);
   EXPECT_EQ(cf.height, 60);
@@ -83,7 +83,7 @@ TEST(Decoders, CreatureCanvasAgainstLayerCanvas) {
   EXPECT_EQ(Px(cf, 49, 59), Bgra(1, 2, 3, 255));
   EXPECT_EQ(cf.transparent, 0x00090807u);  // red 7 in the low byte, green 8, blue 9
   const DecodeResult l = Decode(LayerFile({f}), ImageKind::Layer);
-  ASSERT_TRUE(l.ok);
+  ASSERT_TRUE(l.Succeeded());
   EXPECT_EQ(l.frames[0].width, 40);
   EXPECT_EQ(l.frames[0].height, 40);
   EXPECT_EQ(Px(l.frames[0], 0, 0), Bgra(1, 2, 3, 255));
@@ -98,7 +98,7 @@ TEST(Decoders, AlphaFramesAndTheMarkerScan) {
   const FrameSpec b = SolidFrame("b", 1, 1, 1);
   DecoderState st;
   DecodeResult r = Decode(LayerFile({a, b}), ImageKind::Layer, &st);
-  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_TRUE(r.Succeeded()) << r.Reason();
   ASSERT_EQ(r.frames.size(), 2u);
   EXPECT_EQ(Px(r.frames[0], 0, 0) >> 24, 204u);
   EXPECT_EQ(Px(r.frames[0], 1, 0) >> 24, 51u);
@@ -113,23 +113,23 @@ TEST(Decoders, AlphaFramesAndTheMarkerScan) {
   FrameSpec d = SolidFrame("d", 1, 1, 1);
   std::string file = LayerFile({c, d});
   r = Decode(file, ImageKind::Layer);
-  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_TRUE(r.Succeeded()) << r.Reason();
   EXPECT_EQ(r.frames[1].name, "d");
   // A Creature skips nothing before its scan.
   FrameSpec e = a;
   e.trailing = std::string(3, '\x55');
   r = Decode(CreatureFile({e, d}), ImageKind::Creature);
-  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_TRUE(r.Succeeded()) << r.Reason();
   EXPECT_EQ(r.frames[1].name, "d");
   // The last frame of a file: no scan, even with no marker after it.
   FrameSpec last = a;
   last.trailing.clear();
-  EXPECT_TRUE(Decode(LayerFile({b, last}), ImageKind::Layer).ok);
+  EXPECT_TRUE(Decode(LayerFile({b, last}), ImageKind::Layer).Succeeded());
   // No marker after an alpha frame that is not the last: bad data, the frames before kept.
   FrameSpec lost = a;
   lost.trailing = std::string(8, '\0');
   r = Decode(LayerFile({b, lost}, 3) + std::string(4, '\x09'), ImageKind::Layer);
-  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.Succeeded());
   EXPECT_EQ(r.frames.size(), 1u);
 }
 
@@ -144,20 +144,20 @@ TEST(Decoders, FrameTypesInheritTheAlphaSetting) {
   DecoderState st;
   // 4 then 2 (last frame): the 2 is an alpha frame.
   DecodeResult r = Decode(CreatureFile({four, two}), ImageKind::Creature, &st);
-  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_TRUE(r.Succeeded()) << r.Reason();
   EXPECT_EQ(Px(r.frames[1], 0, 0) >> 24, 17u);
   // 0 then 2: plain.
   FrameSpec plain_two = two;
   plain_two.alpha.clear();
   r = Decode(CreatureFile({zero, plain_two}), ImageKind::Creature, &st);
-  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_TRUE(r.Succeeded()) << r.Reason();
   EXPECT_EQ(Px(r.frames[1], 0, 0) >> 24, 255u);
   // The setting carries over from one file to the next within the same window.
   DecoderState carried;
   Decode(CreatureFile({four}), ImageKind::Creature, &carried);
   EXPECT_TRUE(carried.alpha);
   r = Decode(CreatureFile({two}), ImageKind::Creature, &carried);
-  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(r.Succeeded());
   EXPECT_EQ(Px(r.frames[0], 1, 0) >> 24, 17u);
 }
 
@@ -182,7 +182,7 @@ TEST(Decoders, EmptyRowsAndNoPixels) {
   empty.rows = {{5, 5, 0}, {4, 4, 0}};  // start >= end: nothing drawn, T = 0
   const FrameSpec after = SolidFrame("after", 1, 1);
   const DecodeResult r = Decode(LayerFile({empty, after}), ImageKind::Layer);
-  ASSERT_TRUE(r.ok) << r.reason;
+  ASSERT_TRUE(r.Succeeded()) << r.Reason();
   EXPECT_EQ(r.frames[1].name, "after");  // right after the row table
   EXPECT_EQ(Px(r.frames[0], 2, 1) >> 24, 0u);
 }
@@ -235,10 +235,10 @@ TEST(Decoders, DamagedAndHostileFilesEndWithBadData) {
   };
   for (const Case& c : cases) {
     const DecodeResult r = Decode(c.file, c.kind);
-    EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_FALSE(r.reason.empty()) << c.name;
+    EXPECT_FALSE(r.Succeeded()) << c.name;
+    EXPECT_FALSE(r.Reason().empty()) << c.name;
     if (std::string(c.name) != "cut in the header") {
-      EXPECT_GE(r.frames.size(), 1u) << c.name << ": " << r.reason;
+      EXPECT_GE(r.frames.size(), 1u) << c.name << ": " << r.Reason();
     }
   }
 }

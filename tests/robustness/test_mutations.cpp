@@ -122,7 +122,7 @@ TEST(Mutations, TablesAndPresetListsLoadOrSayWhy) {
     WriteAll(d / "t", Mutate(table, rng));
     oskary::TableGrid g;
     const oskary::LoadResult r = oskary::LoadTable(d / "t", g);
-    ASSERT_TRUE(r.ok || !r.error.empty());
+    ASSERT_TRUE(r.Succeeded() || !r.First(Grade::kFatal).empty());
     WriteAll(d / "p.set", Mutate(preset, rng));
     sabrel::PresetGrid pg;
     std::string error;
@@ -144,7 +144,7 @@ TEST(Mutations, ImagesDecodeOrSayWhy) {
       pellum::DecoderState st;
       NullProgress p;
       const pellum::DecodeResult r = pellum::DecodeFrames(Mutate(seed, rng), kind, st, p);
-      ASSERT_TRUE(r.ok || !r.reason.empty());
+      ASSERT_TRUE(r.Succeeded() || !r.Reason().empty());
       for (const pellum::Frame& f : r.frames) ASSERT_LE(f.PixelCount(), 65535u * 65535u);
     }
   }

@@ -47,7 +47,7 @@ TEST(InPlace, RefusalsTouchNothingAndFailuresPutTheOriginalBack) {
   WriteAll(d / "mine", "mine");
   auto r = GzipInPlace(d / "mine", work, true, &sink);
   EXPECT_EQ(r.outcome, Outcome::kRefused);
-  EXPECT_NE(r.message.find(work), std::string::npos);
+  EXPECT_NE(r.messages().front().text.find(work), std::string::npos);
   EXPECT_EQ(ReadAll(work), "somebody's only copy");
   EXPECT_EQ(ReadAll(d / "mine"), "mine");
   fs::remove(work);
@@ -55,7 +55,7 @@ TEST(InPlace, RefusalsTouchNothingAndFailuresPutTheOriginalBack) {
   chmod((d / "mine").c_str(), 0444);
   r = GzipInPlace(d / "mine", work, true, &sink);
   EXPECT_EQ(r.outcome, Outcome::kRefused);
-  EXPECT_EQ(r.message, "Cannot create file " + (d / "mine") + " (the file is read-only)");
+  EXPECT_EQ(r.messages().front().text, "Cannot create file " + (d / "mine") + " (the file is read-only)");
   EXPECT_EQ(GzipInPlace(d / "gone", work, true, &sink).outcome, Outcome::kRefused);
   // A damaged member: the codec's message, the original back under its name.
   std::string damaged = GzipBytes(TextBytes(20000));
@@ -64,7 +64,7 @@ TEST(InPlace, RefusalsTouchNothingAndFailuresPutTheOriginalBack) {
   r = GzipInPlace(d / "bad.gz", work, false, &sink);
   EXPECT_EQ(r.outcome, Outcome::kFailed);
   EXPECT_EQ(r.codec_result, TGzip::kCloseFailed);
-  EXPECT_EQ(r.message, "Ungzip failed; " + (d / "bad.gz") + " was left as it was.");
+  EXPECT_EQ(r.messages().front().text, "Ungzip failed; " + (d / "bad.gz") + " was left as it was.");
   EXPECT_EQ(sink.errors, std::vector<std::string>{"gzclose Error."});
   EXPECT_TRUE(ReadAll(d / "bad.gz") == damaged);
   EXPECT_FALSE(Exists(work));

@@ -43,18 +43,18 @@ LoadResult LoadTable(const std::string& path, TableGrid& grid) {
   FilePtr f(OpenFile(path, "rb"));
   const auto size = FileSizeOf(path);
   if (!f || !size) {
-    r.error = "Cannot open file " + path;
+    r.Stop("Cannot open file " + path, path);
     return r;
   }
   // Tables are small; a file far beyond any table is refused before it is read.
   constexpr uint64_t kMaxTable = 64ull << 20;
   if (*size > kMaxTable) {
-    r.error = path + ": not a table file (" + std::to_string(*size) + " bytes is far larger than any table)";
+    r.Stop(path + ": not a table file (" + std::to_string(*size) + " bytes is far larger than any table)", path);
     return r;
   }
   std::string bytes(size_t(*size), '\0');
   if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
-    r.error = "Cannot read file " + path;
+    r.Stop("Cannot read file " + path, path);
     return r;
   }
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -62,7 +62,7 @@ LoadResult LoadTable(const std::string& path, TableGrid& grid) {
   size_t pos = 0;
   auto fail = [&](const std::string& what) {
     grid.Clear();
-    r.error = path + ": not a table file, or a damaged one: " + what;
+    r.Stop(path + ": not a table file, or a damaged one: " + what, path);
     return r;
   };
   if (n < 4) return fail("the file is too short to hold the row count");
@@ -100,7 +100,6 @@ LoadResult LoadTable(const std::string& path, TableGrid& grid) {
   if (out.empty()) out.emplace_back();
   grid.rows = std::move(out);
   grid.cols = cols;
-  r.ok = true;
   r.row_count = rows;
   return r;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
+
 namespace vantrel::oskary {
 
 // The editor's grid. Column 0 of a row holds its field count N as decimal
@@ -22,10 +24,10 @@ struct TableGrid {
   void Clear();
 };
 
-struct LoadResult {
-  bool ok = false;
+// Fatal when the table cannot be loaded (the message names the file and the
+// place of the fault; the grid is left empty).
+struct LoadResult : Result {
   int32_t row_count = 0;  // R as stored (the entries counter)
-  std::string error;      // names the file and the place of the fault
 };
 
 // Loads a table file into a fresh grid. Every count is checked against the

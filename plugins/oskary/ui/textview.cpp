@@ -371,15 +371,16 @@ void TTableForm::Open1Click() {
   try {
     oskary::TableGrid grid;
     loaded = LoadTable(vars_.table_path, grid);
-    if (loaded.ok) model_->Reset(std::move(grid));
+    if (loaded.Succeeded()) model_->Reset(std::move(grid));
   } catch (const std::bad_alloc&) {
     EmptyGrid();
-    loaded.ok = false;
-    loaded.error = "Out of memory while opening " + vars_.table_path + ": the table is too large for this computer.";
+    loaded = LoadResult();
+    loaded.Stop("Out of memory while opening " + vars_.table_path + ": the table is too large for this computer.",
+                vars_.table_path);
   }
-  if (!loaded.ok) {
+  if (!loaded.Succeeded()) {
     vars_.modified = modified;
-    dialogs_.ShowError(this, FromMessage(loaded.error));
+    ui::ShowResult(dialogs_, this, loaded, false, loaded.First(Grade::kFatal));
     return;
   }
   TableGrid->setColumnWidth(0, 25);

@@ -103,7 +103,7 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
   Reader in{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
   const bool creature = kind == ImageKind::Creature;
   auto bad = [&](const std::string& why) {
-    res.reason = why;
+    res.Fail(why);  // the frames before the fault stay
     return res;
   };
 
@@ -235,7 +235,6 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
     res.frames.push_back(std::move(f));
     progress.Step();
   }
-  res.ok = true;
   return res;
 }
 
@@ -245,16 +244,16 @@ DecodeResult DecodeFile(const std::string& path, ImageKind kind, DecoderState& s
   const auto size = FileSizeOf(path);
   FilePtr f(OpenFile(path, "rb"));
   if (!f || !size) {
-    res.reason = "cannot open " + path;
+    res.Stop("cannot open " + path, path);
     return res;
   }
   if (*size > kMaxImageFile) {
-    res.reason = path + " is far larger than any image of the game";
+    res.Stop(path + " is far larger than any image of the game", path);
     return res;
   }
   std::string bytes(size_t(*size), '\0');
   if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
-    res.reason = "cannot read " + path;
+    res.Stop("cannot read " + path, path);
     return res;
   }
   return DecodeFrames(bytes, kind, st, progress);

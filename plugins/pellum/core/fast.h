@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sinks.h"
+#include "result.h"
 
 namespace vantrel::pellum {
 
@@ -34,11 +35,13 @@ struct DecoderState {
   int32_t last_width = 0, last_height = 0;
 };
 
-struct DecodeResult {
-  bool ok = false;
+// How a decode went. Failed: bad data (the reason names the frame and the
+// fault; the frames before it are kept). Fatal: the file cannot be read.
+struct DecodeResult : Result {
   uint16_t count = 0;         // N from the header
   std::vector<Frame> frames;  // the frames decoded, also those before a fault
-  std::string reason;         // why the decode stopped (for logs and the command line)
+  // Why the decode stopped (for logs and the command line), or "".
+  std::string Reason() const { return messages().empty() ? std::string() : messages().front().text; }
 };
 
 // Reports while decoding: Start(N) once N is known, Step() after each frame.

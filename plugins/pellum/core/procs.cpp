@@ -105,7 +105,11 @@ BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>&
   BmpSaveReport r;
   const std::vector<std::string> names = BmpNamesFor(base, frames);
   for (size_t i = 0; i < frames.size(); ++i) {
-    if (!WriteBmp(names[i], frames[i], r.error)) return r;
+    std::string error;
+    if (!WriteBmp(names[i], frames[i], error)) {
+      r.Stop(error, names[i]);
+      return r;
+    }
     ++r.written;
     if (step) step();
   }

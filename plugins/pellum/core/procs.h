@@ -40,9 +40,10 @@ bool WriteBmp(const std::string& path, const Frame& frame, std::string& error);
 // ".bmp", so no frame overwrites another.
 std::vector<std::string> BmpNamesFor(const std::string& base, const std::vector<Frame>& frames);
 
-struct BmpSaveReport {
+// Fatal when a frame cannot be written (the message names the file); the
+// frames before it stay written.
+struct BmpSaveReport : Result {
   size_t written = 0;  // frames written, in order
-  std::string error;   // empty when every frame was written
 };
 
 // Writes every frame under BmpNamesFor, stopping at the first that cannot be

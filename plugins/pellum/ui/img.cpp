@@ -313,7 +313,7 @@ void TImgForm::OpenFile(const QString& path) {
                                             : LoadCreatureFrames(vars_.file_path, state_, progress);
   frames_ = std::move(r.frames);
   count_ = r.count;
-  if (r.ok) {
+  if (r.Succeeded()) {
     progress.Finish();
     Label8->setText(QString::number(count_));
     Label13->setText(QString::number(state_.last_width));
@@ -415,9 +415,10 @@ void TImgForm::SaveBtnClick() {
     PB->show();
     const std::string base = ToPathText(choice->file());
     const BmpSaveReport r = SaveBmpSequence(base, frames_, [this] { PB->setValue(PB->value() + 1); });
-    if (!r.error.empty()) {
-      dialogs_.ShowError(this, FromMessage(r.error + "\n" + std::to_string(r.written) + " of " +
-                                           std::to_string(frames_.size()) + " frames were written."));
+    if (!r.Succeeded()) {
+      ui::ShowResult(dialogs_, this, r, false,
+                     r.First(Grade::kFatal) + "\n" + std::to_string(r.written) + " of " +
+                         std::to_string(frames_.size()) + " frames were written.");
       return;  // the bar stays where the save stopped
     }
   }

@@ -53,19 +53,20 @@ InPlaceResult GzipInPlace(const std::string& file, const std::string& working_fi
   std::error_code ec;
   // A working file left from an interrupted run may be someone's only copy: never touch it.
   if (fs::exists(ToPath(working_file), ec)) {
-    r.message = "A working file from an earlier run is still there:\n" + working_file +
-                "\nIt may hold a file's only copy. Move it away or delete it, then try again.";
+    r.Stop("A working file from an earlier run is still there:\n" + working_file +
+               "\nIt may hold a file's only copy. Move it away or delete it, then try again.",
+           working_file);
     return r;
   }
   // A file marked read-only is not replaced; any other keeps its permissions.
   if (IsReadOnlyForUser(chosen)) {
-    r.message = "Cannot create file " + chosen + kReadOnlyNote;
+    r.Stop("Cannot create file " + chosen + kReadOnlyNote, chosen);
     return r;
   }
   const std::optional<FileOwnership> ownership = OwnershipOf(chosen);
   std::string why;
   if (!MoveFileTo(chosen, working_file, why)) {
-    r.message = "Cannot move " + chosen + " to the working file " + working_file + ": " + why;
+    r.Stop("Cannot move " + chosen + " to the working file " + working_file + ": " + why, chosen);
     return r;
   }
   TGzip gz(codec_messages);
@@ -84,9 +85,10 @@ InPlaceResult GzipInPlace(const std::string& file, const std::string& working_fi
   std::string back_why;
   const char* what = pack ? "Gzip" : "Ungzip";
   if (MoveFileTo(working_file, chosen, back_why))
-    r.message = std::string(what) + " failed; " + chosen + " was left as it was.";
+    r.Fail(std::string(what) + " failed; " + chosen + " was left as it was.", chosen);
   else
-    r.message = std::string(what) + " failed, and the original could not be put back: it is in " + working_file + ".";
+    r.Fail(std::string(what) + " failed, and the original could not be put back: it is in " + working_file + ".",
+           chosen);
   return r;
 }
 

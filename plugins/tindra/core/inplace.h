@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "result.h"
+
 namespace vantrel {
 class MessageSink;
 }
@@ -13,7 +15,8 @@ namespace vantrel::tindra {
 
 inline constexpr const char* kWorkingFileName = "gz.tmp";
 
-struct InPlaceResult {
+// Fatal when nothing was touched (refused), failed when the codec failed.
+struct InPlaceResult : Result {
   enum class Outcome {
     kDone,     // the file holds the packed (unpacked) bytes, with its permissions
     kRefused,  // nothing was touched: a working file is left over, the file is read-only, or it can't be moved
@@ -21,7 +24,7 @@ struct InPlaceResult {
   };
   Outcome outcome = Outcome::kRefused;
   int codec_result = 0;  // the codec's result code (kFailed)
-  std::string message;   // what went wrong (empty when done); the codec's own messages go to its sink
+  // The message says what went wrong; the codec's own messages go to its sink.
 };
 
 // Packs (`pack`) or unpacks `file` in place through `working_file`. A

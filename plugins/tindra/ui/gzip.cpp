@@ -105,7 +105,7 @@ void TGZForm::InPlace(bool pack) {
   CodecBox box(dialogs_, this);
   const InPlaceResult r = GzipInPlace(vars_.chosen_file, vars_.workspace + kWorkingFileName, pack, &box);
   if (r.outcome != InPlaceResult::Outcome::kDone) {
-    dialogs_.ShowError(this, FromMessage(r.message));
+    ui::ShowResult(dialogs_, this, r, false, r.messages().front().text);
     Label3->setText(kNotDone);
     return;
   }
