@@ -1,5 +1,5 @@
 // tindra's two exports: the menu text and the modal gzip tool window.
 #include "pluginexport.h"
-#include "ui/gzip.h"
+#include "ui/gzform.h"
 
 VANTREL_DEFINE_PLUGIN("Gzip utility", vantrel::tindra::TGZForm)

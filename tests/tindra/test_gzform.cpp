@@ -17,7 +17,7 @@
 #include "fixtures.h"
 #include "platform/library.h"
 #include "platform/registry.h"
-#include "plugins/tindra/ui/gzip.h"
+#include "plugins/tindra/ui/gzform.h"
 #include "testsupport.h"
 
 using namespace vantrel;

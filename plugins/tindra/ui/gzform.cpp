@@ -1,6 +1,6 @@
 // The gzip tool window: pick any file, pack or unpack it in place through the
 // working file "gz.tmp" of the workspace.
-#include "gzip.h"
+#include "gzform.h"
 
 #include <QLabel>
 #include <QLineEdit>
