@@ -2,6 +2,8 @@
 """Writes test archives in the game's layout for the benchmarks.
 
 make_archive.py many OUT N         N small table entries (index-heavy)
+make_archive.py varied OUT N       N small entries in random order: mixed object types,
+                                   names, folders and unpacked sizes (for sorting)
 make_archive.py text OUT N SIZE    N gzip text entries of about SIZE bytes each;
                                    also writes OUT.members.gz, the same members joined
 """
@@ -22,6 +24,21 @@ def archive(records):
 def main():
     kind, out = sys.argv[1], sys.argv[2]
     random.seed(7)
+    if kind == "varied":
+        n = int(sys.argv[3])
+        payload = gzip.compress(b"x", mtime=0)
+        types = [b"table", b"actor_sequence", b"layers", b"sound", b"Strings", b"bitmap_raw", b"adv_object"]
+        words = [b"Dragon", b"castle", b"gold", b"Hero", b"spell", b"army", b"mana", b"griffin", b"_x", b"9"]
+        recs = []
+        for i in range(n):
+            name = random.choice(types) + b"." + b"".join(random.choice(words) for _ in range(3)) + b"%d" % random.randrange(n)
+            dev = b"D:\\work\\" + random.choice(words) + b"\\"
+            recs.append((name + b".h4d", dev, payload, random.randrange(1 << 24)))
+        with open(out, "wb") as f:
+            f.writelines(archive(recs))
+            for _ in range(n):
+                f.write(payload)
+        return
     if kind == "many":
         n = int(sys.argv[3])
         payload = gzip.compress(b"x", mtime=0)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <algorithm>
+#include <cstring>
 
 #include "codepage.h"
 
@@ -53,36 +54,98 @@ void EntryModel::SetListing(EntryList rows) {
 }
 
 namespace {
-// Text order: blanks first, then without regard to ASCII case, then bytes.
-int CompareText(std::string_view a, std::string_view b) {
-  if (a.empty() != b.empty()) return a.empty() ? -1 : 1;
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
+
+// The order of rows by a number column: each row's key is its number (the
+// complement when descending) above its row index, so equal numbers keep
+// their order and one plain sort of integers does the work.
+std::vector<uint32_t> NumberOrder(const EntryList& rows, int column, bool descending) {
+  std::vector<uint64_t> keys(rows.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const uint32_t v = rows.Number(i, column);
+    keys[i] = uint64_t(descending ? ~v : v) << 32 | i;
   }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+  std::sort(keys.begin(), keys.end());
+  std::vector<uint32_t> order(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) order[k] = uint32_t(keys[k]);
+  return order;
 }
+
+// The order of rows by a text column: blanks first, then without regard to
+// ASCII case, then by bytes, equal texts in their old order. Each row's key
+// holds its first 16 folded bytes as two integers and, for those bytes, which
+// were upper case: texts of up to 16 bytes compare on the key alone. Longer
+// ones are copied once, folded and as they are, side by side into one block,
+// so a comparison reads one place instead of the listing's scattered blocks.
+std::vector<uint32_t> TextOrder(const EntryList& rows, int column, bool descending) {
+  constexpr uint32_t kInKey = 16;
+  struct Key {
+    uint64_t head[2];  // the first 16 folded bytes, big-endian, zero-padded
+    uint64_t at;       // longer texts: of the folded text in `texts`; the text as it is follows it
+    uint32_t length;
+    uint16_t lower;  // bit 15 - j: byte j was not upper case (upper sorts first among equal folds)
+    uint32_t row;
+  };
+  std::vector<Key> keys(rows.size());
+  std::string texts;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string_view t = rows.Text(i, column);
+    Key& k = keys[i];
+    k.head[0] = k.head[1] = 0;
+    k.lower = 0xFFFF;
+    k.length = uint32_t(t.size());
+    k.row = uint32_t(i);
+    k.at = texts.size();
+    for (size_t j = 0; j < t.size() && j < kInKey; ++j) {
+      const unsigned char c = static_cast<unsigned char>(t[j]);
+      const unsigned char f = static_cast<unsigned char>(std::tolower(c));
+      k.head[j / 8] |= uint64_t(f) << (56 - 8 * (j % 8));
+      if (f != c) k.lower &= uint16_t(~(1u << (15 - j)));
+    }
+    if (t.size() > kInKey) {
+      for (const char c : t) texts.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+      texts.append(t);
+    }
+  }
+  const char* base = texts.data();
+  // -1, 0, 1 as the texts compare (the row index not counted).
+  auto compare = [base](const Key& a, const Key& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0] ? -1 : 1;
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1] ? -1 : 1;
+    if (a.length <= kInKey && b.length <= kInKey) {
+      if (a.length != b.length) return a.length < b.length ? -1 : 1;
+      return a.lower == b.lower ? 0 : a.lower < b.lower ? -1 : 1;
+    }
+    const uint32_t n = std::min(a.length, b.length);
+    if (n > kInKey) {
+      if (const int c = std::memcmp(base + a.at + kInKey, base + b.at + kInKey, n - kInKey)) return c < 0 ? -1 : 1;
+    }
+    if (a.length != b.length) return a.length < b.length ? -1 : 1;
+    const int c = std::memcmp(base + a.at + a.length, base + b.at + b.length, a.length);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  };
+  if (descending)
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+      const int c = compare(b, a);
+      return c < 0 || (c == 0 && a.row < b.row);
+    });
+  else
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+      const int c = compare(a, b);
+      return c < 0 || (c == 0 && a.row < b.row);
+    });
+  std::vector<uint32_t> order(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].row;
+  return order;
+}
+
 }  // namespace
 
 void EntryModel::Sort(int column, bool descending) {
   if (rows_.size() < 2 || column < 0 || column >= kEntryColumns) return;
   emit layoutAboutToBeChanged();
   // Numbers as the grid shows them (extra objects count as 0), texts as text.
-  auto cmp = [this, column](uint32_t a, uint32_t b) {
-    if (IsNumberColumn(column)) {
-      const uint32_t x = rows_.Number(a, column), y = rows_.Number(b, column);
-      return x < y ? -1 : x > y ? 1 : 0;
-    }
-    return CompareText(rows_.Text(a, column), rows_.Text(b, column));
-  };
-  std::vector<uint32_t> order(rows_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  if (descending)
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return cmp(b, a) < 0; });
-  else
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return cmp(a, b) < 0; });
+  const std::vector<uint32_t> order =
+      IsNumberColumn(column) ? NumberOrder(rows_, column, descending) : TextOrder(rows_, column, descending);
   rows_.Reorder(order);
   // The view's current row (and any other kept index) follows its entry.
   const QModelIndexList kept = persistentIndexList();

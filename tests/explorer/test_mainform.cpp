@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <random>
 
 #include "dialogs.h"
 #include "explorer/ui/EntryModel.h"
@@ -375,4 +376,65 @@ TEST(MainWindow, TheFilterListShowsTenItemsAtATime) {
   EXPECT_LE(list->height(), 11 * row);
   EXPECT_GE(list->height(), 9 * row);
   filter->hidePopup();
+}
+
+// The model's sort against a plain stable sort by the grid's rule (numbers as
+// numbers; texts blanks first, then without regard to ASCII case, then by
+// bytes; equal keys in their old order), on rows made to hit every branch:
+// texts equal but for case, sharing more than eight bytes, one a prefix of
+// another, holding NUL, blank; numbers equal and at both ends of the range.
+TEST(EntryModelSort, MatchesTheGridRuleForEveryColumnBothWays) {
+  std::mt19937 rng(11);
+  const std::vector<std::string> parts = {
+      "a", "A", "b", "table.", "TABLE.", "long_shared_prefix_", std::string(1, '\0'), "z", "Z9", "~", "\xE9"};
+  auto text = [&](int max_parts) {
+    std::string t;
+    for (int k = int(rng() % (max_parts + 1)); k > 0; --k) t += parts[rng() % parts.size()];
+    return t;
+  };
+  const std::vector<uint32_t> numbers = {0, 1, 7, 0xFFFFFFFFu, 0x80000000u, 7};
+  EntryList list;
+  for (int i = 0; i < 3000; ++i) {
+    EntryRow r;
+    r.offset = numbers[rng() % numbers.size()] | 1;  // not an extra object: numbers show
+    r.stored_size = numbers[rng() % numbers.size()];
+    r.unpacked_size = uint32_t(rng() % 5);
+    r.object_type = text(2);
+    r.object_name = r.object_type + "." + text(4);
+    r.developer_path = text(3);
+    list.AddEntryRow(r, i + 1);
+  }
+  auto fold = [](std::string_view s) {
+    std::string f(s);
+    for (char& c : f) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return f;
+  };
+  for (int column = 0; column < kEntryColumns; ++column) {
+    for (bool descending : {false, true}) {
+      ui::EntryModel model;
+      EntryList copy;
+      for (size_t i = 0; i < list.size(); ++i) copy.AddEntryRow(list.At(i), int(i) + 1);
+      model.SetListing(std::move(copy));
+      std::vector<EntryRow> want = list.ToVector();
+      auto less = [&](const EntryRow& a, const EntryRow& b) {
+        if (IsNumberColumn(column)) return std::stoull(a.Cell(column)) < std::stoull(b.Cell(column));
+        const std::string x = a.Cell(column), y = b.Cell(column);
+        const std::string fx = fold(x), fy = fold(y);
+        const size_t n = std::min(fx.size(), fy.size());
+        if (const int c = fx.compare(0, n, fy, 0, n)) return c < 0;
+        if (fx.size() != fy.size()) return fx.size() < fy.size();
+        return x < y;
+      };
+      std::stable_sort(want.begin(), want.end(),
+                       [&](const EntryRow& a, const EntryRow& b) { return descending ? less(b, a) : less(a, b); });
+      model.Sort(column, descending);
+      ASSERT_EQ(model.Rows().size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) {
+        const EntryRow got = model.Rows().At(i);
+        ASSERT_TRUE(got.object_name == want[i].object_name && got.developer_path == want[i].developer_path &&
+                    got.offset == want[i].offset && got.stored_size == want[i].stored_size)
+            << "column " << column << (descending ? " descending" : " ascending") << ", row " << i;
+      }
+    }
+  }
 }

@@ -78,10 +78,13 @@ std::string Good() { return ArchiveBuilder().Data("table.good.h4d", GzipBytes("f
 
 TEST(Grades, OkIsTheSuccessText) {
   TempDir d;
-  const Extraction x = ExtractBoth(d, [&] {
-    WriteAll(d / "ok.h4r", Good());
-    return d / "ok.h4r";
-  }(), false);
+  const Extraction x = ExtractBoth(
+      d,
+      [&] {
+        WriteAll(d / "ok.h4r", Good());
+        return d / "ok.h4r";
+      }(),
+      false);
   EXPECT_EQ(x.messages, QStringList{"All files sucesfully extracted."});
   EXPECT_TRUE(x.errors.isEmpty());
   EXPECT_EQ(x.cli.status, 0) << x.cli.err;
@@ -114,10 +117,8 @@ TEST(Grades, FailedNamesEachFailureTheSameWay) {
   TempDir d;
   std::string bad = GzipBytes("broken");
   bad[bad.size() - 5] ^= 0x55;  // the CRC-32 no longer matches
-  WriteAll(d / "mixed.h4r", ArchiveBuilder()
-                                .Data("table.good.h4d", GzipBytes("fine"), 4)
-                                .Data("table.bad.h4d", bad, 6)
-                                .Build());
+  WriteAll(d / "mixed.h4r",
+           ArchiveBuilder().Data("table.good.h4d", GzipBytes("fine"), 4).Data("table.bad.h4d", bad, 6).Build());
   const Extraction x = ExtractBoth(d, d / "mixed.h4r", false);
   ASSERT_EQ(x.messages.size(), 1);
   const std::string summary = x.messages[0].toStdString();
@@ -129,8 +130,7 @@ TEST(Grades, FailedNamesEachFailureTheSameWay) {
   EXPECT_NE(x.cli.err.find("Cannot extract table.bad: " + reason + "\n"), std::string::npos) << x.cli.err;
 
   WriteAll(d / "table.a", "aaa");
-  const Packing p =
-      PackBoth(d, {{"table", "table.a", "3", d / ""}, {"table", "table.gone", "3", d / ""}}, d / "");
+  const Packing p = PackBoth(d, {{"table", "table.a", "3", d / ""}, {"table", "table.gone", "3", d / ""}}, d / "");
   const std::string row = "row 2 (table.gone): cannot open " + (d / "table.gone") + ": No such file or directory";
   ASSERT_EQ(p.messages.size(), 1);
   EXPECT_TRUE(p.messages[0].startsWith("1 of 2 files could not be packed")) << p.messages[0].toStdString();
@@ -142,7 +142,8 @@ TEST(Grades, FailedNamesEachFailureTheSameWay) {
   // command still says rows failed.
   const Packing none = PackBoth(d, {{"table", "table.gone", "3", d / ""}}, d / "");
   ASSERT_EQ(none.errors.size(), 1);
-  EXPECT_TRUE(none.errors[0].contains(QString::fromStdString("row 1" + row.substr(row.find(" ("))))) << none.errors[0].toStdString();
+  EXPECT_TRUE(none.errors[0].contains(QString::fromStdString("row 1" + row.substr(row.find(" (")))))
+      << none.errors[0].toStdString();
   EXPECT_EQ(none.cli.status, 1);
 }
 
