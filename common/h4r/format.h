@@ -20,6 +20,7 @@ inline constexpr uint32_t kHeaderSize = 8;  // archives we write put the index r
 // link name, u32 storage code.
 inline constexpr uint32_t kCountSize = 4;
 inline constexpr uint32_t kRecordFixedSize = 26;         // 4 u32 + 3 u16 + u32, texts excluded
+inline constexpr uint32_t kMaxText = 0xFFFF;             // each text is counted by a u16
 inline constexpr std::string_view kNameSuffix = ".h4d";  // behind every stored name
 inline constexpr int kSuffixLength = 4;
 inline constexpr uint32_t kStoredUnchanged = 1;  // storage code: the file's bytes as they are

@@ -30,13 +30,6 @@ std::string PayloadHeader(const EntryKind& kind, uint32_t size) {
   return {};
 }
 
-std::string_view RecordTooLong(const Record& r) {
-  if (r.name.size() > 0xFFFF) return "stored name";
-  if (r.developer_path.size() > 0xFFFF) return "developer path";
-  if (r.link.size() > 0xFFFF) return "link name";
-  return {};
-}
-
 std::string EncodeHeader(uint32_t index_at) {
   std::string out(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
   AppendLE32(out, index_at);
@@ -53,13 +46,6 @@ void EncodeRecord(const Record& r, std::string& out) {
     out += *text;
   }
   AppendLE32(out, r.storage);
-}
-
-std::string EncodeHeaderAndIndex(const std::vector<Record>& records) {
-  std::string out = EncodeHeader(kHeaderSize);
-  AppendLE32(out, uint32_t(records.size()));
-  for (const Record& r : records) EncodeRecord(r, out);
-  return out;
 }
 
 bool ParseIndex(std::string_view archive, std::vector<Record>& records, std::string& why) {

@@ -26,10 +26,11 @@ struct Record {
   // An extra object: a record without a payload (offset and stored size 0).
   bool IsExtra() const { return offset == 0 && stored == 0; }
   uint64_t Size() const { return RecordSize(name.size(), developer_path.size(), link.size()); }
+  // Each text fits its 16-bit count.
+  bool TextsFit() const {
+    return name.size() <= kMaxText && developer_path.size() <= kMaxText && link.size() <= kMaxText;
+  }
 };
-
-// The texts of a record are counted by 16 bits: "" when it fits, else what is too long.
-std::string_view RecordTooLong(const Record& r);
 
 // ---- payload headers -------------------------------------------------------
 
@@ -50,12 +51,8 @@ std::string PayloadHeader(const EntryKind& kind, uint32_t size);
 // The 8 header bytes: signature, then where the index starts.
 std::string EncodeHeader(uint32_t index_at);
 
-// Appends a record's bytes (its texts must fit, see RecordTooLong).
+// Appends a record's bytes (its texts must fit, see TextsFit).
 void EncodeRecord(const Record& r, std::string& out);
-
-// Header and index of an archive whose index follows the header: the records
-// in order, with the offsets they hold.
-std::string EncodeHeaderAndIndex(const std::vector<Record>& records);
 
 // Decodes the next record the way the game reads an index: a data entry's
 // link is not read (its u16 length and the storage code are skipped as six
@@ -109,7 +106,6 @@ class ByteSource {
     pos_ += n;
     return p;
   }
-  size_t position() const { return pos_; }
 
  private:
   std::string_view bytes_;

@@ -123,16 +123,11 @@ std::vector<uint32_t> TextOrder(const EntryList& rows, int column, bool descendi
     const int c = std::memcmp(base + a.at + a.length, base + b.at + b.length, a.length);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   };
-  if (descending)
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-      const int c = compare(b, a);
-      return c < 0 || (c == 0 && a.row < b.row);
-    });
-  else
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-      const int c = compare(a, b);
-      return c < 0 || (c == 0 && a.row < b.row);
-    });
+  // Equal texts keep their old order either way.
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    const int c = descending ? compare(b, a) : compare(a, b);
+    return c < 0 || (c == 0 && a.row < b.row);
+  });
   std::vector<uint32_t> order(keys.size());
   for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].row;
   return order;

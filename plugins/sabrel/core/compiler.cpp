@@ -25,14 +25,19 @@ namespace {
 constexpr size_t kBlock = 1 << 16;
 constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;  // offsets and sizes are 32-bit
 
-std::string DeveloperPathOf(const PackRow& row, const PackOptions& options) {
-  return options.developer_path ? options.developer_path(row) : row.source_folder;
+// The developer path each row records, asked for once per row.
+std::vector<std::string> DeveloperPaths(const std::vector<PackRow>& rows, const PackOptions& options) {
+  std::vector<std::string> paths;
+  paths.reserve(rows.size());
+  for (const PackRow& row : rows)
+    paths.push_back(options.developer_path ? options.developer_path(row) : row.source_folder);
+  return paths;
 }
 
 // The size of a row's record in the index: its stored name (object name and
 // suffix) and its developer path.
-uint64_t RecordSizeOf(const PackRow& row, const PackOptions& options) {
-  return h4r::RecordSize(row.object_name.size() + h4r::kNameSuffix.size(), DeveloperPathOf(row, options).size());
+uint64_t RecordSizeOf(const PackRow& row, const std::string& developer_path) {
+  return h4r::RecordSize(row.object_name.size() + h4r::kNameSuffix.size(), developer_path.size());
 }
 
 // One index record, kept in memory until the payload area's start is known.
@@ -45,11 +50,12 @@ struct IndexEntry {
 // which case the payload file is cut back to where it was.
 class PayloadWriter {
  public:
-  PayloadWriter(std::FILE* f, const PackOptions& options) : f_(f), options_(options) {}
+  explicit PayloadWriter(std::FILE* f) : f_(f) {}
 
-  bool Pack(const PackRow& row, IndexEntry& e, std::string& why, std::string& warning) {
+  bool Pack(const PackRow& row, const std::string& developer_path, IndexEntry& e, std::string& why,
+            std::string& warning) {
     const off_t start = ftello(f_);
-    const bool ok = start >= 0 && PackInto(row, e, why, warning);
+    const bool ok = start >= 0 && PackInto(row, developer_path, e, why, warning);
     if (!ok) {
       // Leave the payload file as it was before this row.
       std::fflush(f_);
@@ -64,16 +70,16 @@ class PayloadWriter {
   }
 
  private:
-  bool PackInto(const PackRow& row, IndexEntry& e, std::string& why, std::string& warning) {
+  bool PackInto(const PackRow& row, const std::string& developer_path, IndexEntry& e, std::string& why,
+                std::string& warning) {
     h4r::Record& rec = e.record;
     rec.name = row.object_name + std::string(h4r::kNameSuffix);
-    rec.developer_path = DeveloperPathOf(row, options_);
-    const std::string_view too_long = h4r::RecordTooLong(rec);
-    if (too_long == "stored name") {
+    rec.developer_path = developer_path;
+    if (rec.name.size() > h4r::kMaxText) {
       why = "the object name is longer than 65531 bytes, which the archive cannot hold";
       return false;
     }
-    if (!too_long.empty()) {
+    if (!rec.TextsFit()) {
       why = "the source folder is longer than 65535 bytes, which the archive cannot hold";
       return false;
     }
@@ -185,7 +191,6 @@ class PayloadWriter {
   }
 
   std::FILE* f_;
-  const PackOptions& options_;
   bool write_failed_ = false;
   bool too_big_ = false;
   uint64_t room_ = kMaxArchive;
@@ -201,11 +206,13 @@ class PayloadWriter {
 
 // What the stored (not compressed) rows alone put into the archive, with the
 // header and every row's record: when this passes 4 GiB, no run can succeed.
-uint64_t KnownArchiveSize(const std::vector<PackRow>& rows, const PackOptions& options) {
+uint64_t KnownArchiveSize(const std::vector<PackRow>& rows, const std::vector<std::string>& developer_paths,
+                          const std::vector<h4r::Record>& extra_objects) {
   uint64_t total = h4r::kHeaderSize + h4r::kCountSize;
-  for (const h4r::Record& extra : options.extra_objects) total += extra.Size();
-  for (const PackRow& row : rows) {
-    total += RecordSizeOf(row, options);
+  for (const h4r::Record& extra : extra_objects) total += extra.Size();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const PackRow& row = rows[i];
+    total += RecordSizeOf(row, developer_paths[i]);
     const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
     if (kind.gzipped) continue;
     const auto size = FileSizeOf(SourceFileOf(row));
@@ -226,6 +233,10 @@ bool CopyAll(std::FILE* from, std::FILE* to) {
 
 }  // namespace
 
+std::string PackFailureLine(const PackFailure& f) {
+  return "row " + std::to_string(f.row) + " (" + f.object_name + "): " + f.reason;
+}
+
 PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chosen_output, ProgressSink& progress,
                        const PackOptions& options) {
   PackResult r;
@@ -245,13 +256,14 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   }
   const std::string too_big = r.output_path + " would be larger than an archive can hold (4 GiB); nothing was written.";
   for (const h4r::Record& extra : options.extra_objects) {
-    if (!extra.IsExtra() || !h4r::RecordTooLong(extra).empty()) {
+    if (!extra.IsExtra() || !extra.TextsFit()) {
       r.Stop("Cannot create file " + r.output_path + ": an extra object's record is not one the archive can hold",
              r.output_path);
       return r;
     }
   }
-  if (KnownArchiveSize(rows, options) > kMaxArchive) {
+  const std::vector<std::string> developer_paths = DeveloperPaths(rows, options);
+  if (KnownArchiveSize(rows, developer_paths, options.extra_objects) > kMaxArchive) {
     r.Stop(too_big, r.output_path);
     return r;
   }
@@ -267,7 +279,7 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   }
 
   progress.Start(int64_t(rows.size()));
-  PayloadWriter writer(payloads, options);
+  PayloadWriter writer(payloads);
   std::vector<IndexEntry> index;
   uint64_t index_size = h4r::kCountSize;
   for (const h4r::Record& extra : options.extra_objects) index_size += extra.Size();
@@ -275,18 +287,17 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   for (size_t i = 0; i < rows.size(); ++i) {
     IndexEntry e;
     std::string why, warning;
-    const uint64_t record = RecordSizeOf(rows[i], options);
+    const uint64_t record = RecordSizeOf(rows[i], developer_paths[i]);
     const uint64_t used = h4r::kHeaderSize + index_size + record + payload_size;
     writer.SetRoom(used < kMaxArchive ? kMaxArchive - used : 0);
-    if (writer.Pack(rows[i], e, why, warning)) {
+    if (writer.Pack(rows[i], developer_paths[i], e, why, warning)) {
       index_size += record;
       payload_size += e.record.stored;
       index.push_back(std::move(e));
       if (!warning.empty()) r.Warn(warning, SourceFileOf(rows[i]), "row " + std::to_string(i + 1));
     } else {
       r.failed.push_back({int(i) + 1, rows[i].object_name, why});
-      r.Fail("row " + std::to_string(i + 1) + " (" + rows[i].object_name + "): " + why, SourceFileOf(rows[i]),
-             "row " + std::to_string(i + 1));
+      r.Fail(PackFailureLine(r.failed.back()), SourceFileOf(rows[i]), "row " + std::to_string(i + 1));
       if (writer.WriteFailed() || writer.TooBig()) {
         // Going on would only leave the rows after this one out as well.
         progress.Finish();
@@ -357,8 +368,7 @@ std::string PackMessage(const PackResult& r) {
     msg = std::to_string(r.failed.size()) + " of " + std::to_string(r.rows) +
           " files could not be packed and were left out of " + r.output_path + ":";
   std::vector<std::string> lines;
-  for (const PackFailure& f : r.failed)
-    lines.push_back("row " + std::to_string(f.row) + " (" + f.object_name + "): " + f.reason);
+  for (const PackFailure& f : r.failed) lines.push_back(PackFailureLine(f));
   msg += FirstAndMore(lines, kFailuresShown);
   for (const std::string& w : r.Texts(Grade::kWarning)) msg += "\n" + w;
   return msg;

@@ -47,6 +47,9 @@ struct PackOptions {
   std::vector<h4r::Record> extra_objects;
 };
 
+// "row N (object name): reason".
+std::string PackFailureLine(const PackFailure& failure);
+
 // One packing run over every row (empty ones included). Failing rows are left
 // out and reported; the archive's count, index and payloads always agree. The
 // archive is built beside its final name and renamed into place at the end;
