@@ -71,10 +71,10 @@ int PackVerb(const Args& in) {
   std::vector<PackRow> rows;
   if (from_preset) {
     PresetGrid grid;
-    std::string error;
-    if (!LoadPresetList(a.options["--preset"], grid, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
+    const Result loaded = LoadPresetList(a.options["--preset"], grid);
+    if (!loaded.Succeeded()) {
+      PrintMessages(loaded);
+      return ExitStatus(loaded.grade());
     }
     rows = EntriesOfPreset(grid);
   } else {
@@ -108,21 +108,21 @@ int PresetVerb(const Args& in) {
         all_ok = false;
       }
     }
-    std::string error;
     const std::string path = ChangeFileExt(args[1], ".set");
-    if (!WritePresetList(path, PresetFromRows(rows), error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
+    const Result saved = WritePresetList(path, PresetFromRows(rows));
+    if (!saved.Succeeded()) {
+      PrintMessages(saved);
+      return ExitStatus(saved.grade());
     }
     return all_ok ? 0 : 1;
   }
   if (args.size() == 2 && args[0] == "show") {
     WorkingOn(args[1]);
     PresetGrid grid;
-    std::string error;
-    if (!LoadPresetList(args[1], grid, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
+    const Result loaded = LoadPresetList(args[1], grid);
+    if (!loaded.Succeeded()) {
+      PrintMessages(loaded);
+      return ExitStatus(loaded.grade());
     }
     PrintPresetRows(grid);
     return 0;

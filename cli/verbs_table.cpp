@@ -21,17 +21,11 @@ int TableVerb(const Args& in) {
     PrintMessages(loaded);
     return 2;
   }
-  std::string error;
-  bool ok;
-  if (args[0] == "resave")
-    ok = SaveTable(args[2], grid, error);
-  else
-    ok = WriteExport(args[2], args[0] == "csv" ? ExportCsv(grid) : ExportHtml(grid, {}), error);
-  if (!ok) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  const Result saved = args[0] == "resave"
+                           ? SaveTable(args[2], grid)
+                           : WriteExport(args[2], args[0] == "csv" ? ExportCsv(grid) : ExportHtml(grid, {}));
+  PrintMessages(saved);
+  return saved.Succeeded() ? 0 : 1;  // the table was read; only its output failed
 }
 
 }  // namespace vantrel::cli

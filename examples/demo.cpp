@@ -234,8 +234,8 @@ std::string NamesTable() {
   row({"Long note", "Scholar",
        "A long text, to show how the editor wraps it: the scholar kept records of every battle, every treaty and "
        "every harvest for forty years, and the records fill a tower."});
-  std::string bytes, error;
-  EncodeTable(g, bytes, error);
+  std::string bytes;
+  EncodeTable(g, bytes);  // every count cell holds a number, every text is short
   return bytes;
 }
 

@@ -59,7 +59,7 @@ TEST(DemoArchive, TheWholeRoad) {
     for (int c = 1; c < grid.cols; ++c) multiline |= grid.Cell(r, c).find('\n') != std::string::npos;
   EXPECT_TRUE(multiline);
   std::string error;
-  ASSERT_TRUE(oskary::SaveTable(ws + "resaved", grid, error));
+  ASSERT_TRUE(Succeeded(oskary::SaveTable(ws + "resaved", grid), error));
   EXPECT_TRUE(ReadAll(ws + "resaved") == ReadAll(table));
 
   // 4. Both images decode: the walk has 10 frames, some of them alpha frames; the banner 3.

@@ -5,12 +5,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantrel::sabrel;
   PresetGrid grid;
-  std::string error;
-  if (LoadPresetList(vantrel::fuzz::InputFile(data, size, "list.set"), grid, error)) {
+  const vantrel::Result loaded = LoadPresetList(vantrel::fuzz::InputFile(data, size, "list.set"), grid);
+  if (loaded.Succeeded()) {
     if (grid.rows < 2 || grid.rows > kMaxPresetRows || grid.cols < 1 || grid.cols > kMaxPresetColumns)
       vantrel::fuzz::Finding("counts outside their bounds");
     RowsFromPreset(grid);
-  } else if (error.empty()) {
+  } else if (loaded.messages().empty()) {
     vantrel::fuzz::Finding("a failure without a message");
   }
   return 0;

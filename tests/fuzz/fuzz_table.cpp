@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (r.row_count > 0) {
-    std::string bytes, error;
-    if (!EncodeTable(grid, bytes, error)) vantrel::fuzz::Finding("a loaded table does not save");
+    std::string bytes;
+    if (!EncodeTable(grid, bytes).Succeeded()) vantrel::fuzz::Finding("a loaded table does not save");
     if (bytes.size() > size || bytes.compare(0, bytes.size(), reinterpret_cast<const char*>(data), bytes.size()) != 0)
       vantrel::fuzz::Finding("a loaded table saves to other bytes");
   }

@@ -38,7 +38,7 @@ TEST(TableCodec, ThirteenByteExample) {
   EXPECT_EQ(g.Cell(0, 1), "abc");
   EXPECT_EQ(g.Cell(0, 2), "");
   std::string error;
-  ASSERT_TRUE(SaveTable(d / "out", g, error)) << error;
+  ASSERT_TRUE(Succeeded(SaveTable(d / "out", g), error)) << error;
   EXPECT_EQ(Hex(ReadAll(d / "out")), Hex(bytes));
 }
 
@@ -54,7 +54,7 @@ TEST(TableCodec, RaggedRowsLineFeedsAndEmptyTables) {
   // Text typed right of a short row is not saved.
   g.SetCell(2, 3, "typed beyond N");
   std::string error;
-  ASSERT_TRUE(SaveTable(d / "out", g, error));
+  ASSERT_TRUE(Succeeded(SaveTable(d / "out", g), error));
   EXPECT_TRUE(ReadAll(d / "out") == bytes);
   // No rows: one empty grid row and the counter at 0.
   WriteAll(d / "empty", Unhex("00 00 00 00"));
@@ -64,7 +64,7 @@ TEST(TableCodec, RaggedRowsLineFeedsAndEmptyTables) {
   EXPECT_EQ(e.RowCount(), 1);
   EXPECT_EQ(e.cols, 2);
   // Its one grid row has no count: saving is refused and writes nothing.
-  EXPECT_FALSE(SaveTable(d / "empty", e, error));
+  EXPECT_FALSE(Succeeded(SaveTable(d / "empty", e), error));
   EXPECT_EQ(error, "'' is not a valid integer value (row 1)");
   EXPECT_EQ(Hex(ReadAll(d / "empty")), "00 00 00 00");
   // A second, narrower table starts from two columns.
@@ -115,19 +115,19 @@ TEST(TableCodec, SavesThatCannotBeRightAreRefused) {
   g.SetCell(0, 0, "1");
   g.SetCell(0, 1, std::string(70000, 'x'));
   std::string error;
-  EXPECT_FALSE(SaveTable(d / "keep", g, error));
+  EXPECT_FALSE(Succeeded(SaveTable(d / "keep", g), error));
   EXPECT_NE(error.find("65535"), std::string::npos);
   g.SetCell(0, 1, "fine");
   g.SetCell(1, 0, "two");
-  EXPECT_FALSE(SaveTable(d / "keep", g, error));
+  EXPECT_FALSE(Succeeded(SaveTable(d / "keep", g), error));
   EXPECT_EQ(error, "'two' is not a valid integer value (row 2)");
   EXPECT_EQ(ReadAll(d / "keep"), "the earlier table");
-  EXPECT_FALSE(SaveTable(d / "nofolder/t", g, error));
+  EXPECT_FALSE(Succeeded(SaveTable(d / "nofolder/t", g), error));
   // A count cell is written by its low 16 bits, with that many fields.
   TableGrid h;
   h.SetCell(0, 0, "65537");
   h.SetCell(0, 1, "a");
-  ASSERT_TRUE(SaveTable(d / "low", h, error));
+  ASSERT_TRUE(Succeeded(SaveTable(d / "low", h), error));
   EXPECT_EQ(Hex(ReadAll(d / "low")), "01 00 00 00 01 00 01 00 61");
 }
 
@@ -141,7 +141,7 @@ TEST(TableExport, CsvReadsBackInPython) {
   WriteAll(d / "t", TableFile(rows));
   const TableGrid g = Load(d / "t");
   std::string error;
-  ASSERT_TRUE(WriteExport(d / "t.csv", ExportCsv(g), error));
+  ASSERT_TRUE(Succeeded(WriteExport(d / "t.csv", ExportCsv(g)), error));
   const std::string csv = ReadAll(d / "t.csv");
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "3,plain,\"with, comma\",\"say \"\"hi\"\"\"");
   RunResult py = Shell(
@@ -190,7 +190,7 @@ TEST(TableExport, HtmlShowsTheTextsAndNothingElse) {
   EXPECT_NE(html.find("<td bgcolor=\"#D4D0C8\"><b>3</b></td>"), std::string::npos);  // fixed first row
   EXPECT_NE(html.find("<td bgcolor=\"#D4D0C8\">3</td>"), std::string::npos);         // fixed column
   std::string error;
-  ASSERT_TRUE(WriteExport(d / "t.htm", html, error));
+  ASSERT_TRUE(Succeeded(WriteExport(d / "t.htm", html), error));
   // The parser sees only table markup; each cell's text comes back (a <br> read as CR).
   const char* script = R"PY(
 import sys, json
@@ -217,7 +217,7 @@ print(json.dumps({'tags': sorted(p.tags), 'rows': p.rows}))
   EXPECT_NE(py.out.find("[\"3\", \"<script>alert(1)</script>\", \"a & b\", \"x > y\"]"), std::string::npos) << py.out;
   EXPECT_NE(py.out.find("[\"3\", \"cr\\rbreak\", \"\\r\", \"lf\\nstays\"]"), std::string::npos) << py.out;
   EXPECT_NE(py.out.find("[\"3\", \"<br>\", \"&lt;\", \"ok\"]"), std::string::npos) << py.out;
-  EXPECT_FALSE(WriteExport(d / "nofolder/x.htm", html, error));
+  EXPECT_FALSE(Succeeded(WriteExport(d / "nofolder/x.htm", html), error));
   EXPECT_EQ(error, "Cannot Create file " + (d / "nofolder/x.htm"));
 }
 

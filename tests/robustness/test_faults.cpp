@@ -113,9 +113,9 @@ TEST(DiskFull, TablePresetAndBmpSaves) {
   bool table_ok, export_ok, preset_ok, bmp_ok;
   {
     DiskFull full(kLimit);
-    table_ok = oskary::SaveTable(d / "t", grid, e1);
-    export_ok = oskary::WriteExport(d / "t.csv", oskary::ExportCsv(grid), e2);
-    preset_ok = sabrel::WritePresetList(d / "l.set", sabrel::PresetFromRows(rows), e3);
+    table_ok = Succeeded(oskary::SaveTable(d / "t", grid), e1);
+    export_ok = Succeeded(oskary::WriteExport(d / "t.csv", oskary::ExportCsv(grid)), e2);
+    preset_ok = Succeeded(sabrel::WritePresetList(d / "l.set", sabrel::PresetFromRows(rows)), e3);
     bmp_ok = pellum::WriteBmp(pellum::BmpNameFor(d / "x", "f"), frame, e4);
   }
   EXPECT_FALSE(table_ok);
@@ -161,13 +161,13 @@ TEST(SaveTargets, LinksAreFollowedAndDevicesWritten) {
   WriteAll(d / "real/list.set", "old");
   fs::create_symlink(d.path() / "real/list.set", d.path() / "link.set");
   std::string error;
-  ASSERT_TRUE(sabrel::WritePresetList(d / "link.set", sabrel::PresetFromRows({}), error)) << error;
+  ASSERT_TRUE(Succeeded(sabrel::WritePresetList(d / "link.set", sabrel::PresetFromRows({})), error)) << error;
   EXPECT_TRUE(fs::is_symlink(d.path() / "link.set"));
   EXPECT_EQ(ReadAll(d / "real/list.set").substr(0, 3), "4,2");
   // Exports to a device are written to it, never renamed over it.
   oskary::TableGrid grid;
   grid.SetCell(0, 0, "0");
-  ASSERT_TRUE(oskary::WriteExport("/dev/null", oskary::ExportCsv(grid), error)) << error;
+  ASSERT_TRUE(Succeeded(oskary::WriteExport("/dev/null", oskary::ExportCsv(grid)), error)) << error;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   // The packer replaces the archive at the end of a link and keeps the link; it refuses a device.
   fs::create_directories(d.path() / "src");

@@ -57,7 +57,7 @@ Packing PackBoth(const TempDir& d, const std::vector<sabrel::PackRow>& rows, con
   const std::string ws = d / "packer/";
   fs::create_directories(ws);
   std::string error;
-  EXPECT_TRUE(sabrel::WritePresetList(d / "rows.set", sabrel::PresetFromRows(rows), error)) << error;
+  EXPECT_TRUE(Succeeded(sabrel::WritePresetList(d / "rows.set", sabrel::PresetFromRows(rows)), error)) << error;
   ui::ScriptedDialogs dialogs;
   ui::ScopedDialogsOverride scoped(&dialogs);
   sabrel::TFreeForm form(ws);

@@ -113,9 +113,9 @@ TEST(Mutations, TablesAndPresetListsLoadOrSayWhy) {
   std::string preset;
   {
     std::string e;
-    sabrel::WritePresetList(
-        d / "seed.set", sabrel::PresetFromRows({{"sound", "sound.a", "10", "/x/"}, {"table", "table.b", "2", "/y/"}}),
-        e);
+    Succeeded(sabrel::WritePresetList(d / "seed.set", sabrel::PresetFromRows({{"sound", "sound.a", "10", "/x/"},
+                                                                              {"table", "table.b", "2", "/y/"}})),
+              e);
     preset = ReadAll(d / "seed.set");
   }
   for (int i = 0; i < kMutants; ++i) {
@@ -126,7 +126,7 @@ TEST(Mutations, TablesAndPresetListsLoadOrSayWhy) {
     WriteAll(d / "p.set", Mutate(preset, rng));
     sabrel::PresetGrid pg;
     std::string error;
-    ASSERT_TRUE(sabrel::LoadPresetList(d / "p.set", pg, error) || !error.empty());
+    ASSERT_TRUE(Succeeded(sabrel::LoadPresetList(d / "p.set", pg), error) || !error.empty());
   }
 }
 

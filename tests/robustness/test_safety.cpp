@@ -263,13 +263,13 @@ TEST(SpecialFiles, FifoFolderDeviceAndSocketRowsAreLeftOutAtOnce) {
   std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock_path.c_str());
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   std::string error;
-  ASSERT_TRUE(sabrel::WritePresetList(d / "list.set",
-                                      sabrel::PresetFromRows({{"table", "table.fifo", "0", src},
-                                                              {"table", "table.ok", "4", src},
-                                                              {"table", "table.dir", "0", src},
-                                                              {"null", "null", "0", "/dev/"},
-                                                              {"table", "table.sock", "0", src}}),
-                                      error));
+  ASSERT_TRUE(
+      Succeeded(sabrel::WritePresetList(d / "list.set", sabrel::PresetFromRows({{"table", "table.fifo", "0", src},
+                                                                                {"table", "table.ok", "4", src},
+                                                                                {"table", "table.dir", "0", src},
+                                                                                {"null", "null", "0", "/dev/"},
+                                                                                {"table", "table.sock", "0", src}})),
+                error));
   const auto start = std::chrono::steady_clock::now();
   const RunResult r = RunProgram({"timeout", "30", Cli(), "pack", d / "out", "--preset", d / "list.set"});
   close(sock);
@@ -323,7 +323,7 @@ TEST(ScratchFiles, SwappedForALinkNothingIsWrittenOutside) {
       {"table save",
        [&] {
          std::string e;
-         return oskary::SaveTable(d / "t.tbl", grid, e) ? std::string() : e + " ";
+         return Succeeded(oskary::SaveTable(d / "t.tbl", grid), e) ? std::string() : e + " ";
        }},
       {"packing",
        [&] {
@@ -491,22 +491,22 @@ TEST(Permissions, EveryWriterKeepsTheModeAndRefusesReadOnlyFiles) {
       {"table resave", d / "t.tbl",
        [&] {
          std::string e;
-         return oskary::SaveTable(d / "t.tbl", grid, e) ? "" : e;
+         return Succeeded(oskary::SaveTable(d / "t.tbl", grid), e) ? "" : e;
        }},
       {"table csv", d / "t.csv",
        [&] {
          std::string e;
-         return oskary::WriteExport(d / "t.csv", oskary::ExportCsv(grid), e) ? "" : e;
+         return Succeeded(oskary::WriteExport(d / "t.csv", oskary::ExportCsv(grid)), e) ? "" : e;
        }},
       {"table html", d / "t.htm",
        [&] {
          std::string e;
-         return oskary::WriteExport(d / "t.htm", oskary::ExportHtml(grid, {}), e) ? "" : e;
+         return Succeeded(oskary::WriteExport(d / "t.htm", oskary::ExportHtml(grid, {})), e) ? "" : e;
        }},
       {"preset save", d / "p.set",
        [&] {
          std::string e;
-         return sabrel::WritePresetList(d / "p.set", sabrel::PresetFromRows({}), e) ? "" : e;
+         return Succeeded(sabrel::WritePresetList(d / "p.set", sabrel::PresetFromRows({})), e) ? "" : e;
        }},
       {"extraction", d / "extracted/table/table.t",
        [&] {
@@ -560,7 +560,7 @@ TEST(Permissions, EveryWriterKeepsTheModeAndRefusesReadOnlyFiles) {
   WriteAll(d / "t.tbl", "old");
   fs::create_hard_link(d / "t.tbl", d / "t2.tbl");
   std::string e;
-  ASSERT_TRUE(oskary::SaveTable(d / "t.tbl", grid, e));
+  ASSERT_TRUE(Succeeded(oskary::SaveTable(d / "t.tbl", grid), e));
   EXPECT_EQ(ReadAll(d / "t2.tbl"), "old");
 }
 
@@ -682,9 +682,10 @@ TEST(Escapes, ListAndPresetShowKeepOneLinePerEntry) {
   EXPECT_EQ(lines[3][5], "\\t");
 
   std::string error;
-  ASSERT_TRUE(sabrel::WritePresetList(
-      d / "l.set", sabrel::PresetFromRows({{"table", "table.a\tb", "1", "C:\\x\r\n"}, {"table", "c\nd", "2", "/"}}),
-      error));
+  ASSERT_TRUE(
+      Succeeded(sabrel::WritePresetList(d / "l.set", sabrel::PresetFromRows({{"table", "table.a\tb", "1", "C:\\x\r\n"},
+                                                                             {"table", "c\nd", "2", "/"}})),
+                error));
   const RunResult shown = RunProgram({Cli(), "preset", "show", d / "l.set"});
   EXPECT_EQ(shown.out, "table\ttable.a\\tb\t1\tC:\\\\x\\r\\n\ntable\tc\\nd\t2\t/\n");
 }

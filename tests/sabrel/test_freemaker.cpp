@@ -323,8 +323,9 @@ TEST(PackerWindow, SpecialFilesAndWorkFilesAreNeverPacked) {
   EXPECT_EQ(p.Names(), QStringList{"table.a"});
   // A FIFO that made it into the list (through a preset) is left out at once, named.
   std::string error;
-  ASSERT_TRUE(sabrel::WritePresetList(
-      p.ws + "presets/s.set", sabrel::PresetFromRows({{"table", "table.a", "1", f}, {"table", "table.fifo", "0", f}}),
+  ASSERT_TRUE(Succeeded(
+      sabrel::WritePresetList(p.ws + "presets/s.set",
+                              sabrel::PresetFromRows({{"table", "table.a", "1", f}, {"table", "table.fifo", "0", f}})),
       error));
   p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/s.set"));
   p.form->Load1Click();

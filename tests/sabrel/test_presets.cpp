@@ -16,7 +16,7 @@ const std::string kTitles = "0,0,Object type\r\n1,0,Object name\r\n2,0,Size\r\n3
 std::vector<PackRow> Load(const std::string& path, std::string* error = nullptr) {
   PresetGrid g;
   std::string e;
-  EXPECT_TRUE(LoadPresetList(path, g, e)) << e;
+  EXPECT_TRUE(Succeeded(LoadPresetList(path, g), e)) << e;
   if (error) *error = e;
   return RowsFromPreset(g);
 }
@@ -27,7 +27,7 @@ TEST(Presets, ThirteenLineExampleByteForByte) {
   TempDir d;
   const std::vector<PackRow> rows = {{"sound", "sound.abc", "1000", "D:\\mods\\extracted\\sound\\"}};
   std::string error;
-  ASSERT_TRUE(WritePresetList(d / "one.set", PresetFromRows(rows), error));
+  ASSERT_TRUE(Succeeded(WritePresetList(d / "one.set", PresetFromRows(rows)), error));
   const std::string want =
       "4,2\r\n" + kWidths + kTitles + "0,1,sound\r\n1,1,sound.abc\r\n2,1,1000\r\n3,1,D:\\mods\\extracted\\sound\\\r\n";
   EXPECT_EQ(ReadAll(d / "one.set"), want);
@@ -37,18 +37,18 @@ TEST(Presets, ThirteenLineExampleByteForByte) {
 TEST(Presets, EmptyListAndLineBreaksInCells) {
   TempDir d;
   std::string error;
-  ASSERT_TRUE(WritePresetList(d / "empty.set", PresetFromRows({}), error));
+  ASSERT_TRUE(Succeeded(WritePresetList(d / "empty.set", PresetFromRows({})), error));
   EXPECT_EQ(ReadAll(d / "empty.set"), "4,2\r\n" + kWidths + kTitles);
   EXPECT_TRUE(Load(d / "empty.set").empty());
 
   const std::vector<PackRow> rows = {{"table", "two\r\nlines", "1", "/x/"}, {"table", "lf\nonly", "2", "/y/"}};
   PresetGrid g = PresetFromRows(rows, {10, 20, 30, 40});
-  ASSERT_TRUE(WritePresetList(d / "br.set", g, error));
+  ASSERT_TRUE(Succeeded(WritePresetList(d / "br.set", g), error));
   const std::string text = ReadAll(d / "br.set");
   EXPECT_NE(text.find("1,1,two\x09\x08lines\r\n"), std::string::npos);
   EXPECT_NE(text.find("cw 3,40\r\n"), std::string::npos);
   PresetGrid back;
-  ASSERT_TRUE(LoadPresetList(d / "br.set", back, error));
+  ASSERT_TRUE(Succeeded(LoadPresetList(d / "br.set", back), error));
   EXPECT_TRUE(RowsFromPreset(back) == rows);
   EXPECT_EQ(back.widths, (std::vector<int>{10, 20, 30, 40}));
 }
@@ -61,12 +61,12 @@ TEST(Presets, BadFirstLinesAreRefused) {
     WriteAll(d / "bad.set", first + "\r\n" + kWidths + kTitles);
     PresetGrid g;
     std::string error;
-    EXPECT_FALSE(LoadPresetList(d / "bad.set", g, error)) << first;
+    EXPECT_FALSE(Succeeded(LoadPresetList(d / "bad.set", g), error)) << first;
     EXPECT_EQ(error, "File contains no data or corrupt file " + (d / "bad.set")) << first;
   }
   PresetGrid g;
   std::string error;
-  EXPECT_FALSE(LoadPresetList(d / "missing.set", g, error));
+  EXPECT_FALSE(Succeeded(LoadPresetList(d / "missing.set", g), error));
   EXPECT_EQ(error, "Cannot open file " + (d / "missing.set"));
 }
 
@@ -85,7 +85,7 @@ TEST(Presets, OddLinesAreSkippedAndCountsBounded) {
   // object type makes the list empty: nothing in it could be packed.
   PresetGrid odd;
   std::string odd_error;
-  ASSERT_TRUE(LoadPresetList(d / "odd.set", odd, odd_error));
+  ASSERT_TRUE(Succeeded(LoadPresetList(d / "odd.set", odd), odd_error));
   EXPECT_TRUE(EntriesOfPreset(odd).empty());
   odd.cells[{1, kPackObjectType}] = "table";
   EXPECT_EQ(EntriesOfPreset(odd).size(), 2u);
@@ -93,26 +93,26 @@ TEST(Presets, OddLinesAreSkippedAndCountsBounded) {
   WriteAll(d / "big.set", "4,200000\r\n0,1,table\r\n");
   PresetGrid g;
   std::string error;
-  ASSERT_TRUE(LoadPresetList(d / "big.set", g, error));
+  ASSERT_TRUE(Succeeded(LoadPresetList(d / "big.set", g), error));
   EXPECT_EQ(g.rows, 200000);
   EXPECT_EQ(g.cells.size(), 1u);
   // A preset of five entries replaces a longer list.
   std::vector<PackRow> five;
   for (int i = 0; i < 5; ++i) five.push_back({"table", "table." + std::to_string(i), "1", "/f/"});
-  ASSERT_TRUE(WritePresetList(d / "five.set", PresetFromRows(five), error));
+  ASSERT_TRUE(Succeeded(WritePresetList(d / "five.set", PresetFromRows(five)), error));
   EXPECT_EQ(Load(d / "five.set").size(), 5u);
 }
 
 TEST(Presets, FailedWriteKeepsTheEarlierFile) {
   TempDir d;
   std::string error;
-  EXPECT_FALSE(WritePresetList(d / "nofolder/x.set", PresetFromRows({}), error));
+  EXPECT_FALSE(Succeeded(WritePresetList(d / "nofolder/x.set", PresetFromRows({})), error));
   EXPECT_EQ(error, "Cannot Create " + (d / "nofolder/x.set"));
   fs::create_directory(d.path() / "ro");
   WriteAll(d / "ro/list.set", "earlier list");
   fs::permissions(d.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   if (geteuid() != 0) {  // root writes anywhere
-    EXPECT_FALSE(WritePresetList(d / "ro/list.set", PresetFromRows({}), error));
+    EXPECT_FALSE(Succeeded(WritePresetList(d / "ro/list.set", PresetFromRows({})), error));
     EXPECT_EQ(ReadAll(d / "ro/list.set"), "earlier list");
   }
   fs::permissions(d.path() / "ro", fs::perms::owner_all);

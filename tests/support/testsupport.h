@@ -11,10 +11,18 @@
 
 #include "platform/registry.h"
 #include "platform/sinks.h"
+#include "result.h"
 
 namespace vantrel::test {
 
 namespace fs = std::filesystem;
+
+// A core's result in the form many tests assert on: true when it succeeded
+// (ok or warning), `text` its first message ("" when it has none).
+inline bool Succeeded(const Result& r, std::string& text) {
+  text = r.messages().empty() ? std::string() : r.messages().front().text;
+  return r.Succeeded();
+}
 
 // A fresh folder under the system's temp folder, removed with everything in it.
 class TempDir {

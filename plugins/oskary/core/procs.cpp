@@ -104,7 +104,8 @@ LoadResult LoadTable(const std::string& path, TableGrid& grid) {
   return r;
 }
 
-bool EncodeTable(const TableGrid& grid, std::string& out, std::string& error) {
+Result EncodeTable(const TableGrid& grid, std::string& out) {
+  Result result;
   out.clear();
   AppendLE32(out, uint32_t(grid.RowCount()));
   for (int r = 0; r < grid.RowCount(); ++r) {
@@ -114,34 +115,34 @@ bool EncodeTable(const TableGrid& grid, std::string& out, std::string& error) {
     while (!count.empty() && count.back() == ' ') count.pop_back();
     const auto n = ParseI32(count);
     if (!n) {
-      error = "'" + grid.Cell(r, 0) + "' is not a valid integer value (row " + std::to_string(r + 1) + ")";
-      return false;
+      result.Stop("'" + grid.Cell(r, 0) + "' is not a valid integer value (row " + std::to_string(r + 1) + ")", {},
+                  "row " + std::to_string(r + 1));
+      return result;
     }
     const uint16_t fields = uint16_t(uint32_t(*n) & 0xFFFF);  // the low 16 bits, as the format stores it
     AppendLE16(out, fields);
     for (int j = 1; j <= fields; ++j) {
       const std::string& text = grid.Cell(r, j);
       if (text.size() > 0xFFFF) {
-        error = "Row " + std::to_string(r + 1) + ", column " + std::to_string(j) + ": the text is " +
-                std::to_string(text.size()) + " bytes long; a table text holds at most 65535";
-        return false;
+        result.Stop("Row " + std::to_string(r + 1) + ", column " + std::to_string(j) + ": the text is " +
+                        std::to_string(text.size()) + " bytes long; a table text holds at most 65535",
+                    {}, "row " + std::to_string(r + 1));
+        return result;
       }
       AppendLE16(out, uint16_t(text.size()));
       out += text;
     }
   }
-  return true;
+  return result;
 }
 
-bool SaveTable(const std::string& path, const TableGrid& grid, std::string& error) {
+Result SaveTable(const std::string& path, const TableGrid& grid) {
   std::string bytes;
-  if (!EncodeTable(grid, bytes, error)) return false;
+  Result result = EncodeTable(grid, bytes);
   std::string why;
-  if (!SaveWholeFile(path, bytes, "table", &why)) {
-    error = SaveFailure("Cannot create file " + path, why);
-    return false;
-  }
-  return true;
+  if (result.Succeeded() && !SaveWholeFile(path, bytes, "table", &why))
+    result.Stop(SaveFailure("Cannot create file " + path, why), path);
+  return result;
 }
 
 namespace {
@@ -206,11 +207,11 @@ std::string ExportCsv(const TableGrid& grid) {
   return out;
 }
 
-bool WriteExport(const std::string& path, const std::string& bytes, std::string& error) {
+Result WriteExport(const std::string& path, const std::string& bytes) {
+  Result result;
   std::string why;
-  if (SaveWholeFile(path, bytes, "export", &why)) return true;
-  error = SaveFailure("Cannot Create file " + path, why);
-  return false;
+  if (!SaveWholeFile(path, bytes, "export", &why)) result.Stop(SaveFailure("Cannot Create file " + path, why), path);
+  return result;
 }
 
 }  // namespace vantrel::oskary

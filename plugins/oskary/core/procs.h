@@ -39,10 +39,11 @@ LoadResult LoadTable(const std::string& path, TableGrid& grid);
 // number in column 0. Refused before anything is written (the file stays as it
 // was) when a count cell holds no number or a text is longer than 65535 bytes.
 // Written beside the target and renamed into place.
-bool SaveTable(const std::string& path, const TableGrid& grid, std::string& error);
+// Fatal with the reason (the row and column, or why the file can't be written).
+Result SaveTable(const std::string& path, const TableGrid& grid);
 
 // The table file's bytes for a grid (the same rules as SaveTable).
-bool EncodeTable(const TableGrid& grid, std::string& out, std::string& error);
+Result EncodeTable(const TableGrid& grid, std::string& out);
 
 struct ExportOptions {
   bool fixed_first_row = false;
@@ -60,7 +61,7 @@ std::string ExportHtml(const TableGrid& grid, const ExportOptions& options);
 std::string ExportCsv(const TableGrid& grid);
 
 // Writes `bytes` to `path` through a scratch file renamed into place;
-// false with "Cannot Create file <path>" on failure.
-bool WriteExport(const std::string& path, const std::string& bytes, std::string& error);
+// fatal "Cannot Create file <path>" on failure.
+Result WriteExport(const std::string& path, const std::string& bytes);
 
 }  // namespace vantrel::oskary

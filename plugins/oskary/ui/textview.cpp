@@ -400,9 +400,9 @@ void TTableForm::SaveClick() {
   spec.file_name = FromPath(vars_.table_path);
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
-  std::string error;
-  if (!SaveTable(ToPathText(choice->file()), model_->Grid(), error)) {
-    dialogs_.ShowError(this, FromMessage(error));
+  const Result saved = SaveTable(ToPathText(choice->file()), model_->Grid());
+  if (!saved.Succeeded()) {
+    ui::ShowResult(dialogs_, this, saved, false, saved.First(Grade::kFatal));
     return;
   }
   const auto [row, col] = model_->TakeUnstored();
@@ -425,8 +425,8 @@ void TTableForm::SaveasClick() {
   options.fixed_first_row = model_->FixedFirstRow();
   options.fixed_color = kFixedColor.name().mid(1).toUpper().toStdString();
   const std::string bytes = choice->filter_index == 2 ? ExportCsv(model_->Grid()) : ExportHtml(model_->Grid(), options);
-  std::string error;
-  if (!WriteExport(ToPathText(choice->file()), bytes, error)) dialogs_.ShowError(this, FromMessage(error));
+  const Result written = WriteExport(ToPathText(choice->file()), bytes);
+  if (!written.Succeeded()) ui::ShowResult(dialogs_, this, written, false, written.First(Grade::kFatal));
 }
 
 void TTableForm::Exit1Click() { accept(); }

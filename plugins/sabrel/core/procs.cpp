@@ -71,7 +71,8 @@ std::vector<PackRow> EntriesOfPreset(const PresetGrid& g) {
   return rows;
 }
 
-bool WritePresetList(const std::string& path, const PresetGrid& g, std::string& error) {
+Result WritePresetList(const std::string& path, const PresetGrid& g) {
+  Result result;
   std::string out = std::to_string(g.cols) + "," + std::to_string(g.rows) + "\r\n";
   for (int c = 0; c < g.cols; ++c)
     out += "cw " + std::to_string(c) + "," + std::to_string(c < int(g.widths.size()) ? g.widths[c] : 64) + "\r\n";
@@ -85,16 +86,16 @@ bool WritePresetList(const std::string& path, const PresetGrid& g, std::string& 
   }
   // Written beside the target and renamed into place: never a cut list under its name.
   std::string why;
-  if (SaveWholeFile(path, out, "preset", &why)) return true;
-  error = SaveFailure("Cannot Create " + path, why);
-  return false;
+  if (!SaveWholeFile(path, out, "preset", &why)) result.Stop(SaveFailure("Cannot Create " + path, why), path);
+  return result;
 }
 
-bool LoadPresetList(const std::string& path, PresetGrid& grid, std::string& error) {
+Result LoadPresetList(const std::string& path, PresetGrid& grid) {
+  Result result;
   FilePtr f(OpenFile(path, "rb"));
   if (!f) {
-    error = "Cannot open file " + path;
-    return false;
+    result.Stop("Cannot open file " + path, path);
+    return result;
   }
   // Reads one line (without its CR LF); false at the end of the file.
   std::string line;
@@ -112,15 +113,15 @@ bool LoadPresetList(const std::string& path, PresetGrid& grid, std::string& erro
   };
   const std::string corrupt = "File contains no data or corrupt file " + path;
   if (!next_line()) {
-    error = corrupt;
-    return false;
+    result.Stop(corrupt, path);
+    return result;
   }
   const size_t comma = line.find(',');
   const auto cols = ParseI32(line.substr(0, comma));
   const auto rows = comma == std::string::npos ? std::nullopt : ParseI32(line.substr(comma + 1));
   if (!cols || !rows || *cols <= 0 || *rows <= 0 || *cols > kMaxPresetColumns || *rows > kMaxPresetRows) {
-    error = corrupt;
-    return false;
+    result.Stop(corrupt, path);
+    return result;
   }
   PresetGrid g;
   g.cols = *cols;
@@ -152,7 +153,7 @@ bool LoadPresetList(const std::string& path, PresetGrid& grid, std::string& erro
       g.cells[{*row, *col}] = std::move(text);
   }
   grid = std::move(g);
-  return true;
+  return result;
 }
 
 }  // namespace vantrel::sabrel

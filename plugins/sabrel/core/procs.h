@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "result.h"
+
 namespace vantrel::sabrel {
 
 // One row of the entry list: four cells.
@@ -68,14 +70,14 @@ std::vector<PackRow> RowsFromPreset(const PresetGrid& grid);
 // has no object type (nothing there can be packed: the empty list).
 std::vector<PackRow> EntriesOfPreset(const PresetGrid& grid);
 
-// Writes the preset file; false with `error` = "Cannot Create <path>" when it
-// can't be written (nothing is left under that name then; an existing file
-// stays as it was).
-bool WritePresetList(const std::string& path, const PresetGrid& grid, std::string& error);
+// Writes the preset file; fatal "Cannot Create <path>" when it can't be
+// written (nothing is left under that name then; an existing file stays as it
+// was).
+Result WritePresetList(const std::string& path, const PresetGrid& grid);
 
-// Reads a preset file; false with `error` = "Cannot open file <path>" or
-// "File contains no data or corrupt file <path>". Lines that make no sense are
-// skipped; nothing is allocated by a count taken from the file.
-bool LoadPresetList(const std::string& path, PresetGrid& grid, std::string& error);
+// Reads a preset file; fatal "Cannot open file <path>" or "File contains no
+// data or corrupt file <path>". Lines that make no sense are skipped; nothing
+// is allocated by a count taken from the file.
+Result LoadPresetList(const std::string& path, PresetGrid& grid);
 
 }  // namespace vantrel::sabrel

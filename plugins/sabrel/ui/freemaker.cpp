@@ -252,9 +252,9 @@ void TFreeForm::Load1Click() {
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
   PresetGrid grid;
-  std::string error;
-  if (!LoadPresetList(ToPathText(choice->file()), grid, error)) {
-    dialogs_.ShowError(this, FromMessage(error));
+  const Result loaded = LoadPresetList(ToPathText(choice->file()), grid);
+  if (!loaded.Succeeded()) {
+    ui::ShowResult(dialogs_, this, loaded, false, loaded.First(Grade::kFatal));
     return;
   }
   rows_ = EntriesOfPreset(grid);
@@ -274,8 +274,8 @@ void TFreeForm::Save1Click() {
   const std::string path = ChangeFileExt(ToPathText(choice->file()), ".set");
   std::vector<int> widths;
   for (int c = 0; c < kPackColumns; ++c) widths.push_back(FreeGrid->columnWidth(c));
-  std::string error;
-  if (!WritePresetList(path, PresetFromRows(rows_, widths), error)) dialogs_.ShowError(this, FromMessage(error));
+  const Result saved = WritePresetList(path, PresetFromRows(rows_, widths));
+  if (!saved.Succeeded()) ui::ShowResult(dialogs_, this, saved, false, saved.First(Grade::kFatal));
 }
 
 void TFreeForm::Exit1Click() { accept(); }
