@@ -38,12 +38,9 @@ std::vector<PackRow> RowsFromFiles(const Args& files, bool& unmeasured) {
       std::fprintf(stderr, "%s skipped: a work file of an interrupted run, not an input\n", f.c_str());
       continue;
     }
-    try {
-      rows.push_back(MakeRowFromFile(folder, name));
-    } catch (const PlatformError&) {
-      rows.push_back({NthField(name, '.', 1), EntryNameFromFile(name), "", folder});
-      unmeasured = true;
-    }
+    Result measured;
+    rows.push_back(MakeRowFromFile(folder, name, &measured));
+    if (!measured.Succeeded()) unmeasured = true;
   }
   return rows;
 }
@@ -100,13 +97,14 @@ int PresetVerb(const Args& in) {
     bool all_ok = true;
     std::vector<PackRow> rows;
     for (const std::string& f : Args(args.begin() + 2, args.end())) {
-      try {
-        const auto [folder, name] = SplitFile(f);
-        rows.push_back(MakeRowFromFile(folder, name));
-      } catch (const PlatformError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+      const auto [folder, name] = SplitFile(f);
+      Result measured;
+      const PackRow row = MakeRowFromFile(folder, name, &measured);
+      PrintMessages(measured);
+      if (measured.Succeeded())
+        rows.push_back(row);
+      else
         all_ok = false;
-      }
     }
     const std::string path = ChangeFileExt(args[1], ".set");
     const Result saved = WritePresetList(path, PresetFromRows(rows));

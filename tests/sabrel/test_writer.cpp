@@ -317,7 +317,11 @@ TEST(Writer, EntryNamesAndRowsFromFiles) {
     EXPECT_EQ(row.size, "5");
     EXPECT_EQ(row.source_folder, d.path().string() + "/");
   }
-  EXPECT_THROW(MakeRowFromFile(d.path().string() + "/", "missing"), PlatformError);
+  Result missing;
+  const PackRow unmeasured = MakeRowFromFile(d.path().string() + "/", "missing", &missing);
+  EXPECT_EQ(missing.Texts(), std::vector<std::string>{"Cannot open file " + (d / "missing")});
+  EXPECT_EQ(unmeasured.size, "");  // the row stays, without a size
+  EXPECT_EQ(unmeasured.object_name, "missing");
   EXPECT_EQ(ChangeFileExt("a/b.c/mylist", ".h4r"), "a/b.c/mylist.h4r");
   EXPECT_EQ(ChangeFileExt("mylist.txt", ".set"), "mylist.set");
   EXPECT_EQ(ChangeFileExt("x.tar.gz", ".h4r"), "x.tar.h4r");

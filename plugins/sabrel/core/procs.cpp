@@ -17,11 +17,12 @@ std::string EntryNameFromFile(const std::string& name) {
   return name;
 }
 
-PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name) {
+PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name, Result* result) {
   const std::string full = folder + file_name;
   const auto size = FileSizeOf(full);
-  if (!size) throw CannotOpenFile(full);
-  return {NthField(file_name, '.', 1), EntryNameFromFile(file_name), std::to_string(*size), folder};
+  if (!size && result) result->Stop(CannotOpenFile(full).what(), full);
+  return {NthField(file_name, '.', 1), EntryNameFromFile(file_name), size ? std::to_string(*size) : std::string(),
+          folder};
 }
 
 std::string ChangeFileExt(const std::string& path, const std::string& ext) {
@@ -116,16 +117,17 @@ Result LoadPresetList(const std::string& path, PresetGrid& grid) {
     result.Stop(corrupt, path);
     return result;
   }
+  // "<columns>,<rows>", both within their bounds.
   const size_t comma = line.find(',');
-  const auto cols = ParseI32(line.substr(0, comma));
-  const auto rows = comma == std::string::npos ? std::nullopt : ParseI32(line.substr(comma + 1));
-  if (!cols || !rows || *cols <= 0 || *rows <= 0 || *cols > kMaxPresetColumns || *rows > kMaxPresetRows) {
+  const int32_t cols = comma == std::string::npos ? 0 : ParseI32(line.substr(0, comma)).value_or(0);
+  const int32_t rows = comma == std::string::npos ? 0 : ParseI32(line.substr(comma + 1)).value_or(0);
+  if (cols <= 0 || rows <= 0 || cols > kMaxPresetColumns || rows > kMaxPresetRows) {
     result.Stop(corrupt, path);
     return result;
   }
   PresetGrid g;
-  g.cols = *cols;
-  g.rows = *rows < 2 ? 2 : *rows;  // the title row and at least one entry row
+  g.cols = cols;
+  g.rows = rows < 2 ? 2 : rows;  // the title row and at least one entry row
   g.widths.assign(size_t(g.cols), 64);
   for (int c = 0; c < g.cols && c < kPackColumns; ++c) g.widths[size_t(c)] = kPackColumnWidths[c];
   while (next_line()) {

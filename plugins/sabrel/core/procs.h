@@ -34,8 +34,9 @@ std::string EntryNameFromFile(const std::string& file_name);
 
 // The row for `file_name` in `folder` (folder text ending with a separator):
 // type = text before the first dot, name = EntryNameFromFile, size measured now.
-// Throws PlatformError("Cannot open file <path>") when the file can't be measured.
-PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name);
+// A file that can't be measured gets an empty size cell, and `result` (when
+// given) is fatal "Cannot open file <path>".
+PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name, Result* result = nullptr);
 
 // Nothing to pack: no rows, or row 1 has no object type.
 bool NothingToPack(const std::vector<PackRow>& rows);

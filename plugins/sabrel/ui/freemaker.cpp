@@ -191,15 +191,16 @@ void TFreeForm::ShowRows() {
 int TFreeForm::AddFiles(const QStringList& names) {
   int added = 0;
   for (const QString& name : names) {
-    try {
-      rows_.push_back(MakeRowFromFile(ToPathText(Folder()), ToPathText(name)));
-      ++added;
-    } catch (const PlatformError& e) {
+    Result measured;
+    const PackRow row = MakeRowFromFile(ToPathText(Folder()), ToPathText(name), &measured);
+    if (!measured.Succeeded()) {
       // No part of the failing file's row stays; the files before it do.
       ShowRows();
-      dialogs_.ShowError(this, FromMessage(e.what()));
+      ui::ShowResult(dialogs_, this, measured, false, measured.First(Grade::kFatal));
       return added;
     }
+    rows_.push_back(row);
+    ++added;
   }
   ShowRows();
   return added;
