@@ -15,16 +15,31 @@ namespace vantrel {
 
 namespace fs = std::filesystem;
 
+// One extraction run over an archive that is open for reading.
+struct ExtractContext {
+  std::FILE* archive = nullptr;
+  std::string archive_path;
+  std::string workspace;  // ends with '/'
+  // The archive as it was listed: before an output is put in place the open
+  // file must still be that one (not rewritten since).
+  std::optional<FileIdentity> listed;
+  std::string error;     // why the last row failed
+  bool changed = false;  // the archive is no longer the listed one: the run stops
+};
+
+namespace {
+
+// The archive is not the file that was listed (replaced or rewritten since):
+// the rows' offsets no longer describe it.
+std::string ChangedText(const std::string& path) { return path + " changed since it was listed; open it again"; }
+
+// A name usable as one path component: not empty (unless `may_be_empty`), not
+// "." or "..", without '/', '\', ':' or NUL.
 bool IsSafeComponent(std::string_view name, bool may_be_empty) {
   if (name.empty()) return may_be_empty;
   if (name == "." || name == "..") return false;
   return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
-
-ArchiveChanged::ArchiveChanged(const std::string& path)
-    : PlatformError(path + " changed since it was listed; open it again") {}
-
-namespace {
 
 constexpr size_t kCopyBlock = 1 << 16;
 
@@ -51,11 +66,13 @@ bool Prepare(ExtractContext& ctx, const EntryRow& row, std::string_view extensio
   return true;
 }
 
-// The archive must still be the file that was listed.
-void CheckListed(const ExtractContext& ctx) {
-  if (!ctx.listed) return;
+// The archive must still be the file that was listed; false (and
+// ctx.changed) when it is not.
+bool CheckListed(ExtractContext& ctx) {
+  if (!ctx.listed) return true;
   const auto now = IdentityOf(ctx.archive);
-  if (!now || !(*now == *ctx.listed)) throw ArchiveChanged(ctx.archive_path);
+  ctx.changed = !now || !(*now == *ctx.listed);
+  return !ctx.changed;
 }
 
 // Why a row's payload cannot be read: it lies past the end of the archive.
@@ -144,24 +161,11 @@ bool ExtractKind(ExtractContext& ctx, const EntryRow& row, const h4r::EntryKind&
                                : CopyPayload(ctx, row, kind.header_size, out.file());
   // Everything read came from the listed archive, or nothing is kept (and a
   // failure that a change of the archive caused is reported as that change).
-  CheckListed(ctx);
-  if (!ok) return false;
+  if (!CheckListed(ctx) || !ok) return false;
   return out.CommitTo(t.output, ctx.error);
 }
 
 }  // namespace
-
-bool ExtractSound(ExtractContext& ctx, const EntryRow& row) { return ExtractKind(ctx, row, h4r::KindOf("sound")); }
-bool ExtractBink(ExtractContext& ctx, const EntryRow& row) { return ExtractKind(ctx, row, h4r::KindOf("bink")); }
-bool ExtractGameMap(ExtractContext& ctx, const EntryRow& row) {
-  return ExtractKind(ctx, row, h4r::KindOf("game_maps"));
-}
-bool ExtractGzipped(ExtractContext& ctx, const EntryRow& row) { return ExtractKind(ctx, row, h4r::kOtherKind); }
-
-bool ExtractEntry(ExtractContext& ctx, const EntryRow& row) {
-  ctx.error.clear();
-  return ExtractKind(ctx, row, h4r::KindOf(row.object_type));
-}
 
 std::string ExtractedFileOf(const EntryRow& row) {
   return "extracted/" + row.object_type + "/" + row.object_name + std::string(h4r::KindOf(row.object_type).extension);
@@ -169,22 +173,22 @@ std::string ExtractedFileOf(const EntryRow& row) {
 
 Extractor::Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,
                      std::optional<FileIdentity> listed)
-    : ctx_{archive, archive_path, workspace, {}, listed} {}
+    : ctx_(new ExtractContext{archive, archive_path, workspace, listed, {}, false}) {}
+
+Extractor::~Extractor() = default;
 
 bool Extractor::Extract(const EntryRow& row) {
   if (report.Fatal()) return false;
   if (!row.Extractable()) return true;
   ++report.attempted;
-  bool done = false;
-  try {
-    done = ExtractEntry(ctx_, row);
-  } catch (const ArchiveChanged& e) {
-    report.Stop(e.what(), ctx_.archive_path);
+  ctx_->error.clear();
+  if (ExtractKind(*ctx_, row, h4r::KindOf(row.object_type))) return true;
+  if (ctx_->changed) {
+    report.Stop(ChangedText(ctx_->archive_path), ctx_->archive_path);
     return false;
   }
-  if (done) return true;
-  const ExtractFailure failure{row.object_name, ctx_.error};
-  report.Fail(ExtractFailureMessage(failure), ctx_.archive_path, row.object_name);
+  const ExtractFailure failure{row.object_name, ctx_->error};
+  report.Fail(ExtractFailureMessage(failure), ctx_->archive_path, row.object_name);
   if (OnFailure)
     OnFailure(failure);
   else
@@ -203,7 +207,7 @@ FilePtr OpenArchive(const std::string& path, const FileIdentity* listed, Extract
   if (listed) {
     const auto now = IdentityOf(f.get());
     if (!now || !(*now == *listed)) {
-      report.Stop(ArchiveChanged(path).what(), path);
+      report.Stop(ChangedText(path), path);
       return nullptr;
     }
   }

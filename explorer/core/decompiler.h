@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,41 +19,12 @@
 
 namespace vantrel {
 
-// One extraction run over an archive that is open for reading.
-struct ExtractContext {
-  std::FILE* archive = nullptr;
-  std::string archive_path;
-  std::string workspace;  // ends with '/'
-  std::string error;      // why the last routine failed
-  // The archive as it was listed: before an output is put in place the open
-  // file must still be that one (not rewritten since), else ArchiveChanged.
-  std::optional<FileIdentity> listed;
-};
-
-// The archive is not the file that was listed (replaced or rewritten since):
-// the rows' offsets no longer describe it. "<path> changed since it was
-// listed; open it again".
-class ArchiveChanged : public PlatformError {
- public:
-  explicit ArchiveChanged(const std::string& path);
-};
-
-// A name usable as one path component: not empty (unless `may_be_empty`), not
-// "." or "..", without '/', '\', ':' or NUL.
-bool IsSafeComponent(std::string_view name, bool may_be_empty);
-
-// Dispatches on the object type (exact: "sound", "bink", "game_maps", any
-// other). Each routine returns false and sets ctx.error on failure; a failed
-// routine leaves no scratch file and never a partial output under the final name.
 // Each output is written once, into one scratch file beside it (held by its
 // descriptor), straight from the archive, then renamed into place (a file
-// there before keeps its permissions; a read-only one is not replaced).
-// Throws ArchiveChanged when ctx.listed no longer matches the open archive.
-bool ExtractEntry(ExtractContext& ctx, const EntryRow& row);
-bool ExtractSound(ExtractContext& ctx, const EntryRow& row);
-bool ExtractBink(ExtractContext& ctx, const EntryRow& row);
-bool ExtractGameMap(ExtractContext& ctx, const EntryRow& row);
-bool ExtractGzipped(ExtractContext& ctx, const EntryRow& row);
+// there before keeps its permissions; a read-only one is not replaced); a row
+// that fails leaves no scratch file and never a partial output. Names that
+// are not safe file names (empty, ".", "..", holding /, \, : or NUL) are
+// refused.
 
 // The output file of a row, relative to the workspace ("extracted/sound/sound.x.mp3").
 std::string ExtractedFileOf(const EntryRow& row);
@@ -77,6 +49,7 @@ class Extractor {
  public:
   Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,
             std::optional<FileIdentity> listed);
+  ~Extractor();
   // Extracts the row when it is extractable (not an extra object, not empty).
   // False when the run cannot go on (the archive changed: fatal in report).
   bool Extract(const EntryRow& row);
@@ -86,12 +59,13 @@ class Extractor {
   std::function<void(const ExtractFailure&)> OnFailure;
 
  private:
-  ExtractContext ctx_;
+  std::unique_ptr<struct ExtractContext> ctx_;  // the run's state (decompiler.cpp)
 };
 
 // Extract current / double-click: one row. Fatal "Cannot open file ..." when
-// the archive cannot be opened, the ArchiveChanged text when `listed` is given
-// and the archive is no longer that file (nothing is written then).
+// the archive cannot be opened, "<path> changed since it was listed; open it
+// again" when `listed` is given and the archive is no longer that file
+// (nothing is written then).
 ExtractReport ExtractRow(const std::string& archive_path, const std::string& workspace, const EntryRow& row,
                          const FileIdentity* listed = nullptr);
 
