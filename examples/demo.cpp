@@ -273,7 +273,8 @@ std::vector<DemoFile> DemoFiles() {
   };
 }
 
-std::string MakeDemoArchive(const std::string& path) {
+Result MakeDemoArchive(const std::string& path) {
+  Result made;
   // The resources as files, the way the explorer extracts them.
   std::error_code ec;
   const fs::path out = fs::absolute(ToPath(path), ec);
@@ -282,7 +283,10 @@ std::string MakeDemoArchive(const std::string& path) {
   fs::create_directories(src, ec);
   std::vector<sabrel::PackRow> rows;
   for (const DemoFile& f : DemoFiles()) {
-    if (!SaveWholeFile(PathText(src / f.extracted_name), f.bytes, "demo")) return "cannot write " + PathText(src);
+    if (!SaveWholeFile(PathText(src / f.extracted_name), f.bytes, "demo")) {
+      made.Stop("cannot write " + PathText(src), PathText(src));
+      return made;
+    }
     rows.push_back(sabrel::MakeRowFromFile(PathText(src) + "/", f.extracted_name));
   }
   // Each entry records "demo\<object type>\" as where it came from (the
@@ -298,8 +302,8 @@ std::string MakeDemoArchive(const std::string& path) {
   NullProgress progress;
   const sabrel::PackResult r = sabrel::MakeArchive(rows, PathText(out), progress, options);
   fs::remove_all(src, ec);
-  if (!r.written || !r.failed.empty()) return sabrel::PackMessage(r);
-  return {};
+  if (!r.written || !r.failed.empty()) made.Stop(sabrel::PackMessage(r), r.output_path);
+  return made;
 }
 
 }  // namespace vantrel::demo

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
+
 namespace vantrel::demo {
 
 // Writes demo.h4r (or any name) with: table.demo_names, layers.demo_banner,
 // actor_sequence.demo_walk, sound.demo_chime, strings.demo_greeting,
 // bitmap_raw.demo_tile and the extra object adv_object.demo_tree.
-// Returns an empty text, or what went wrong.
-std::string MakeDemoArchive(const std::string& path);
+// Fatal with what went wrong when the archive could not be written.
+Result MakeDemoArchive(const std::string& path);
 
 // The resources' files as the explorer extracts them (object name -> bytes),
 // for tests that check the road end to end.

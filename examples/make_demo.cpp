@@ -8,10 +8,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make-demo OUTPUT.h4r\n");
     return 64;
   }
-  const std::string error = vantrel::demo::MakeDemoArchive(argv[1]);
-  if (!error.empty()) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  const vantrel::Result made = vantrel::demo::MakeDemoArchive(argv[1]);
+  for (const vantrel::Message& m : made.messages()) std::fprintf(stderr, "%s\n", m.text.c_str());
+  return made.Succeeded() ? 0 : 1;
 }

@@ -35,18 +35,18 @@ PluginScan ScanPlugins(const std::string& workspace) {
     const std::string path = workspace + name;
     std::error_code ec;
     if (!fs::is_regular_file(ToPath(path), ec)) {
-      scan.problems.push_back(path + ": not a file");
+      scan.Warn(path + ": not a file", path);
       continue;
     }
     std::string error;
     auto lib = Library::Load(path, error);
     if (!lib) {
-      scan.problems.push_back(path + ": " + error);
+      scan.Warn(path + ": " + error, path);
       continue;
     }
     auto get_params = reinterpret_cast<VantrelGetParamsFn>(lib->Symbol(VANTREL_GETPARAMS_NAME));
     if (!get_params || !lib->Symbol(VANTREL_SHOWMODAL_NAME)) {
-      scan.problems.push_back(path + ": not a plug-in (GetParams or ShowModal missing)");
+      scan.Warn(path + ": not a plug-in (GetParams or ShowModal missing)", path);
       continue;
     }
     const char* caption = get_params();
@@ -55,21 +55,31 @@ PluginScan ScanPlugins(const std::string& workspace) {
   return scan;
 }
 
-std::string RunPlugin(const std::string& workspace, const std::string& file, const std::function<void()>& before_unload,
-                      bool* result) {
+Result RunPlugin(const std::string& workspace, const std::string& file, const std::function<void()>& before_unload,
+                 bool* result) {
+  Result run;
   const std::string path = workspace + file;
   std::error_code ec;
-  if (!fs::is_regular_file(ToPath(path), ec)) return "The plug-in file " + path + " is missing.";
+  if (!fs::is_regular_file(ToPath(path), ec)) {
+    run.Stop("The plug-in file " + path + " is missing.", path);
+    return run;
+  }
   std::string error;
   auto lib = Library::Load(path, error);
-  if (!lib) return "Cannot load the plug-in " + path + ": " + error;
+  if (!lib) {
+    run.Stop("Cannot load the plug-in " + path + ": " + error, path);
+    return run;
+  }
   auto show = reinterpret_cast<VantrelShowModalFn>(lib->Symbol(VANTREL_SHOWMODAL_NAME));
-  if (!show) return "The plug-in " + path + " has no ShowModal.";
+  if (!show) {
+    run.Stop("The plug-in " + path + " has no ShowModal.", path);
+    return run;
+  }
   const unsigned char ok = show(workspace.c_str());
   if (result) *result = ok != 0;
   if (before_unload) before_unload();
   lib.reset();
-  return {};
+  return run;
 }
 
 }  // namespace vantrel

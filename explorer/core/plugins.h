@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
+
 namespace vantrel {
 
 // Names (without folder) of the entries of `folder` whose names end in ".vnp"
@@ -20,9 +22,9 @@ struct PluginItem {
   std::string file;     // name without folder: the item's link to its file
 };
 
-struct PluginScan {
-  std::vector<PluginItem> items;      // in scan order (the menu lists them reversed)
-  std::vector<std::string> problems;  // files skipped, each with the reason
+// The plug-ins found; a warning names each file skipped, with the reason.
+struct PluginScan : Result {
+  std::vector<PluginItem> items;  // in scan order (the menu lists them reversed)
 };
 
 // Loads each plug-in file of the workspace, copies its menu text and unloads it.
@@ -30,9 +32,9 @@ struct PluginScan {
 PluginScan ScanPlugins(const std::string& workspace);
 
 // Loads workspace + file, calls ShowModal(workspace) and unloads the library;
-// `before_unload` runs between the call and the unload. Returns an empty text,
-// or why the plug-in could not be run; `result` receives ShowModal's result.
-std::string RunPlugin(const std::string& workspace, const std::string& file, const std::function<void()>& before_unload,
-                      bool* result = nullptr);
+// `before_unload` runs between the call and the unload. Fatal with why when
+// the plug-in could not be run; `result` receives ShowModal's result.
+Result RunPlugin(const std::string& workspace, const std::string& file, const std::function<void()>& before_unload,
+                 bool* result = nullptr);
 
 }  // namespace vantrel

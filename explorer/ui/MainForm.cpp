@@ -187,7 +187,7 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   pal.setColor(QPalette::Base, QColor(244, 248, 255));
   AGrid->setPalette(pal);
   const PluginScan scan = ScanPlugins(vars_.workspace);
-  plugin_problems_ = scan.problems;
+  plugin_problems_ = scan.Texts(Grade::kWarning);
   AddPluginItems(scan);
 
   // Centred on the screen.
@@ -349,11 +349,11 @@ void TMainForm::About1Click() {
 
 void TMainForm::MenuClick(QAction* item) {
   const std::string file = ToPathText(item->data().toString());
-  const std::string error = RunPlugin(vars_.workspace, file, [] {
+  const Result run = RunPlugin(vars_.workspace, file, [] {
     // Nothing of the plug-in may outlive its library.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   });
-  if (!error.empty()) dialogs_.ShowError(this, FromMessage(error));
+  if (!run.Succeeded()) ui::ShowResult(dialogs_, this, run, false, run.First(Grade::kFatal));
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

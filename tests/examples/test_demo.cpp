@@ -22,7 +22,7 @@ using namespace vantrel::test;
 TEST(DemoArchive, TheWholeRoad) {
   TempDir d;
   const std::string ws = d.path().string() + "/";
-  ASSERT_EQ(demo::MakeDemoArchive(ws + "demo.h4r"), "");
+  ASSERT_EQ(TextOf(demo::MakeDemoArchive(ws + "demo.h4r")), "");
   EXPECT_FALSE(Exists(ws + ".demo-sources"));  // the generator cleans up after itself
 
   // 1. The explorer lists it: every resource, then the grey extra-object row.
@@ -106,7 +106,7 @@ TEST(DemoArchive, TheWholeRoad) {
 // kept beside this test, and its index reads back field by field.
 TEST(DemoArchive, WriterMakesTheReferenceBytes) {
   TempDir d;
-  ASSERT_EQ(demo::MakeDemoArchive(d / "demo.h4r"), "");
+  ASSERT_EQ(TextOf(demo::MakeDemoArchive(d / "demo.h4r")), "");
   const std::string made = ReadAll(d / "demo.h4r");
   EXPECT_TRUE(made == ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r")) << "the demo archive's bytes changed";
 

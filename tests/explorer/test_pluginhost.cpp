@@ -135,9 +135,9 @@ TEST(PluginHost, AnExceptionInAPluginWindowComesBackAsFalseWithAnErrorBox) {
   std::string error;
   {
     ScopedDialogsOverride guard(&h.dialogs);  // the host's own boxes, as the application object shows them
-    error = RunPlugin(
+    error = TextOf(RunPlugin(
         h.dir.path().string() + "/", "throw.vnp",
-        [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result);
+        [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result));
   }
   EXPECT_EQ(error, "");
   EXPECT_FALSE(result);

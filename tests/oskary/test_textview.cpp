@@ -250,8 +250,8 @@ TEST(TablePlugin, ExitReturnsTrueAndTheCloseBoxFalse) {
     });
     bool result = !use_exit;
     EXPECT_EQ(
-        RunPlugin(
-            wtext, "oskary.vnp", [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result),
+        TextOf(RunPlugin(
+            wtext, "oskary.vnp", [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result)),
         "");
     EXPECT_EQ(result, use_exit);
     EXPECT_FALSE(Library::IsLoaded(ws / "oskary.vnp"));

@@ -279,9 +279,9 @@ TEST(ImagePlugin, RunsAndUnloads) {
       w->close();
     });
     bool result = true;
-    EXPECT_EQ(RunPlugin(
+    EXPECT_EQ(TextOf(RunPlugin(
                   ws.path().string() + "/", "pellum.vnp",
-                  [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result),
+                  [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }, &result)),
               "");
     EXPECT_FALSE(result);  // no control gives the OK result
     EXPECT_FALSE(Library::IsLoaded(ws / "pellum.vnp"));

@@ -307,7 +307,7 @@ TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
         w->close();
     });
     bool result = !use_exit;
-    EXPECT_EQ(RunPlugin(vars.workspace, "sabrel.vnp", {}, &result), "");
+    EXPECT_EQ(TextOf(RunPlugin(vars.workspace, "sabrel.vnp", {}, &result)), "");
     EXPECT_EQ(result, use_exit);
   }
 }

@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 
 // A core's result in the form many tests assert on: true when it succeeded
 // (ok or warning), `text` its first message ("" when it has none).
+inline std::string TextOf(const Result& r) { return r.messages().empty() ? std::string() : r.messages().front().text; }
 inline bool Succeeded(const Result& r, std::string& text) {
-  text = r.messages().empty() ? std::string() : r.messages().front().text;
+  text = TextOf(r);
   return r.Succeeded();
 }
 
