@@ -48,30 +48,32 @@ void EncodeRecord(const Record& r, std::string& out) {
   AppendLE32(out, r.storage);
 }
 
-bool ParseIndex(std::string_view archive, std::vector<Record>& records, std::string& why) {
+Result ParseIndex(std::string_view archive, std::vector<Record>& records) {
+  Result result;
   ByteSource in(archive);
   const unsigned char* head = in.Take(kHeaderSize);
   if (!head || std::string_view(archive.data(), sizeof kSignature) !=
                    std::string_view(reinterpret_cast<const char*>(kSignature), sizeof kSignature)) {
-    why = "not an archive: no archive header";
-    return false;
+    result.Stop("not an archive: no archive header", {}, "header");
+    return result;
   }
   const uint32_t index_at = GetLE32(head + kIndexPositionAt);
   if (index_at > archive.size() || archive.size() - index_at < kCountSize) {
-    why = "the index lies beyond the end of the file";
-    return false;
+    result.Stop("the index lies beyond the end of the file", {}, "index");
+    return result;
   }
   ByteSource index(archive.substr(index_at));
   const int32_t count = int32_t(GetLE32(index.Take(kCountSize)));
   for (int32_t k = 0; k < count; ++k) {
     Record r;
     if (!DecodeRecord(index, r)) {
-      why = "the file ends inside record " + std::to_string(k + 1) + " of " + std::to_string(count);
-      return false;
+      result.Stop("the file ends inside record " + std::to_string(k + 1) + " of " + std::to_string(count), {},
+                  "record " + std::to_string(k + 1));
+      return result;
     }
     records.push_back(std::move(r));
   }
-  return true;
+  return result;
 }
 
 }  // namespace vantrel::h4r

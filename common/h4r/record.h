@@ -9,6 +9,7 @@
 
 #include "binio.h"
 #include "h4r/format.h"
+#include "result.h"
 
 namespace vantrel::h4r {
 
@@ -112,8 +113,8 @@ class ByteSource {
   size_t pos_ = 0;
 };
 
-// Reads the index of a whole archive held in memory. False with `why` when the
-// header or the index is cut; `records` holds those read before the fault.
-bool ParseIndex(std::string_view archive, std::vector<Record>& records, std::string& why);
+// Reads the index of a whole archive held in memory. Fatal when the header or
+// the index is cut; `records` holds those read before the fault.
+Result ParseIndex(std::string_view archive, std::vector<Record>& records);
 
 }  // namespace vantrel::h4r

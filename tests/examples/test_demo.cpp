@@ -112,7 +112,7 @@ TEST(DemoArchive, WriterMakesTheReferenceBytes) {
 
   std::vector<h4r::Record> index;
   std::string why;
-  ASSERT_TRUE(h4r::ParseIndex(made, index, why)) << why;
+  ASSERT_TRUE(Succeeded(h4r::ParseIndex(made, index), why)) << why;
   ASSERT_EQ(index.size(), 7u);
   EXPECT_EQ(index[0].name, "table.demo_names.h4d");
   EXPECT_EQ(index[0].developer_path, "demo\\table\\");

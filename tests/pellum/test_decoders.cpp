@@ -277,7 +277,7 @@ TEST(Bmp, WrittenFramesReadBack) {
                           Bgra(10, 11, 12, 0), Bgra(13, 14, 15, 0), Bgra(16, 17, 18, 0)};
   std::copy(px, px + 6, f.Pixels());
   std::string error;
-  ASSERT_TRUE(WriteBmp(d / "x_a.bmp", f, error)) << error;
+  ASSERT_TRUE(Succeeded(WriteBmp(d / "x_a.bmp", f), error)) << error;
   const std::string b = ReadAll(d / "x_a.bmp");
   ASSERT_EQ(b.size(), 54u + 2 * 12);  // rows padded to 12 bytes
   EXPECT_EQ(b.substr(0, 2), "BM");
@@ -292,7 +292,7 @@ TEST(Bmp, WrittenFramesReadBack) {
     EXPECT_EQ(id.out.substr(0, 7), "3 2 8 s");  // 8 bits a channel, three channels
     EXPECT_NE(id.out.find("(3,2,1)"), std::string::npos) << id.out;
   }
-  EXPECT_FALSE(WriteBmp(d / "nofolder/x.bmp", f, error));
+  EXPECT_FALSE(Succeeded(WriteBmp(d / "nofolder/x.bmp", f), error));
   EXPECT_EQ(error, "Cannot create file " + (d / "nofolder/x.bmp"));
 }
 

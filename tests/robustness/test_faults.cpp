@@ -116,7 +116,7 @@ TEST(DiskFull, TablePresetAndBmpSaves) {
     table_ok = Succeeded(oskary::SaveTable(d / "t", grid), e1);
     export_ok = Succeeded(oskary::WriteExport(d / "t.csv", oskary::ExportCsv(grid)), e2);
     preset_ok = Succeeded(sabrel::WritePresetList(d / "l.set", sabrel::PresetFromRows(rows)), e3);
-    bmp_ok = pellum::WriteBmp(pellum::BmpNameFor(d / "x", "f"), frame, e4);
+    bmp_ok = Succeeded(pellum::WriteBmp(pellum::BmpNameFor(d / "x", "f"), frame), e4);
   }
   EXPECT_FALSE(table_ok);
   EXPECT_EQ(e1, "Cannot create file " + (d / "t"));

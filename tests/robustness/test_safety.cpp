@@ -517,7 +517,7 @@ TEST(Permissions, EveryWriterKeepsTheModeAndRefusesReadOnlyFiles) {
       {"bmp", d / "b.bmp",
        [&] {
          std::string e;
-         return pellum::WriteBmp(d / "b.bmp", frame, e) ? "" : e;
+         return Succeeded(pellum::WriteBmp(d / "b.bmp", frame), e) ? "" : e;
        }},
       {"archive", d / "m.h4r",
        [&] {

@@ -51,7 +51,7 @@ std::string BmpNameFor(const std::string& base, const std::string& frame_name) {
   return base + "_" + safe + ".bmp";
 }
 
-bool WriteBmp(const std::string& path, const Frame& frame, std::string& error) {
+Result WriteBmp(const std::string& path, const Frame& frame) {
   const uint32_t w = uint32_t(frame.width), h = uint32_t(frame.height);
   const uint32_t stride = (w * 3 + 3) & ~3u;
   const uint32_t data_size = stride * h;
@@ -82,10 +82,10 @@ bool WriteBmp(const std::string& path, const Frame& frame, std::string& error) {
     }
     out += row;
   }
+  Result written;
   std::string why;
-  if (SaveWholeFile(path, out, "bmp", &why)) return true;
-  error = SaveFailure("Cannot create file " + path, why);
-  return false;
+  if (!SaveWholeFile(path, out, "bmp", &why)) written.Stop(SaveFailure("Cannot create file " + path, why), path);
+  return written;
 }
 
 std::vector<std::string> BmpNamesFor(const std::string& base, const std::vector<Frame>& frames) {
@@ -105,9 +105,9 @@ BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>&
   BmpSaveReport r;
   const std::vector<std::string> names = BmpNamesFor(base, frames);
   for (size_t i = 0; i < frames.size(); ++i) {
-    std::string error;
-    if (!WriteBmp(names[i], frames[i], error)) {
-      r.Stop(error, names[i]);
+    const Result written = WriteBmp(names[i], frames[i]);
+    if (!written.Succeeded()) {
+      r.Stop(written.First(Grade::kFatal), names[i]);
       return r;
     }
     ++r.written;

@@ -31,9 +31,9 @@ int NextInCycle(int count, int current);
 std::string BmpNameFor(const std::string& base, const std::string& frame_name);
 
 // Writes a frame as an uncompressed 24-bit BMP (alpha dropped) through a
-// scratch file renamed into place; false with "Cannot create file <path>"
-// (and the reason, such as a read-only file there).
-bool WriteBmp(const std::string& path, const Frame& frame, std::string& error);
+// scratch file renamed into place; fatal "Cannot create file <path>" (and the
+// reason, such as a read-only file there).
+Result WriteBmp(const std::string& path, const Frame& frame);
 
 // The file names of a BMP sequence: BmpNameFor of each frame; when a frame's
 // name was already taken by an earlier frame, "~2", "~3", ... goes before
