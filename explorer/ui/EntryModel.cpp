@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <algorithm>
-#include <cstring>
 
 #include "codepage.h"
 
@@ -70,68 +69,111 @@ std::vector<uint32_t> NumberOrder(const EntryList& rows, int column, bool descen
   return order;
 }
 
+// ASCII upper case to lower case; other bytes as they are.
+inline unsigned char Fold(unsigned char c) { return unsigned(c - 'A') < 26u ? c + ('a' - 'A') : c; }
+
 // The order of rows by a text column: blanks first, then without regard to
-// ASCII case, then by bytes, equal texts in their old order. Each row's key
-// holds its first 16 folded bytes as two integers and, for those bytes, which
-// were upper case: texts of up to 16 bytes compare on the key alone. Longer
-// ones are copied once, folded and as they are, side by side into one block,
-// so a comparison reads one place instead of the listing's scattered blocks.
-std::vector<uint32_t> TextOrder(const EntryList& rows, int column, bool descending) {
-  constexpr uint32_t kInKey = 16;
-  struct Key {
-    uint64_t head[2];  // the first 16 folded bytes, big-endian, zero-padded
-    uint64_t at;       // longer texts: of the folded text in `texts`; the text as it is follows it
-    uint32_t length;
-    uint16_t lower;  // bit 15 - j: byte j was not upper case (upper sorts first among equal folds)
-    uint32_t row;
-  };
-  std::vector<Key> keys(rows.size());
-  std::string texts;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const std::string_view t = rows.Text(i, column);
-    Key& k = keys[i];
-    k.head[0] = k.head[1] = 0;
-    k.lower = 0xFFFF;
-    k.length = uint32_t(t.size());
-    k.row = uint32_t(i);
-    k.at = texts.size();
-    for (size_t j = 0; j < t.size() && j < kInKey; ++j) {
-      const unsigned char c = static_cast<unsigned char>(t[j]);
-      const unsigned char f = static_cast<unsigned char>(std::tolower(c));
-      k.head[j / 8] |= uint64_t(f) << (56 - 8 * (j % 8));
-      if (f != c) k.lower &= uint16_t(~(1u << (15 - j)));
-    }
-    if (t.size() > kInKey) {
-      for (const char c : t) texts.push_back(char(std::tolower(static_cast<unsigned char>(c))));
-      texts.append(t);
+// ASCII case, then by bytes, equal texts in their old order.
+//
+// Rows are sorted by 16 folded bytes at a time, held as two integers in the
+// row's key: first bytes 0..15; then, within each run that agrees on those
+// and goes on, bytes 16..31; and so on. A row's text is read once per level,
+// not once per comparison, and nothing is copied. Runs whose folded texts are
+// equal are put in the order of their bytes (upper case first), then of
+// their rows.
+class TextSorter {
+ public:
+  TextSorter(const EntryList& rows, int column, bool descending)
+      : rows_(rows), column_(column), descending_(descending), keys_(rows.size()) {
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      keys_[i].row = uint32_t(i);
+      Load(keys_[i], 0);
     }
   }
-  const char* base = texts.data();
-  // -1, 0, 1 as the texts compare (the row index not counted).
-  auto compare = [base](const Key& a, const Key& b) {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0] ? -1 : 1;
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1] ? -1 : 1;
-    if (a.length <= kInKey && b.length <= kInKey) {
-      if (a.length != b.length) return a.length < b.length ? -1 : 1;
-      return a.lower == b.lower ? 0 : a.lower < b.lower ? -1 : 1;
-    }
-    const uint32_t n = std::min(a.length, b.length);
-    if (n > kInKey) {
-      if (const int c = std::memcmp(base + a.at + kInKey, base + b.at + kInKey, n - kInKey)) return c < 0 ? -1 : 1;
-    }
-    if (a.length != b.length) return a.length < b.length ? -1 : 1;
-    const int c = std::memcmp(base + a.at + a.length, base + b.at + b.length, a.length);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
+
+  std::vector<uint32_t> Order() {
+    SortRun(keys_.begin(), keys_.end(), 0);
+    std::vector<uint32_t> order(keys_.size());
+    for (size_t k = 0; k < keys_.size(); ++k) order[k] = keys_[k].row;
+    return order;
+  }
+
+ private:
+  static constexpr uint32_t kChunk = 16;
+  struct Key {
+    uint64_t hi, lo;  // folded bytes [depth, depth + 16) of the text, big-endian, zero-padded
+    uint32_t row;
+    uint16_t lower;     // bit 15 - j: byte depth + j was not upper case
+    uint8_t chunk;      // bytes of the text in hi and lo
+    bool more;          // the text goes on past them
+    bool cased_before;  // a byte before `depth` was upper case
   };
-  // Equal texts keep their old order either way.
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-    const int c = descending ? compare(b, a) : compare(a, b);
-    return c < 0 || (c == 0 && a.row < b.row);
-  });
-  std::vector<uint32_t> order(keys.size());
-  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].row;
-  return order;
-}
+  using It = std::vector<Key>::iterator;
+
+  void Load(Key& k, uint32_t depth) {
+    const std::string_view t = rows_.Text(k.row, column_);
+    const size_t n = t.size() > depth ? std::min<size_t>(t.size() - depth, kChunk) : 0;
+    k.cased_before = depth == 0 ? false : k.cased_before || k.lower != 0xFFFF;
+    k.hi = k.lo = 0;
+    k.lower = 0xFFFF;
+    for (size_t j = 0; j < n; ++j) {
+      const unsigned char c = static_cast<unsigned char>(t[depth + j]), f = Fold(c);
+      (j < 8 ? k.hi : k.lo) |= uint64_t(f) << (56 - 8 * (j % 8));
+      if (f != c) k.lower &= uint16_t(~(1u << (15 - j)));
+    }
+    k.chunk = uint8_t(n);
+    k.more = t.size() > depth + kChunk;
+  }
+
+  // Sorts a run whose folded texts agree on their first `depth` bytes.
+  void SortRun(It first, It last, uint32_t depth) {
+    const bool down = descending_;
+    std::sort(first, last, [down](const Key& a, const Key& b) {
+      if (a.hi != b.hi) return (a.hi < b.hi) != down;
+      if (a.lo != b.lo) return (a.lo < b.lo) != down;
+      if (a.chunk != b.chunk) return (a.chunk < b.chunk) != down;
+      return a.row < b.row;
+    });
+    for (It run = first; run != last;) {
+      It end = run + 1;
+      while (end != last && end->hi == run->hi && end->lo == run->lo && end->chunk == run->chunk) ++end;
+      if (end - run > 1) {
+        if (std::any_of(run, end, [](const Key& k) { return k.more; })) {
+          for (It k = run; k != end; ++k) Load(*k, depth + kChunk);
+          SortRun(run, end, depth + kChunk);
+        } else {
+          OrderEqualFolds(run, end);
+        }
+      }
+      run = end;
+    }
+  }
+
+  // Texts equal without regard to case: by their bytes (upper case first at
+  // the first byte where they differ), then their rows (the order they are in).
+  void OrderEqualFolds(It first, It last) {
+    const bool down = descending_;
+    if (std::none_of(first, last, [](const Key& k) { return k.cased_before; })) {
+      // They differ, if at all, in the case of the last chunk's bytes.
+      if (std::all_of(first, last, [&](const Key& k) { return k.lower == first->lower; })) return;
+      std::sort(first, last, [down](const Key& a, const Key& b) {
+        if (a.lower != b.lower) return (a.lower < b.lower) != down;
+        return a.row < b.row;
+      });
+      return;
+    }
+    std::sort(first, last, [this](const Key& a, const Key& b) {
+      const int c = rows_.Text(a.row, column_).compare(rows_.Text(b.row, column_));
+      if (c != 0) return (c < 0) != descending_;
+      return a.row < b.row;
+    });
+  }
+
+  const EntryList& rows_;
+  int column_;
+  bool descending_;
+  std::vector<Key> keys_;
+};
 
 }  // namespace
 
@@ -140,7 +182,7 @@ void EntryModel::Sort(int column, bool descending) {
   emit layoutAboutToBeChanged();
   // Numbers as the grid shows them (extra objects count as 0), texts as text.
   const std::vector<uint32_t> order =
-      IsNumberColumn(column) ? NumberOrder(rows_, column, descending) : TextOrder(rows_, column, descending);
+      IsNumberColumn(column) ? NumberOrder(rows_, column, descending) : TextSorter(rows_, column, descending).Order();
   rows_.Reorder(order);
   // The view's current row (and any other kept index) follows its entry.
   const QModelIndexList kept = persistentIndexList();
