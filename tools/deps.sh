@@ -5,7 +5,7 @@
 # ImageMagick (a peer of the BMP tests), clang with its fuzzer runtime (the
 # fuzzing pass), Xvfb (screenshots).
 set -euo pipefail
-required=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libgtest-dev gzip python3 clang-format git)
+required=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libisal-dev libgtest-dev gzip python3 clang-format git)
 optional=(imagemagick clang libclang-rt-dev xvfb xauth)
 missing() {
   for p in "$@"; do

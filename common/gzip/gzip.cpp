@@ -1,7 +1,8 @@
 // The gzip file codec TGzip and the gzip stream layer underneath it
-// (RFC 1952 framing around zlib's raw deflate and inflate).
+// (RFC 1952 framing around zlib's raw deflate and ISA-L's raw inflate).
 #include "gzip/gzip.h"
 
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -21,12 +22,18 @@ constexpr unsigned char kMagic0 = 0x1F;
 constexpr unsigned char kMagic1 = 0x8B;
 constexpr int kDeflated = 8;
 constexpr int kEof = -1;  // get_byte's end-of-file value
+// Reading: room kept before the input so that inflate can hand back the
+// whole bytes it read ahead of the end of a member (at most 8).
+constexpr size_t kPushBack = 8;
 }  // namespace
 
 struct GzFileState {
-  // zlib stream: deflate state when writing, inflate state when reading.
+  // zlib stream: deflate state when writing; when reading, only its buffer
+  // fields (next_in, avail_in, next_out, avail_out, msg) are used, and ISA-L
+  // inflates.
   z_stream strm{};
   bool strm_ready = false;
+  std::unique_ptr<inflate_state> inflater;  // reading
 
   // Sticky status: Z_OK, Z_STREAM_END (end of data), Z_ERRNO (file error),
   // Z_DATA_ERROR, or zlib's own (Z_BUF_ERROR when input ended mid-stream).
@@ -58,8 +65,8 @@ constexpr const char* kReadError = "a read from the file failed";
 // Frees the state; returns zlib's end status or Z_ERRNO when closing the file failed.
 int DestroyState(GzFileState* s) {
   int err = Z_OK;
-  if (s->strm_ready) {
-    err = (s->mode == 'w') ? deflateEnd(&s->strm) : inflateEnd(&s->strm);
+  if (s->strm_ready && s->mode == 'w') {
+    err = deflateEnd(&s->strm);
     // deflateEnd reports Z_DATA_ERROR when the stream was not finished; the
     // caller has already judged that case.
     if (s->mode == 'w' && err == Z_DATA_ERROR) err = Z_OK;
@@ -84,7 +91,7 @@ size_t ReadIn(GzFileState* s, void* to, size_t n) {
 // (recorded); at the end of the file it sets z_eof and returns true.
 bool Refill(GzFileState* s) {
   if (s->strm.avail_in != 0 || s->z_eof) return true;
-  const size_t n = ReadIn(s, s->buf.get(), kGzBufferSize);
+  const size_t n = ReadIn(s, s->buf.get() + kPushBack, kGzBufferSize);
   if (n == 0) {
     s->z_eof = true;
     if (std::ferror(s->file)) {
@@ -93,7 +100,7 @@ bool Refill(GzFileState* s) {
     }
   }
   s->strm.avail_in = unsigned(n);
-  s->strm.next_in = s->buf.get();
+  s->strm.next_in = s->buf.get() + kPushBack;
   return true;
 }
 
@@ -126,9 +133,10 @@ void CheckHeader(GzFileState* s) {
   // Make sure two bytes are buffered so the magic can be peeked at.
   if (s->strm.avail_in < 2) {
     unsigned have = s->strm.avail_in;
-    if (have) s->buf[0] = s->strm.next_in[0];
+    unsigned char* in = s->buf.get() + kPushBack;
+    if (have) in[0] = s->strm.next_in[0];
     if (!s->z_eof) {
-      const size_t n = ReadIn(s, s->buf.get() + have, kGzBufferSize - have);
+      const size_t n = ReadIn(s, in + have, kGzBufferSize - have);
       if (n == 0) {
         s->z_eof = true;
         if (std::ferror(s->file)) {
@@ -139,7 +147,7 @@ void CheckHeader(GzFileState* s) {
       have += unsigned(n);
     }
     s->strm.avail_in = have;
-    s->strm.next_in = s->buf.get();
+    s->strm.next_in = in;
     if (have == 0) {
       s->z_err = Z_STREAM_END;
       return;
@@ -256,7 +264,7 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
   auto s = std::make_unique<GzFileState>();
   s->mode = direction;
   s->path = path;
-  s->buf.reset(new (std::nothrow) unsigned char[kGzBufferSize]);
+  s->buf.reset(new (std::nothrow) unsigned char[kGzBufferSize + (direction == 'r' ? kPushBack : 0)]);
   if (!s->buf) return nullptr;
 
   if (direction == 'w') {
@@ -274,9 +282,11 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
     const unsigned char header[10] = {kMagic0, kMagic1, kDeflated, flags, 0, 0, 0, 0, 0, 0};
     if (std::fwrite(header, 1, sizeof header, s->file) != sizeof header) s->z_err = Z_ERRNO;
   } else {
-    if (inflateInit2(&s->strm, -MAX_WBITS) != Z_OK) return nullptr;
-    s->strm_ready = true;
-    s->strm.next_in = s->buf.get();
+    s->inflater.reset(new (std::nothrow) inflate_state);
+    if (!s->inflater) return nullptr;
+    isal_inflate_init(s->inflater.get());
+    s->inflater->crc_flag = ISAL_DEFLATE;  // raw deflate: the gzip framing is ours
+    s->strm.next_in = s->buf.get() + kPushBack;
     s->strm.avail_in = 0;
     s->owns_file = borrowed == nullptr;
     s->remaining = limit;
@@ -334,7 +344,7 @@ void PassThrough(GzFileState* s) {
 // the trailer, then looks at what follows and, for another member, starts
 // over. A trailer that is cut or disagrees is recorded as damaged data.
 void FinishMember(GzFileState* s) {
-  const uint32_t produced = uint32_t(s->strm.total_out);  // ISIZE is modulo 2^32
+  const uint32_t produced = s->inflater->total_out;  // ISIZE is modulo 2^32
   uint32_t stored_crc = 0, stored_size = 0;
   if (!GetLong(s, stored_crc) || !GetLong(s, stored_size)) {
     Fault(s, Z_DATA_ERROR, "the file ends inside a member's trailer (CRC-32 and length)");
@@ -355,9 +365,52 @@ void FinishMember(GzFileState* s) {
   }
   CheckHeader(s);
   if (s->z_err == Z_OK) {
-    inflateReset(&s->strm);
+    isal_inflate_reset(s->inflater.get());
+    s->inflater->crc_flag = ISAL_DEFLATE;
     s->crc = crc32(0L, Z_NULL, 0);
   }
+}
+
+// One inflate call over the stream's buffers, answering as zlib's inflate
+// would: Z_STREAM_END at the end of the member's deflate data (the whole
+// bytes read ahead of it handed back to the input, so the trailer is read
+// from where it starts), Z_DATA_ERROR with strm.msg set for damaged data,
+// Z_BUF_ERROR when nothing could be done (the input is used up), else Z_OK.
+int Inflate(GzFileState* s) {
+  inflate_state& st = *s->inflater;
+  st.next_in = s->strm.next_in;
+  st.avail_in = s->strm.avail_in;
+  st.next_out = s->strm.next_out;
+  st.avail_out = s->strm.avail_out;
+  const int ret = isal_inflate(&st);
+  const bool progress = st.avail_in != s->strm.avail_in || st.avail_out != s->strm.avail_out;
+  s->strm.next_in = st.next_in;
+  s->strm.avail_in = st.avail_in;
+  s->strm.next_out = st.next_out;
+  s->strm.avail_out = st.avail_out;
+  switch (ret) {
+    case ISAL_DECOMP_OK:
+    case ISAL_END_INPUT:
+    case ISAL_OUT_OVERFLOW: break;
+    case ISAL_INVALID_BLOCK: s->strm.msg = const_cast<char*>("invalid block"); return Z_DATA_ERROR;
+    case ISAL_INVALID_SYMBOL: s->strm.msg = const_cast<char*>("invalid code"); return Z_DATA_ERROR;
+    case ISAL_INVALID_LOOKBACK: s->strm.msg = const_cast<char*>("invalid distance too far back"); return Z_DATA_ERROR;
+    default: s->strm.msg = nullptr; return Z_DATA_ERROR;
+  }
+  if (st.block_state == ISAL_BLOCK_FINISH) {
+    // The bits after the last block: padding to a byte boundary, then whole
+    // bytes that belong to the trailer. They are written back in front of the
+    // input (which always has kPushBack bytes of room before it).
+    const int back = st.read_in_length / 8;
+    const uint64_t bytes = st.read_in >> (st.read_in_length % 8);
+    s->strm.next_in -= back;
+    s->strm.avail_in += unsigned(back);
+    for (int i = 0; i < back; ++i) s->strm.next_in[i] = static_cast<unsigned char>(bytes >> (8 * i));
+    st.read_in = 0;
+    st.read_in_length = 0;
+    return Z_STREAM_END;
+  }
+  return progress ? Z_OK : Z_BUF_ERROR;
 }
 
 // Records why inflate stopped, for the statuses that end the data.
@@ -366,9 +419,6 @@ void InflateFault(GzFileState* s) {
     case Z_DATA_ERROR:
       Fault(s, Z_DATA_ERROR,
             std::string("the compressed data is damaged") + (s->strm.msg ? " (" + std::string(s->strm.msg) + ")" : ""));
-      break;
-    case Z_NEED_DICT:  // raw streams carry no dictionary
-      Fault(s, Z_DATA_ERROR, "the compressed data asks for a preset dictionary, which gzip data never has");
       break;
     case Z_MEM_ERROR: Fault(s, Z_MEM_ERROR, "out of memory"); break;
     case Z_BUF_ERROR:
@@ -396,7 +446,7 @@ int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
       break;
     }
     if (!Refill(s)) break;
-    s->z_err = inflate(&s->strm, Z_NO_FLUSH);
+    s->z_err = Inflate(s);
     if (s->z_err == Z_STREAM_END) {
       s->crc = crc32(s->crc, start, unsigned(s->strm.next_out - start));
       start = s->strm.next_out;

@@ -139,7 +139,7 @@ TEST(GzipPeer, WeUnpackWhatGnuGzipWrites) {
   TempDir d;
   const std::string data = TextBytes(500000, 9) + NoiseBytes(20000);
   WriteAll(d / "src", data);
-  for (const char* opts : {"-1", "-9", "-6 -n", "-9 -n"}) {
+  for (const char* opts : {"-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-6 -n", "-9 -n"}) {
     ASSERT_EQ(Shell(std::string("gzip -c ") + opts + " '" + (d / "src") + "' > '" + (d / "p.gz") + "'").status, 0);
     Codec c;
     EXPECT_EQ(c.Unpack(d / "p.gz", d / "p.out"), 0) << opts;
@@ -152,6 +152,18 @@ TEST(GzipPeer, WeUnpackWhatGnuGzipWrites) {
   Codec c;
   EXPECT_EQ(c.Unpack(d / "j.gz", d / "j.out"), 0);
   EXPECT_TRUE(ReadAll(d / "j.out") == "first part\n" + TextBytes(70000, 4));
+  // Thousands of small members: each member's end is found after inflate has
+  // read ahead into its trailer, which must then be read from its start; the
+  // ends fall at many places of the input buffer, some at its edge.
+  ASSERT_EQ(Shell("python3 -c \"import gzip; open('" + (d / "m.gz") +
+                  "', 'wb').write(b''.join(gzip.compress(b'line %d\\n' % i) for i in range(1, 3001)))\"")
+                .status,
+            0);
+  std::string want;
+  for (int i = 1; i <= 3000; ++i) want += "line " + std::to_string(i) + "\n";
+  Codec m;
+  EXPECT_EQ(m.Unpack(d / "m.gz", d / "m.out"), 0);
+  EXPECT_TRUE(ReadAll(d / "m.out") == want);
 }
 
 TEST(GzipDecompress, HeaderFieldsAreSkipped) {
