@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that building and testing need, when missing.
-# Required: the compiler, CMake, Ninja, Qt 6, zlib, GoogleTest, the peers the
+# Required: the compiler, CMake, Ninja, Qt 6, zlib, ISA-L, GoogleTest, the peers the
 # tests run (gzip, python3) and clang-format (the test command checks formatting). Optional, installed when the distribution has them:
 # ImageMagick (a peer of the BMP tests), clang with its fuzzer runtime (the
 # fuzzing pass), Xvfb (screenshots).
