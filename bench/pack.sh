@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# In one run: vantrel-cli pack of 300 text files (~100 MB) against gzip -6 -c
-# of the same files; prints the ratio (ours / gzip).
+# In one run: vantrel-cli pack of 300 text files (~100 MB), with --jobs 1 and
+# with the default (one thread per core), against gzip -6 -c and pigz -6 -p2
+# (when installed) of the same files; prints the ratios (ours / peer) and
+# checks that both runs wrote the same bytes.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 mkdir -p "$work/src"
@@ -15,6 +17,15 @@ for i in range(300):
     open(f"{sys.argv[1]}/table.text_{i:04d}", "wb").write(text)
 PY
 echo "sources: $(du -sh "$work/src" | cut -f1) in 300 files"
-ours=$(best "'$cli' pack '$work/out' '$work'/src/table.* 2>/dev/null")
-peer=$(best "gzip -6 -c '$work'/src/table.* > '$work/peer.gz'")
-echo "pack 300 files: vantrel-cli pack ${ours}s  gzip -6 -c ${peer}s  ratio $(ratio "$ours" "$peer")"
+one=$(best "'$cli' pack '$work/one' '$work'/src/table.* --jobs 1 2>/dev/null")
+all=$(best "'$cli' pack '$work/all' '$work'/src/table.* 2>/dev/null")
+cmp -s "$work/one.h4r" "$work/all.h4r" || { echo "pack: --jobs 1 and the default wrote different archives" >&2; exit 1; }
+gz=$(best "gzip -6 -c '$work'/src/table.* > '$work/peer.gz'")
+echo "pack 300 files on $(nproc) cores: vantrel-cli pack --jobs 1 ${one}s  default ${all}s  gzip -6 -c ${gz}s"
+echo "  ratio to gzip -6: --jobs 1 $(ratio "$one" "$gz")  default $(ratio "$all" "$gz")"
+if command -v pigz > /dev/null; then
+  pz=$(best "pigz -6 -p2 -c '$work'/src/table.* > '$work/peer.gz'")
+  echo "  pigz -6 -p2 ${pz}s: ratio --jobs 1 $(ratio "$one" "$pz")  default $(ratio "$all" "$pz")"
+else
+  echo "  pigz is not installed (tools/deps.sh installs it): skipped"
+fi

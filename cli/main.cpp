@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/memory.h"
+#include "text.h"
 #include "verbs.h"
 
 namespace vantrel::cli {
@@ -50,6 +52,19 @@ bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, Par
     }
     out.options[a] = args[++i];
   }
+  return true;
+}
+
+bool JobsOption(const ParsedArgs& args, int& jobs) {
+  jobs = 0;
+  if (!args.Has("--jobs")) return true;
+  const std::string& text = args.options.at("--jobs");
+  const auto n = ParseI64(text);
+  if (!n || *n < 1 || *n > 256 || text.find_first_not_of("0123456789") != std::string::npos) {
+    std::fprintf(stderr, "--jobs %s: give a whole number from 1 to 256\n", text.c_str());
+    return false;
+  }
+  jobs = int(*n);
   return true;
 }
 
@@ -106,11 +121,13 @@ const Verb kVerbs[] = {
      "      list the archive's entries: offset, stored size, unpacked size, object type,\n"
      "      object name, developer path, one tab between; the count on stderr"},
     {"extract", ExtractVerb,
-     "extract ARCHIVE [--workspace DIR] [--type TYPE] [OBJECT_NAME...]\n"
-     "      extract the listed entries (or the named ones) into DIR/extracted/<type>/"},
+     "extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [OBJECT_NAME...]\n"
+     "      extract the listed entries (or the named ones) into DIR/extracted/<type>/;\n"
+     "      N threads unpack at once (default: one per core), with the same result"},
     {"pack", PackVerb,
-     "pack OUTPUT (FILE... | --preset LIST.set)\n"
-     "      build an archive from files (or a preset list); OUTPUT gets the extension .h4r"},
+     "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N]\n"
+     "      build an archive from files (or a preset list); OUTPUT gets the extension .h4r;\n"
+     "      N threads compress at once (default: one per core), with the same bytes"},
     {"preset", PresetVerb,
      "preset save LIST.set FILE... | preset show LIST.set\n"
      "      write a preset list from files, or print a preset list's rows"},
@@ -164,6 +181,7 @@ int main(int argc, char** argv) {
   }
   std::memset(g_reserve, 0, kReserveBytes);  // really held, not just promised
   std::set_new_handler(ReleaseReserveAndThrow);
+  vantrel::KeepFreedMemory();
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
     Help(argc < 2 ? stderr : stdout);
     return argc < 2 ? 64 : 0;

@@ -40,6 +40,10 @@ struct ParsedArgs {
 bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, ParsedArgs& out,
                const std::vector<std::string>& flags = {});
 
+// The value of --jobs: a whole number from 1 to 256, or 0 (one per core)
+// when the option is absent; false, with a line on stderr, when it is neither.
+bool JobsOption(const ParsedArgs& args, int& jobs);
+
 // A cell as one field of a tab-separated line: backslash, tab, CR and LF
 // written as \\, \t, \r and \n, so every entry keeps one line.
 std::string EscapeField(const std::string& text);

@@ -72,9 +72,11 @@ int ListVerb(const Args& in) {
 }
 
 int ExtractVerb(const Args& in) {
-  const char* usage = "vantrel-cli extract ARCHIVE [--workspace DIR] [--type TYPE] [OBJECT_NAME...]";
+  const char* usage = "vantrel-cli extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [OBJECT_NAME...]";
   ParsedArgs a;
-  if (!ParseArgs(in, {"--type", "--workspace"}, a) || a.operands.empty()) return Usage(usage);
+  int jobs = 0;
+  if (!ParseArgs(in, {"--type", "--workspace", "--jobs"}, a) || a.operands.empty() || !JobsOption(a, jobs))
+    return Usage(usage);
   const std::string archive = a.operands[0];
   const std::string workspace_dir = a.Has("--workspace") ? a.options["--workspace"] : ".";
   const std::set<std::string> wanted(a.operands.begin() + 1, a.operands.end());
@@ -93,7 +95,7 @@ int ExtractVerb(const Args& in) {
     std::fprintf(stderr, "Cannot open file %s\n", archive.c_str());
     return 2;
   }
-  Extractor x(file.get(), archive, vars.workspace, IdentityOf(file.get()));
+  Extractor x(file.get(), archive, vars.workspace, IdentityOf(file.get()), jobs);
   uint64_t failed = 0;
   x.OnFailure = [&failed](const ExtractFailure& f) {
     std::fprintf(stderr, "%s\n", ExtractFailureMessage(f).c_str());
@@ -102,6 +104,7 @@ int ExtractVerb(const Args& in) {
   ExtractRows rows(x, wanted);
   NullProgress progress;
   const IndexReport index = ReadArchiveIndex(file.get(), archive, a.options["--type"], rows, progress);
+  x.Finish();
   if (x.report.Fatal()) {
     std::fprintf(stderr, "%s\n", x.report.First(Grade::kFatal).c_str());
     return ExitStatus(Grade::kFatal);

@@ -57,9 +57,10 @@ void PrintPresetRows(const PresetGrid& grid) {
 }  // namespace
 
 int PackVerb(const Args& in) {
-  const char* usage = "vantrel-cli pack OUTPUT (FILE... | --preset LIST.set)";
+  const char* usage = "vantrel-cli pack OUTPUT (FILE... | --preset LIST.set) [--jobs N]";
   ParsedArgs a;
-  if (!ParseArgs(in, {"--preset"}, a) || a.operands.empty()) return Usage(usage);
+  int jobs = 0;
+  if (!ParseArgs(in, {"--preset", "--jobs"}, a) || a.operands.empty() || !JobsOption(a, jobs)) return Usage(usage);
   const bool from_preset = a.Has("--preset");
   if (from_preset ? a.operands.size() != 1 : a.operands.size() < 2) return Usage(usage);
   const std::string& output = a.operands[0];
@@ -82,7 +83,9 @@ int PackVerb(const Args& in) {
     return 1;
   }
   NullProgress progress;
-  const PackResult r = MakeArchive(rows, output, progress);
+  PackOptions options;
+  options.jobs = jobs;
+  const PackResult r = MakeArchive(rows, output, progress, options);
   std::fprintf(stderr, "%s\n", PackMessage(r).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured ? Grade::kFailed : Grade::kOk));
 }

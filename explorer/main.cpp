@@ -7,11 +7,13 @@
 #include "dialogs.h"
 #include "explorer/ui/MainForm.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/registry.h"
 
 int main(int argc, char** argv) {
   vantrel::ui::Application app(argc, argv);  // no exception reaches the event loop
   vantrel::RemoveScratchOnSignals();         // an interrupted extraction leaves no work file
+  vantrel::KeepFreedMemory();
   QApplication::setApplicationName("Vantrel");
   vantrel::Variables vars;
   vantrel::ui::QtDialogs dialogs;

@@ -2,6 +2,7 @@
 // (RFC 1952 framing around zlib's raw deflate and ISA-L's raw inflate).
 #include "gzip/gzip.h"
 
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
@@ -43,6 +44,8 @@ struct GzFileState {
   std::FILE* file = nullptr;
   bool owns_file = true;                 // false: borrowed from the caller, left open
   uint64_t remaining = UINT64_MAX;       // reading: bytes of the file that belong to this data
+  int64_t read_at = -1;                  // reading at this offset (positional reads), or from the position
+  bool read_failed = false;              // a read from the file failed
   std::unique_ptr<unsigned char[]> buf;  // input buffer (reading) or output buffer (writing)
 
   uLong crc = 0;  // running CRC-32 of the unpacked bytes of the current member
@@ -53,6 +56,10 @@ struct GzFileState {
 };
 
 namespace {
+
+// The gzip CRC-32 (the same value as zlib's crc32), with ISA-L's
+// carry-less-multiply code where the processor has it.
+uLong Crc(uLong crc, const unsigned char* data, size_t n) { return crc32_gzip_refl(uint32_t(crc), data, n); }
 
 // Records a fault: the sticky status and, for the first fault only, why.
 void Fault(GzFileState* s, int err, std::string why) {
@@ -82,7 +89,16 @@ int DestroyState(GzFileState* s) {
 size_t ReadIn(GzFileState* s, void* to, size_t n) {
   if (n > s->remaining) n = size_t(s->remaining);
   if (n == 0) return 0;
-  const size_t got = std::fread(to, 1, n, s->file);
+  size_t got;
+  if (s->read_at >= 0) {
+    const int64_t r = ReadAt(s->file, uint64_t(s->read_at), to, n);
+    if (r < 0) s->read_failed = true;
+    got = r < 0 ? 0 : size_t(r);
+    s->read_at += int64_t(got);
+  } else {
+    got = std::fread(to, 1, n, s->file);
+    if (got < n && std::ferror(s->file)) s->read_failed = true;
+  }
   s->remaining -= got;
   return got;
 }
@@ -94,7 +110,7 @@ bool Refill(GzFileState* s) {
   const size_t n = ReadIn(s, s->buf.get() + kPushBack, kGzBufferSize);
   if (n == 0) {
     s->z_eof = true;
-    if (std::ferror(s->file)) {
+    if (s->read_failed) {
       Fault(s, Z_ERRNO, kReadError);
       return false;
     }
@@ -139,7 +155,7 @@ void CheckHeader(GzFileState* s) {
       const size_t n = ReadIn(s, in + have, kGzBufferSize - have);
       if (n == 0) {
         s->z_eof = true;
-        if (std::ferror(s->file)) {
+        if (s->read_failed) {
           Fault(s, Z_ERRNO, kReadError);
           return;
         }
@@ -244,7 +260,7 @@ namespace {
 // Opens a state on `path`, or on the borrowed `borrowed` file when given
 // (reading: at most `limit` bytes of it).
 GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string_view mode, uint8_t flags,
-                       uint64_t limit = UINT64_MAX) {
+                       uint64_t limit = UINT64_MAX, int64_t read_at = -1) {
   if ((path.empty() && !borrowed) || mode.empty()) return nullptr;
   char direction = 0;
   int level = Z_DEFAULT_COMPRESSION;
@@ -290,6 +306,7 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
     s->strm.avail_in = 0;
     s->owns_file = borrowed == nullptr;
     s->remaining = limit;
+    s->read_at = read_at;
     s->file = borrowed ? borrowed : OpenFile(path, "rb");
     if (!s->file) {
       DestroyState(s.release());
@@ -315,6 +332,10 @@ GzFileState* OpenGzReader(std::FILE* file, uint64_t length) {
   return file ? OpenState("", file, "r", 0, length) : nullptr;
 }
 
+GzFileState* OpenGzReaderAt(std::FILE* file, uint64_t offset, uint64_t length) {
+  return file && offset <= uint64_t(INT64_MAX) ? OpenState("", file, "r", 0, length, int64_t(offset)) : nullptr;
+}
+
 namespace {
 
 // Pass-through step (the input is not gzip): copies the buffered bytes, then
@@ -333,7 +354,7 @@ void PassThrough(GzFileState* s) {
     const size_t got = ReadIn(s, s->strm.next_out, s->strm.avail_out);
     if (got < s->strm.avail_out) {
       s->z_eof = true;
-      if (std::ferror(s->file)) Fault(s, Z_ERRNO, kReadError);
+      if (s->read_failed) Fault(s, Z_ERRNO, kReadError);
     }
     s->strm.next_out += got;
     s->strm.avail_out -= unsigned(got);
@@ -448,7 +469,7 @@ int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
     if (!Refill(s)) break;
     s->z_err = Inflate(s);
     if (s->z_err == Z_STREAM_END) {
-      s->crc = crc32(s->crc, start, unsigned(s->strm.next_out - start));
+      s->crc = Crc(s->crc, start, size_t(s->strm.next_out - start));
       start = s->strm.next_out;
       FinishMember(s);
     } else {
@@ -458,7 +479,7 @@ int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
   }
   // Bytes inflated since the last CRC update (none after a switch to pass-through,
   // which only happens right at the end of a member).
-  if (!s->transparent) s->crc = crc32(s->crc, start, unsigned(s->strm.next_out - start));
+  if (!s->transparent) s->crc = Crc(s->crc, start, size_t(s->strm.next_out - start));
   const int produced = int(len - s->strm.avail_out);
   if (produced == 0 && (s->z_err == Z_DATA_ERROR || s->z_err == Z_ERRNO)) return -1;
   return produced;
@@ -482,7 +503,7 @@ int WriteGzFile(GzFileState* s, const void* buf, unsigned len) {
     if (s->z_err != Z_OK) break;
   }
   const unsigned taken = len - s->strm.avail_in;
-  s->crc = crc32(s->crc, static_cast<const Bytef*>(buf), taken);
+  s->crc = Crc(s->crc, static_cast<const unsigned char*>(buf), taken);
   return int(taken);
 }
 

@@ -43,6 +43,10 @@ GzFileState* OpenGzStream(std::FILE* file, std::string_view mode, uint8_t flags)
 // current position) as gzip data, as OpenGzFile reads a whole file: nothing
 // past those bytes is read, and the file stays open after CloseGzFile.
 GzFileState* OpenGzReader(std::FILE* file, uint64_t length);
+// The same for the `length` bytes at `offset`, read by position: the file's
+// own position is neither used nor moved, so several readers (on several
+// threads) may share one open file.
+GzFileState* OpenGzReaderAt(std::FILE* file, uint64_t offset, uint64_t length);
 
 // Returns the count of unpacked bytes placed in `buf` (at most `len`), 0 at the
 // end of the data, -1 after a data or file error, -2 when `s` is missing or not

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -512,6 +514,85 @@ bool TruncateFile(std::FILE* f, uint64_t size) {
 #else
   return ftruncate(fileno(f), off_t(size)) == 0;
 #endif
+}
+
+int64_t ReadAt(std::FILE* f, uint64_t offset, void* to, size_t n) {
+#ifdef _WIN32
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  size_t done = 0;
+  while (done < n) {
+    OVERLAPPED at{};
+    const uint64_t where = offset + done;
+    at.Offset = DWORD(where);
+    at.OffsetHigh = DWORD(where >> 32);
+    DWORD got = 0;
+    const DWORD want = DWORD(std::min<size_t>(n - done, 1u << 30));
+    if (!ReadFile(h, static_cast<char*>(to) + done, want, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return int64_t(done);
+#else
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = pread(fileno(f), static_cast<char*>(to) + done, n - done, off_t(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += size_t(got);
+  }
+  return int64_t(done);
+#endif
+}
+
+CopyEnd CopyRange(std::FILE* from, uint64_t offset, uint64_t length, std::FILE* to) {
+  if (std::fflush(to) != 0) return CopyEnd::kWriteFailed;
+#ifdef __linux__
+  {
+    const off_t start = ftello(to);
+    if (start < 0) return CopyEnd::kWriteFailed;
+    loff_t in = loff_t(offset), out = loff_t(start);
+    while (length > 0) {
+      const size_t want = size_t(std::min<uint64_t>(length, uint64_t(1) << 30));
+      const ssize_t n = copy_file_range(fileno(from), &in, fileno(to), &out, want, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        // Not possible between these two files (other file systems, an old
+        // kernel, a pipe): the rest goes through a buffer.
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF ||
+            errno == EPERM)
+          break;
+        if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
+          fseeko(to, off_t(out), SEEK_SET);
+          return CopyEnd::kWriteFailed;
+        }
+        fseeko(to, off_t(out), SEEK_SET);
+        return CopyEnd::kReadFailed;
+      }
+      if (fseeko(to, off_t(out), SEEK_SET) != 0) return CopyEnd::kWriteFailed;
+      if (n == 0) return CopyEnd::kShortSource;
+      length -= uint64_t(n);
+    }
+    if (length == 0) return CopyEnd::kDone;
+    offset = uint64_t(in);
+    if (fseeko(to, off_t(out), SEEK_SET) != 0) return CopyEnd::kWriteFailed;
+  }
+#endif
+  constexpr size_t kBuffer = 1 << 18;
+  std::unique_ptr<char[]> buf(new char[kBuffer]);
+  while (length > 0) {
+    const size_t want = size_t(std::min<uint64_t>(length, kBuffer));
+    const int64_t got = ReadAt(from, offset, buf.get(), want);
+    if (got < 0) return CopyEnd::kReadFailed;
+    if (got > 0 && std::fwrite(buf.get(), 1, size_t(got), to) != size_t(got)) return CopyEnd::kWriteFailed;
+    if (size_t(got) < want) return CopyEnd::kShortSource;
+    offset += uint64_t(got);
+    length -= uint64_t(got);
+  }
+  return CopyEnd::kDone;
 }
 
 }  // namespace vantrel

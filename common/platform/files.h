@@ -123,6 +123,21 @@ class ScratchFile {
 // Cuts an open file back to `size` bytes (after flushing it).
 bool TruncateFile(std::FILE* f, uint64_t size);
 
+// Reads up to `n` bytes of `f` at `offset`, by position: the stream's own
+// position is neither used nor moved, so threads may share one open file.
+// The count read (0 at the end), or -1 on a read error.
+int64_t ReadAt(std::FILE* f, uint64_t offset, void* to, size_t n);
+
+// How a range copy ended.
+enum class CopyEnd { kDone, kShortSource, kReadFailed, kWriteFailed };
+
+// Copies `length` bytes of `from` starting at `offset` to the current
+// position of `to` (whose position then follows them), in the kernel where it
+// can (copy_file_range), else through a buffer. `from`'s own position is not
+// used or moved (bytes written through it must have been flushed).
+// kShortSource when `from` ends first (what was there is copied).
+CopyEnd CopyRange(std::FILE* from, uint64_t offset, uint64_t length, std::FILE* to);
+
 // The file that a save to `path` chosen by the user replaces: the end of its
 // chain of symbolic links (the links themselves stay), or `path` itself.
 std::string SaveTarget(const std::string& path);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "gzip/gzip.h"
+#include "ordered_pool.h"
 #include "platform/files.h"
 #include "procs.h"
 #include "text.h"
@@ -23,8 +24,17 @@ struct ExtractContext {
   // The archive as it was listed: before an output is put in place the open
   // file must still be that one (not rewritten since).
   std::optional<FileIdentity> listed;
-  std::string error;     // why the last row failed
+};
+
+// One row on its way: made by a worker, finished in row order.
+struct ExtractItem {
+  EntryRow row;
+  bool extractable = false;
+  bool made = false;     // the scratch file holds the whole output
   bool changed = false;  // the archive is no longer the listed one: the run stops
+  std::string error;     // why the row failed
+  std::unique_ptr<ScratchFile> out;
+  std::string output;  // final output file
 };
 
 namespace {
@@ -43,36 +53,33 @@ bool IsSafeComponent(std::string_view name, bool may_be_empty) {
 
 constexpr size_t kCopyBlock = 1 << 16;
 
-// Paths and checks shared by the four routines.
-struct Target {
-  fs::path folder;     // workspace/extracted/T/
-  std::string output;  // final output file
-};
-
-bool Prepare(ExtractContext& ctx, const EntryRow& row, std::string_view extension, Target& t) {
+// The output's folder (made when missing) and name; false with the reason.
+bool Prepare(const ExtractContext& ctx, ExtractItem& item, std::string_view extension, fs::path& folder) {
+  const EntryRow& row = item.row;
   if (!IsSafeComponent(row.object_type, true) || !IsSafeComponent(row.object_name, false)) {
-    ctx.error = "the entry's name is not a safe file name (empty, \".\", \"..\", or holding /, \\, : or NUL)";
+    item.error = "the entry's name is not a safe file name (empty, \".\", \"..\", or holding /, \\, : or NUL)";
     return false;
   }
-  t.folder = ToPath(ctx.workspace + "extracted/" + row.object_type + "/");
-  t.output = ctx.workspace + "extracted/" + row.object_type + "/" + row.object_name + std::string(extension);
-  // Another run may make the folder at the same moment: what counts is that it is there.
+  folder = ToPath(ctx.workspace + "extracted/" + row.object_type + "/");
+  item.output = ctx.workspace + "extracted/" + row.object_type + "/" + row.object_name + std::string(extension);
+  // Another run (or worker) may make the folder at the same moment: what
+  // counts is that it is there.
   std::error_code ec;
-  fs::create_directory(t.folder, ec);
-  if (ec || !fs::is_directory(t.folder, ec)) {
-    ctx.error = "cannot create the folder " + PathText(t.folder);
+  fs::create_directory(folder, ec);
+  if (ec || !fs::is_directory(folder, ec)) {
+    item.error = "cannot create the folder " + PathText(folder);
     return false;
   }
   return true;
 }
 
 // The archive must still be the file that was listed; false (and
-// ctx.changed) when it is not.
-bool CheckListed(ExtractContext& ctx) {
+// item.changed) when it is not.
+bool CheckListed(const ExtractContext& ctx, std::FILE* archive, ExtractItem& item) {
   if (!ctx.listed) return true;
-  const auto now = IdentityOf(ctx.archive);
-  ctx.changed = !now || !(*now == *ctx.listed);
-  return !ctx.changed;
+  const auto now = IdentityOf(archive);
+  item.changed = !now || !(*now == *ctx.listed);
+  return !item.changed;
 }
 
 // Why a row's payload cannot be read: it lies past the end of the archive.
@@ -82,46 +89,34 @@ std::string BeyondTheEnd(const EntryRow& row) {
 }
 
 // The payload of a row must lie inside the archive (as listed, when it was).
-bool InArchive(ExtractContext& ctx, const EntryRow& row) {
-  const std::optional<FileIdentity> id = ctx.listed ? ctx.listed : IdentityOf(ctx.archive);
-  if (id && uint64_t(row.offset) + row.stored_size <= id->size) return true;
-  ctx.error = BeyondTheEnd(row);
+bool InArchive(const ExtractContext& ctx, std::FILE* archive, ExtractItem& item) {
+  const std::optional<FileIdentity> id = ctx.listed ? ctx.listed : IdentityOf(archive);
+  if (id && uint64_t(item.row.offset) + item.row.stored_size <= id->size) return true;
+  item.error = BeyondTheEnd(item.row);
   return false;
 }
 
 // Copies the payload range [offset + skip, offset + stored) into `out`.
-bool CopyPayload(ExtractContext& ctx, const EntryRow& row, uint32_t skip, std::FILE* out) {
+bool CopyPayload(std::FILE* archive, ExtractItem& item, uint32_t skip, std::FILE* out) {
+  const EntryRow& row = item.row;
   const uint64_t start = uint64_t(row.offset) + std::min(skip, row.stored_size);
-  uint64_t length = row.stored_size - std::min(skip, row.stored_size);
-  if (fseeko(ctx.archive, off_t(start), SEEK_SET) != 0) {
-    ctx.error = "cannot read the archive at offset " + std::to_string(start);
-    return false;
+  const uint64_t length = row.stored_size - std::min(skip, row.stored_size);
+  switch (CopyRange(archive, start, length, out)) {
+    case CopyEnd::kDone: return true;
+    case CopyEnd::kShortSource: item.error = BeyondTheEnd(row); return false;
+    case CopyEnd::kReadFailed: item.error = "cannot read the archive at offset " + std::to_string(start); return false;
+    case CopyEnd::kWriteFailed: break;
   }
-  std::unique_ptr<char[]> buf(new char[kCopyBlock]);
-  while (length > 0) {
-    const size_t want = size_t(std::min<uint64_t>(length, kCopyBlock));
-    const size_t got = std::fread(buf.get(), 1, want, ctx.archive);
-    if (got && std::fwrite(buf.get(), 1, got, out) != got) {
-      ctx.error = "cannot write into the folder of the output (disk full?)";
-      return false;
-    }
-    if (got < want) {
-      ctx.error = BeyondTheEnd(row);
-      return false;
-    }
-    length -= got;
-  }
-  return true;
+  item.error = "cannot write into the folder of the output (disk full?)";
+  return false;
 }
 
 // Unpacks the gzip payload of a row into `out`, dropping its first `skip`
 // unpacked bytes; the codec's failures become the reason.
-bool UnpackPayload(ExtractContext& ctx, const EntryRow& row, uint64_t skip, std::FILE* out) {
-  if (fseeko(ctx.archive, off_t(row.offset), SEEK_SET) != 0) {
-    ctx.error = "cannot read the archive at offset " + std::to_string(row.offset);
-    return false;
-  }
-  GzFileState* gz = OpenGzReader(ctx.archive, row.stored_size);
+bool UnpackPayload(std::FILE* archive, ExtractItem& item, uint64_t skip, std::FILE* out) {
+  const EntryRow& row = item.row;
+  // Read by position: every worker reads through the one open archive.
+  GzFileState* gz = OpenGzReaderAt(archive, row.offset, row.stored_size);
   if (!gz) throw std::bad_alloc();
   std::unique_ptr<unsigned char[]> buf(new unsigned char[kCopyBlock]);
   bool damaged = false, write_failed = false;
@@ -140,29 +135,33 @@ bool UnpackPayload(ExtractContext& ctx, const EntryRow& row, uint64_t skip, std:
   std::string reason;
   if (CloseGzFile(gz, &reason) != 0 && !write_failed) damaged = true;
   if (write_failed)
-    ctx.error = "cannot write the unpacked data (disk full?)";
+    item.error = "cannot write the unpacked data (disk full?)";
   else if (damaged)
-    ctx.error = "the packed data is damaged" + (reason.empty() ? "" : ": " + reason) + " (gzclose Error.)";
+    item.error = "the packed data is damaged" + (reason.empty() ? "" : ": " + reason) + " (gzclose Error.)";
   return !write_failed && !damaged;
 }
 
-// One routine for every kind: the payload into a scratch file that becomes
-// the output with the kind's extension; the kind's header is dropped, straight
-// from the archive (stored kinds) or from the unpacked data.
-bool ExtractKind(ExtractContext& ctx, const EntryRow& row, const h4r::EntryKind& kind) {
-  Target t;
-  if (!Prepare(ctx, row, kind.extension, t) || !InArchive(ctx, row)) return false;
-  ScratchFile out(t.folder);
-  if (!out.ok()) {
-    ctx.error = "cannot create a work file in " + PathText(t.folder) + ": " + out.error();
-    return false;
+// One routine for every kind: the payload into a scratch file beside the
+// output; the kind's header is dropped, straight from the archive (stored
+// kinds) or from the unpacked data. The scratch file is put in place later,
+// in row order (see Finish).
+void MakeOutput(const ExtractContext& ctx, ExtractItem& item) {
+  const h4r::EntryKind& kind = h4r::KindOf(item.row.object_type);
+  std::FILE* archive = ctx.archive;
+  fs::path folder;
+  if (!Prepare(ctx, item, kind.extension, folder) || !InArchive(ctx, archive, item)) return;
+  item.out = std::make_unique<ScratchFile>(folder);
+  if (!item.out->ok()) {
+    item.error = "cannot create a work file in " + PathText(folder) + ": " + item.out->error();
+    item.out.reset();
+    return;
   }
-  const bool ok = kind.gzipped ? UnpackPayload(ctx, row, kind.header_size, out.file())
-                               : CopyPayload(ctx, row, kind.header_size, out.file());
+  const bool ok = kind.gzipped ? UnpackPayload(archive, item, kind.header_size, item.out->file())
+                               : CopyPayload(archive, item, kind.header_size, item.out->file());
   // Everything read came from the listed archive, or nothing is kept (and a
   // failure that a change of the archive caused is reported as that change).
-  if (!CheckListed(ctx) || !ok) return false;
-  return out.CommitTo(t.output, ctx.error);
+  item.made = CheckListed(ctx, archive, item) && ok;
+  if (!item.made) item.out.reset();
 }
 
 }  // namespace
@@ -171,28 +170,51 @@ std::string ExtractedFileOf(const EntryRow& row) {
   return "extracted/" + row.object_type + "/" + row.object_name + std::string(h4r::KindOf(row.object_type).extension);
 }
 
+struct Extractor::Pool : OrderedPool<ExtractItem> {
+  using OrderedPool::OrderedPool;
+};
+
 Extractor::Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,
-                     std::optional<FileIdentity> listed)
-    : ctx_(new ExtractContext{archive, archive_path, workspace, listed, {}, false}) {}
+                     std::optional<FileIdentity> listed, int jobs)
+    : ctx_(new ExtractContext{archive, archive_path, workspace, listed}) {
+  pool_ = std::make_unique<Pool>(
+      jobs, [this](ExtractItem& item, int) { MakeOutput(*ctx_, item); },
+      [this](ExtractItem& item) { return Finished(item); });
+}
 
 Extractor::~Extractor() = default;
 
 bool Extractor::Extract(const EntryRow& row) {
-  if (report.Fatal()) return false;
-  if (!row.Extractable()) return true;
-  ++report.attempted;
-  ctx_->error.clear();
-  if (ExtractKind(*ctx_, row, h4r::KindOf(row.object_type))) return true;
-  if (ctx_->changed) {
-    report.Stop(ChangedText(ctx_->archive_path), ctx_->archive_path);
-    return false;
+  if (report.Fatal() || pool_->stopped()) return false;
+  ExtractItem item;
+  item.extractable = row.Extractable();
+  if (item.extractable) item.row = row;
+  return pool_->Submit(std::move(item));
+}
+
+void Extractor::Finish() { pool_->Finish(); }
+
+bool Extractor::Finished(ExtractItem& item) {
+  if (item.extractable) {
+    ++report.attempted;
+    // Outputs are put in place in row order: of two rows with one output
+    // name, the later one's stays, as when they are extracted one by one.
+    if (item.made) item.made = item.out->CommitTo(item.output, item.error);
+    item.out.reset();
+    if (item.changed) {
+      report.Stop(ChangedText(ctx_->archive_path), ctx_->archive_path);
+      return false;
+    }
+    if (!item.made) {
+      const ExtractFailure failure{item.row.object_name, item.error};
+      report.Fail(ExtractFailureMessage(failure), ctx_->archive_path, item.row.object_name);
+      if (OnFailure)
+        OnFailure(failure);
+      else
+        report.failed.push_back(failure);
+    }
   }
-  const ExtractFailure failure{row.object_name, ctx_->error};
-  report.Fail(ExtractFailureMessage(failure), ctx_->archive_path, row.object_name);
-  if (OnFailure)
-    OnFailure(failure);
-  else
-    report.failed.push_back(failure);
+  if (OnRowDone) OnRowDone();
   return true;
 }
 
@@ -224,22 +246,26 @@ ExtractReport ExtractRow(const std::string& archive_path, const std::string& wor
   ExtractReport report;
   FilePtr archive = OpenArchive(archive_path, listed, report);
   if (!archive) return report;
-  Extractor x(archive.get(), archive_path, workspace, Listed(listed));
+  Extractor x(archive.get(), archive_path, workspace, Listed(listed), 1);
   x.Extract(row);
+  x.Finish();
   return x.report;
 }
 
 namespace {
 template <class RowAt>
 ExtractReport ExtractEach(const std::string& archive_path, const std::string& workspace, size_t count, RowAt row_at,
-                          ProgressSink& progress, const FileIdentity* listed) {
+                          ProgressSink& progress, const FileIdentity* listed, int jobs) {
   ExtractReport report;
   FilePtr archive = OpenArchive(archive_path, listed, report);
   if (!archive) return report;
-  Extractor x(archive.get(), archive_path, workspace, Listed(listed));
+  Extractor x(archive.get(), archive_path, workspace, Listed(listed), jobs);
+  x.OnRowDone = [&progress] { progress.Step(); };
   progress.Start(int64_t(count));
   try {
-    for (size_t i = 0; i < count && x.Extract(row_at(i)); ++i) progress.Step();
+    for (size_t i = 0; i < count && x.Extract(row_at(i)); ++i) {
+    }
+    x.Finish();
   } catch (...) {
     progress.Finish();
     throw;
@@ -250,16 +276,18 @@ ExtractReport ExtractEach(const std::string& archive_path, const std::string& wo
 }  // namespace
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
-                         const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed) {
+                         const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed,
+                         int jobs) {
   return ExtractEach(
-      archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed);
+      archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed,
+      jobs);
 }
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
-                         ProgressSink& progress, const FileIdentity* listed) {
+                         ProgressSink& progress, const FileIdentity* listed, int jobs) {
   return ExtractEach(
       archive_path, workspace, rows.size(), [&](size_t i) { return rows.Extractable(i) ? rows.At(i) : EntryRow{}; },
-      progress, listed);
+      progress, listed, jobs);
 }
 
 std::string ExtractFailureMessage(const ExtractFailure& f) {

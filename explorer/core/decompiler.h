@@ -43,23 +43,34 @@ struct ExtractReport : Result {
   std::vector<ExtractFailure> failed;
 };
 
-// Extracts rows one by one from an archive that is open, for callers that
-// list and extract in one pass (rows are not kept).
+// Extracts rows handed over one by one from an archive that is open, for
+// callers that list and extract in one pass (rows are not kept). `jobs`
+// threads unpack at once (0: one per core; 1: all on the caller's thread);
+// outputs are put in place, and failures reported, in the order the rows
+// came, so the outcome is the same whatever the number. Every thread reads
+// through the one open archive (by position).
 class Extractor {
  public:
   Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,
-            std::optional<FileIdentity> listed);
+            std::optional<FileIdentity> listed, int jobs = 1);
   ~Extractor();
   // Extracts the row when it is extractable (not an extra object, not empty).
   // False when the run cannot go on (the archive changed: fatal in report).
   bool Extract(const EntryRow& row);
+  // Waits for every row handed over; `report` is complete after it.
+  void Finish();
   ExtractReport report;
   // When set, failures go here instead of into report.failed (which then
-  // stays empty however many rows fail).
+  // stays empty however many rows fail). Called on the caller's thread.
   std::function<void(const ExtractFailure&)> OnFailure;
+  // Called for each row handed over once it is finished, in order.
+  std::function<void()> OnRowDone;
 
  private:
+  bool Finished(struct ExtractItem& item);
+  struct Pool;
   std::unique_ptr<struct ExtractContext> ctx_;  // the run's state (decompiler.cpp)
+  std::unique_ptr<Pool> pool_;
 };
 
 // Extract current / double-click: one row. Fatal "Cannot open file ..." when
@@ -70,16 +81,16 @@ ExtractReport ExtractRow(const std::string& archive_path, const std::string& wor
                          const FileIdentity* listed = nullptr);
 
 // Extract all: every extractable row in the order given, one progress step per
-// row (skipped ones too). Fatal as ExtractRow; a change found midway stops
-// the run.
+// row (skipped ones too) as rows finish. Fatal as ExtractRow; a change found
+// midway stops the run. `jobs` as for Extractor (0: one per core).
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
                          const std::vector<EntryRow>& rows, ProgressSink& progress,
-                         const FileIdentity* listed = nullptr);
+                         const FileIdentity* listed = nullptr, int jobs = 0);
 
 // The same over a compact listing (the explorer's grid).
 class EntryList;
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
-                         ProgressSink& progress, const FileIdentity* listed = nullptr);
+                         ProgressSink& progress, const FileIdentity* listed = nullptr, int jobs = 0);
 
 // "All files sucesfully extracted." or how many and which rows failed; the
 // fatal message when the run could not go on.

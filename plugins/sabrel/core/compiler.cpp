@@ -9,6 +9,7 @@
 #include "binio.h"
 #include "gzip/gzip.h"
 #include "h4r/record.h"
+#include "ordered_pool.h"
 #include "platform/files.h"
 #include "text.h"
 
@@ -204,6 +205,17 @@ class PayloadWriter {
   void SetRoom(uint64_t room) { room_ = room; }
 };
 
+// One row's payload on its way into the archive.
+struct PackItem {
+  size_t row = 0;  // index into the rows
+  bool ok = false;
+  bool write_failed = false;  // a work file could not be written: the run stops
+  bool too_big = false;       // the archive would pass 4 GiB: the run stops
+  IndexEntry entry{};
+  std::string why, warning;
+  std::unique_ptr<ScratchFile> member;  // the payload, when made apart from the payload file
+};
+
 // What the stored (not compressed) rows alone put into the archive, with the
 // header and every row's record: when this passes 4 GiB, no run can succeed.
 uint64_t KnownArchiveSize(const std::vector<PackRow>& rows, const std::vector<std::string>& developer_paths,
@@ -279,36 +291,111 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   }
 
   progress.Start(int64_t(rows.size()));
-  PayloadWriter writer(payloads);
   std::vector<IndexEntry> index;
   uint64_t index_size = h4r::kCountSize;
   for (const h4r::Record& extra : options.extra_objects) index_size += extra.Size();
   uint64_t payload_size = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    IndexEntry e;
-    std::string why, warning;
-    const uint64_t record = RecordSizeOf(rows[i], developer_paths[i]);
-    const uint64_t used = h4r::kHeaderSize + index_size + record + payload_size;
-    writer.SetRoom(used < kMaxArchive ? kMaxArchive - used : 0);
-    if (writer.Pack(rows[i], developer_paths[i], e, why, warning)) {
-      index_size += record;
-      payload_size += e.record.stored;
-      index.push_back(std::move(e));
-      if (!warning.empty()) r.Warn(warning, SourceFileOf(rows[i]), "row " + std::to_string(i + 1));
+  // The archive's bytes before the next payload may start.
+  auto used = [&](size_t i) {
+    return h4r::kHeaderSize + index_size + RecordSizeOf(rows[i], developer_paths[i]) + payload_size;
+  };
+  // Takes row i's outcome, in row order: false when the run must stop.
+  auto settle = [&](PackItem& item) {
+    const size_t i = item.row;
+    if (item.ok) {
+      index_size += RecordSizeOf(rows[i], developer_paths[i]);
+      payload_size += item.entry.record.stored;
+      index.push_back(std::move(item.entry));
+      if (!item.warning.empty()) r.Warn(item.warning, SourceFileOf(rows[i]), "row " + std::to_string(i + 1));
     } else {
-      r.failed.push_back({int(i) + 1, rows[i].object_name, why});
+      r.failed.push_back({int(i) + 1, rows[i].object_name, item.why});
       r.Fail(PackFailureLine(r.failed.back()), SourceFileOf(rows[i]), "row " + std::to_string(i + 1));
-      if (writer.WriteFailed() || writer.TooBig()) {
+      if (item.write_failed || item.too_big) {
         // Going on would only leave the rows after this one out as well.
-        progress.Finish();
-        r.Stop(writer.TooBig()
+        r.Stop(item.too_big
                    ? too_big
                    : "Cannot write the work file beside " + r.output_path + " (disk full?); nothing was written.",
                r.output_path);
-        return r;
+        return false;
       }
     }
     progress.Step();
+    return true;
+  };
+
+  const int jobs = JobsFor(options.jobs);
+  if (jobs == 1) {
+    // Each payload goes straight into the payload file.
+    PayloadWriter writer(payloads);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      PackItem item;
+      item.row = i;
+      const uint64_t before = used(i);
+      writer.SetRoom(before < kMaxArchive ? kMaxArchive - before : 0);
+      item.ok = writer.Pack(rows[i], developer_paths[i], item.entry, item.why, item.warning);
+      item.write_failed = writer.WriteFailed();
+      item.too_big = writer.TooBig();
+      if (!settle(item)) {
+        progress.Finish();
+        return r;
+      }
+    }
+  } else {
+    // Payloads are made in parallel, each into a scratch file of its own,
+    // and appended in row order: the archive's bytes are those of one thread.
+    OrderedPool<PackItem> pool(
+        jobs,
+        [&](PackItem& item, int) {
+          item.member = std::make_unique<ScratchFile>(folder, "member");
+          if (!item.member->ok()) {
+            item.why = "cannot create a work file beside " + r.output_path + ": " + item.member->error();
+            item.write_failed = true;
+            return;
+          }
+          PayloadWriter writer(item.member->file());
+          item.ok = writer.Pack(rows[item.row], developer_paths[item.row], item.entry, item.why, item.warning);
+          item.write_failed = writer.WriteFailed();
+          item.too_big = writer.TooBig();
+          if (item.ok && std::fflush(item.member->file()) != 0) {
+            item.ok = false;
+            item.write_failed = true;
+            item.why = "cannot write the work file (disk full?)";
+          }
+        },
+        [&](PackItem& item) {
+          if (item.ok) {
+            const uint64_t before = used(item.row);
+            const uint64_t room = before < kMaxArchive ? kMaxArchive - before : 0;
+            const off_t at = ftello(payloads);
+            if (item.entry.record.stored > room) {
+              item.ok = false;
+              item.too_big = true;
+              item.why = h4r::KindOf(rows[item.row].object_type).gzipped
+                             ? "the archive would be larger than an archive can hold (4 GiB)"
+                             : SourceFileOf(rows[item.row]) +
+                                   " does not fit: the archive would be larger than an archive can hold (4 GiB)";
+            } else if (at < 0 ||
+                       CopyRange(item.member->file(), 0, item.entry.record.stored, payloads) != CopyEnd::kDone) {
+              item.ok = false;
+              item.write_failed = true;
+              item.why = "cannot write the work file (disk full?)";
+            } else {
+              item.entry.payload_at = uint64_t(at);
+            }
+          }
+          item.member.reset();
+          return settle(item);
+        });
+    for (size_t i = 0; i < rows.size(); ++i) {
+      PackItem item;
+      item.row = i;
+      if (!pool.Submit(std::move(item))) break;
+    }
+    pool.Finish();
+    if (r.Fatal()) {
+      progress.Finish();
+      return r;
+    }
   }
   progress.Finish();
 

@@ -45,6 +45,9 @@ struct PackResult : Result {
 struct PackOptions {
   std::function<std::string(const PackRow&)> developer_path;
   std::vector<h4r::Record> extra_objects;
+  // Threads compressing payloads at once: 0 one per core, 1 all on the
+  // caller's thread. The archive's bytes and the report are the same for any.
+  int jobs = 0;
 };
 
 // "row N (object name): reason".
