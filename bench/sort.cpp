@@ -6,6 +6,7 @@
 
 #include "explorer/core/procs.h"
 #include "explorer/ui/EntryModel.h"
+#include "platform/memory.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   QCoreApplication app(argc, argv);
+  vantrel::KeepFreedMemory();  // as the explorer does
   vantrel::EntryList rows;
   vantrel::NullProgress progress;
   const vantrel::IndexReport r = vantrel::ReadArchiveIndex(argv[1], "", rows, progress);
@@ -21,9 +23,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   const size_t n = rows.size();
+  double worst = 0;
+  {
+    // The first sort after opening pays for the sort's memory.
+    vantrel::ui::EntryModel fresh;
+    fresh.SetListing(rows);
+    const auto start = std::chrono::steady_clock::now();
+    fresh.Sort(vantrel::kColObjectName, false);
+    worst = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("first sort after opening, by Object name: %.3f s\n", worst);
+  }
   vantrel::ui::EntryModel model;
   model.SetListing(std::move(rows));
-  double worst = 0;
   for (int column = 0; column < vantrel::kEntryColumns; ++column) {
     for (bool descending : {false, true}) {
       const auto start = std::chrono::steady_clock::now();

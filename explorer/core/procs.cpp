@@ -108,7 +108,9 @@ std::vector<EntryRow> EntryList::ToVector() const {
 void EntryList::Reorder(const std::vector<uint32_t>& order) {
   constexpr size_t kRowsPerBlock = size_t(1) << kRowShift;
   std::vector<std::vector<Packed>> sorted;
+  constexpr size_t kAhead = 16;  // rows are read out of order: fetch ahead
   for (size_t k = 0; k < order.size(); ++k) {
+    if (k + kAhead < order.size()) PrefetchRow(order[k + kAhead]);
     if (k % kRowsPerBlock == 0) {
       sorted.emplace_back();
       sorted.back().reserve(kRowsPerBlock);

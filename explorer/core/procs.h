@@ -86,6 +86,9 @@ class EntryList final : public RowSink {
   uint32_t Number(size_t i, int column) const;
   std::string_view Text(size_t i, int column) const;
   std::string Cell(size_t i, int column) const;  // as EntryRow::Cell
+  // Asks the processor to fetch row i's record (its numbers and where its
+  // texts are) ahead of use: sorts read rows out of order.
+  void PrefetchRow(size_t i) const { __builtin_prefetch(&Row(i)); }
   // Puts the rows in the order given: row k becomes the old row order[k].
   void Reorder(const std::vector<uint32_t>& order);
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <algorithm>
+#include <memory>
 
 #include "codepage.h"
 
@@ -57,15 +58,16 @@ namespace {
 // The order of rows by a number column: each row's key is its number (the
 // complement when descending) above its row index, so equal numbers keep
 // their order and one plain sort of integers does the work.
-std::vector<uint32_t> NumberOrder(const EntryList& rows, int column, bool descending) {
-  std::vector<uint64_t> keys(rows.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
+std::vector<uint32_t> NumberOrder(const EntryList& rows, int column, bool descending, PageBuffer& scratch) {
+  const size_t n = rows.size();
+  uint64_t* keys = static_cast<uint64_t*>(scratch.Get(n * sizeof(uint64_t)));
+  for (size_t i = 0; i < n; ++i) {
     const uint32_t v = rows.Number(i, column);
     keys[i] = uint64_t(descending ? ~v : v) << 32 | i;
   }
-  std::sort(keys.begin(), keys.end());
-  std::vector<uint32_t> order(keys.size());
-  for (size_t k = 0; k < keys.size(); ++k) order[k] = uint32_t(keys[k]);
+  std::sort(keys, keys + n);
+  std::vector<uint32_t> order(n);
+  for (size_t k = 0; k < n; ++k) order[k] = uint32_t(keys[k]);
   return order;
 }
 
@@ -83,18 +85,24 @@ inline unsigned char Fold(unsigned char c) { return unsigned(c - 'A') < 26u ? c 
 // their rows.
 class TextSorter {
  public:
-  TextSorter(const EntryList& rows, int column, bool descending)
-      : rows_(rows), column_(column), descending_(descending), keys_(rows.size()) {
-    for (size_t i = 0; i < keys_.size(); ++i) {
+  TextSorter(const EntryList& rows, int column, bool descending, PageBuffer& scratch)
+      : rows_(rows),
+        column_(column),
+        descending_(descending),
+        n_(rows.size()),
+        keys_(static_cast<Key*>(scratch.Get(n_ * sizeof(Key)))) {
+    std::uninitialized_default_construct_n(keys_, n_);  // plain data: nothing is written
+    for (size_t i = 0; i < n_; ++i) {
       keys_[i].row = uint32_t(i);
+      if (i + kAhead < n_) Prefetch(uint32_t(i + kAhead), 0);
       Load(keys_[i], 0);
     }
   }
 
   std::vector<uint32_t> Order() {
-    SortRun(keys_.begin(), keys_.end(), 0);
-    std::vector<uint32_t> order(keys_.size());
-    for (size_t k = 0; k < keys_.size(); ++k) order[k] = keys_[k].row;
+    SortRun(keys_, keys_ + n_, 0);
+    std::vector<uint32_t> order(n_);
+    for (size_t k = 0; k < n_; ++k) order[k] = keys_[k].row;
     return order;
   }
 
@@ -108,7 +116,14 @@ class TextSorter {
     bool more;          // the text goes on past them
     bool cased_before;  // a byte before `depth` was upper case
   };
-  using It = std::vector<Key>::iterator;
+  using It = Key*;
+
+  static constexpr ptrdiff_t kAhead = 8;
+  // Asks the processor to fetch the bytes of a row's text that Load will read.
+  void Prefetch(uint32_t row, uint32_t depth) const {
+    const std::string_view t = rows_.Text(row, column_);
+    if (t.size() > depth) __builtin_prefetch(t.data() + depth);
+  }
 
   void Load(Key& k, uint32_t depth) {
     const std::string_view t = rows_.Text(k.row, column_);
@@ -139,7 +154,13 @@ class TextSorter {
       while (end != last && end->hi == run->hi && end->lo == run->lo && end->chunk == run->chunk) ++end;
       if (end - run > 1) {
         if (std::any_of(run, end, [](const Key& k) { return k.more; })) {
-          for (It k = run; k != end; ++k) Load(*k, depth + kChunk);
+          // Rows come in text order here, their records and texts from all
+          // over memory: records are fetched two steps ahead of their texts.
+          for (It k = run; k != end; ++k) {
+            if (end - k > 2 * kAhead) rows_.PrefetchRow(k[2 * kAhead].row);
+            if (end - k > kAhead) Prefetch(k[kAhead].row, depth + kChunk);
+            Load(*k, depth + kChunk);
+          }
           SortRun(run, end, depth + kChunk);
         } else {
           OrderEqualFolds(run, end);
@@ -172,7 +193,8 @@ class TextSorter {
   const EntryList& rows_;
   int column_;
   bool descending_;
-  std::vector<Key> keys_;
+  size_t n_;
+  Key* keys_;  // in the model's scratch memory, filled by Load before any use
 };
 
 }  // namespace
@@ -181,8 +203,9 @@ void EntryModel::Sort(int column, bool descending) {
   if (rows_.size() < 2 || column < 0 || column >= kEntryColumns) return;
   emit layoutAboutToBeChanged();
   // Numbers as the grid shows them (extra objects count as 0), texts as text.
-  const std::vector<uint32_t> order =
-      IsNumberColumn(column) ? NumberOrder(rows_, column, descending) : TextSorter(rows_, column, descending).Order();
+  const std::vector<uint32_t> order = IsNumberColumn(column)
+                                          ? NumberOrder(rows_, column, descending, sort_scratch_)
+                                          : TextSorter(rows_, column, descending, sort_scratch_).Order();
   rows_.Reorder(order);
   // The view's current row (and any other kept index) follows its entry.
   const QModelIndexList kept = persistentIndexList();

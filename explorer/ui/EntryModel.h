@@ -8,6 +8,7 @@
 
 #include "explorer/core/Variables.h"
 #include "explorer/core/procs.h"
+#include "platform/memory.h"
 
 namespace vantrel::ui {
 
@@ -37,7 +38,8 @@ class EntryModel final : public QAbstractTableModel {
 
  private:
   EntryList rows_;
-  int blank_ = 24;  // the grid starts with empty rows
+  PageBuffer sort_scratch_;  // a sort's keys, kept for the next sort
+  int blank_ = 24;           // the grid starts with empty rows
 };
 
 }  // namespace vantrel::ui

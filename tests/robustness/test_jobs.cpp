@@ -145,10 +145,10 @@ TEST(Jobs, ExtractionGivesTheSameFilesAndReportWhateverTheJobs) {
   }
   TempDir d;
   WriteAll(d / "big.h4r", big.Build());
-  std::string demo_bytes = ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r");
+  const std::string demo_bytes = ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r");
   WriteAll(d / "demo.h4r", demo_bytes);
 
-  for (const std::string archive : {d / "big.h4r", d / "demo.h4r"}) {
+  for (const std::string& archive : {d / "big.h4r", d / "demo.h4r"}) {
     RowList list;
     NullProgress p;
     ASSERT_TRUE(ReadArchiveIndex(archive, "", list, p).Ok());
