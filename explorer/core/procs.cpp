@@ -105,19 +105,15 @@ std::vector<EntryRow> EntryList::ToVector() const {
   return out;
 }
 
-void EntryList::Reorder(const std::vector<uint32_t>& order) {
-  constexpr size_t kRowsPerBlock = size_t(1) << kRowShift;
-  std::vector<std::vector<Packed>> sorted;
-  constexpr size_t kAhead = 16;  // rows are read out of order: fetch ahead
+void EntryList::Reorder(const std::vector<uint32_t>& order, PageBuffer& scratch) {
+  Packed* sorted = static_cast<Packed*>(scratch.Get(order.size() * sizeof(Packed)));
+  std::uninitialized_default_construct_n(sorted, order.size());  // plain data: nothing is written
+  constexpr size_t kAhead = 16;                                  // rows are read out of order: fetch ahead
   for (size_t k = 0; k < order.size(); ++k) {
     if (k + kAhead < order.size()) PrefetchRow(order[k + kAhead]);
-    if (k % kRowsPerBlock == 0) {
-      sorted.emplace_back();
-      sorted.back().reserve(kRowsPerBlock);
-    }
-    sorted.back().push_back(Row(order[k]));
+    sorted[k] = Row(order[k]);
   }
-  rows_ = std::move(sorted);
+  for (size_t k = 0; k < order.size(); ++k) Row(k) = sorted[k];
 }
 
 void SetUpWorkspace(Variables& vars, const fs::path& current_dir, GameRegistry& registry) {

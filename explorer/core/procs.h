@@ -11,6 +11,7 @@
 #include "Variables.h"
 #include "h4r/format.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/sinks.h"
 #include "result.h"
 
@@ -90,7 +91,9 @@ class EntryList final : public RowSink {
   // texts are) ahead of use: sorts read rows out of order.
   void PrefetchRow(size_t i) const { __builtin_prefetch(&Row(i)); }
   // Puts the rows in the order given: row k becomes the old row order[k].
-  void Reorder(const std::vector<uint32_t>& order);
+  // The rows are gathered in `scratch`, then copied back in place: no new
+  // blocks (whose fresh pages would each cost a fault).
+  void Reorder(const std::vector<uint32_t>& order, PageBuffer& scratch);
 
  private:
   struct Packed {
@@ -104,6 +107,7 @@ class EntryList final : public RowSink {
   static constexpr int kRowShift = 15;   // rows a block: 32768
   static constexpr int kTextShift = 20;  // text bytes a block: 1 MiB (a row's texts take at most 192 KiB)
   const Packed& Row(size_t i) const { return rows_[i >> kRowShift][i & ((size_t(1) << kRowShift) - 1)]; }
+  Packed& Row(size_t i) { return rows_[i >> kRowShift][i & ((size_t(1) << kRowShift) - 1)]; }
   std::string_view Texts(const Packed& p, size_t skip, size_t length) const;
   std::vector<std::vector<Packed>> rows_;
   std::vector<std::string> text_;

@@ -206,7 +206,7 @@ void EntryModel::Sort(int column, bool descending) {
   const std::vector<uint32_t> order = IsNumberColumn(column)
                                           ? NumberOrder(rows_, column, descending, sort_scratch_)
                                           : TextSorter(rows_, column, descending, sort_scratch_).Order();
-  rows_.Reorder(order);
+  rows_.Reorder(order, sort_scratch_);
   // The view's current row (and any other kept index) follows its entry.
   const QModelIndexList kept = persistentIndexList();
   if (!kept.isEmpty()) {
