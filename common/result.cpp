@@ -12,6 +12,12 @@ void Result::Add(Grade grade, std::string text, std::string file, std::string pl
     ++not_kept_;
 }
 
+void Result::Merge(const Result& other) {
+  for (const Message& m : other.messages_) Add(m.grade, m.text, m.file, m.place);
+  grade_ = std::max(grade_, other.grade_);
+  not_kept_ += other.not_kept_;
+}
+
 std::vector<std::string> Result::Texts() const {
   std::vector<std::string> out;
   for (const Message& m : messages_) out.push_back(m.text);

@@ -50,6 +50,8 @@ class Result {
   void Stop(std::string text, std::string file = {}, std::string place = {}) {
     Add(Grade::kFatal, std::move(text), std::move(file), std::move(place));
   }
+  // Takes over another result's messages (and its count of those not kept).
+  void Merge(const Result& other);
   const std::vector<Message>& messages() const { return messages_; }
   uint64_t not_kept() const { return not_kept_; }
   // The texts of the kept messages, of one grade or of all.

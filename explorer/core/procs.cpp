@@ -146,66 +146,6 @@ void SetUpWorkspace(Variables& vars, const fs::path& current_dir, GameRegistry& 
   vars.window_title = " Vantrel v1.4 ";
 }
 
-std::string_view ObjectNameOf(std::string_view stored_name) {
-  if (stored_name.size() < size_t(h4r::kSuffixLength)) return {};
-  return stored_name.substr(0, stored_name.size() - h4r::kSuffixLength);
-}
-
-std::string_view ObjectTypeOf(std::string_view object_name) {
-  if (!object_name.empty() && object_name.front() == '.') return {};
-  return object_name.substr(0, object_name.find('.'));
-}
-
-namespace {
-
-// Reads an archive's index through one large buffer: records are small and
-// many, so each field must not cost a call into the C library.
-class IndexReader {
- public:
-  explicit IndexReader(std::FILE* f) : f_(f), buf_(new unsigned char[kSize]) {}
-
-  bool Seek(uint64_t offset) {
-    pos_ = len_ = 0;
-    file_pos_ = offset;
-    return fseeko(f_, off_t(offset), SEEK_SET) == 0;
-  }
-
-  // Pointer to the next n contiguous bytes (n <= kSize), or nullptr at the end of the file.
-  const unsigned char* Take(size_t n) {
-    if (len_ - pos_ < n) {
-      std::memmove(buf_.get(), buf_.get() + pos_, len_ - pos_);
-      len_ -= pos_;
-      pos_ = 0;
-      while (len_ < n) {
-        // Someone else may have read elsewhere in the file since the last refill.
-        if (fseeko(f_, off_t(file_pos_), SEEK_SET) != 0) return nullptr;
-        const size_t got = std::fread(buf_.get() + len_, 1, kSize - len_, f_);
-        if (got == 0) return nullptr;
-        len_ += got;
-        file_pos_ += got;
-      }
-    }
-    const unsigned char* p = buf_.get() + pos_;
-    pos_ += n;
-    return p;
-  }
-
-  bool U32(uint32_t& v) {
-    const unsigned char* p = Take(4);
-    if (p) v = GetLE32(p);
-    return p != nullptr;
-  }
-
- private:
-  static constexpr size_t kSize = 1 << 18;  // > 2 + 65535, so any counted text fits
-  std::FILE* f_;
-  std::unique_ptr<unsigned char[]> buf_;
-  size_t pos_ = 0, len_ = 0;
-  uint64_t file_pos_ = 0;  // file offset of the byte after the buffered ones
-};
-
-}  // namespace
-
 IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filter, RowSink& rows,
                              ProgressSink& progress) {
   FilePtr file(OpenFile(path, "rb"));
@@ -219,77 +159,44 @@ IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filt
 
 IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::string_view kind_filter, RowSink& rows,
                              ProgressSink& progress) {
-  IndexReport report;
-  report.opened = true;  // the rows read before any fault stay listed
-  report.identity = IdentityOf(file).value_or(FileIdentity{});
-  const uint64_t file_size = report.identity.size;
-  IndexReader in(file);
-
-  uint32_t index_pos = 0, raw_count = 0;
-  if (!in.Seek(h4r::kIndexPositionAt) || !in.U32(index_pos)) {
-    report.Stop(path + ": not an archive: the file is too short to hold a header", path, "header");
-    return report;
-  }
-  if (!in.Seek(index_pos) || !in.U32(raw_count)) {
-    report.Stop(path + ": damaged archive: the index position " + U32ToText(index_pos) +
-                    " lies beyond the end of the file (" + std::to_string(file_size) + " bytes)",
-                path, "index");
-    return report;
-  }
-  // The count is signed in the format: zero or negative means no records.
-  const int32_t count = int32_t(raw_count);
-  const uint64_t records = count > 0 ? uint64_t(count) : 0;
-  // Progress runs to the count, but never past what the file could hold.
-  const uint64_t room = file_size > uint64_t(index_pos) + h4r::kCountSize
-                            ? (file_size - index_pos - h4r::kCountSize) / h4r::kRecordFixedSize
-                            : 0;
-  progress.Start(int64_t(std::min(records, room)));
-
-  EntryRow row;
-  h4r::Record rec;  // reused: its texts keep their capacity from record to record
-  int row_number = 1;
-  for (uint64_t k = 1; k <= records; ++k) {
-    const bool ok = h4r::DecodeRecord(in, rec);
-    if (ok) {
+  // Records become rows as they are read: no record is kept.
+  class ToRows final : public h4r::RecordSink {
+   public:
+    ToRows(std::string_view filter, RowSink& rows, IndexReport& report)
+        : filter_(filter), rows_(rows), report_(report) {}
+    void AddRecord(const h4r::Record& rec, uint64_t) override {
       const std::string_view object_name = ObjectNameOf(rec.name);
       const std::string_view type = ObjectTypeOf(object_name);
-      const bool wanted = kind_filter.empty() || type == kind_filter;
-      if (wanted) {
-        row.extra = rec.IsExtra();
-        row.offset = rec.offset;
-        row.stored_size = rec.stored;
-        row.unpacked_size = rec.unpacked;
-        row.object_type.assign(type);
-        row.object_name.assign(object_name);
-        if (row.extra) {
-          row.object_name += h4r::kLinkSeparator;
-          row.object_name += ObjectNameOf(rec.link);
-          row.developer_path = h4r::kExtraObjectsPath;
-        } else {
-          row.developer_path = rec.developer_path;
-        }
+      if (!filter_.empty() && type != filter_) return;
+      row_.extra = rec.IsExtra();
+      row_.offset = rec.offset;
+      row_.stored_size = rec.stored;
+      row_.unpacked_size = rec.unpacked;
+      row_.object_type.assign(type);
+      row_.object_name.assign(object_name);
+      if (row_.extra) {
+        row_.object_name += h4r::kLinkSeparator;
+        row_.object_name += ObjectNameOf(rec.link);
+        row_.developer_path = h4r::kExtraObjectsPath;
+      } else {
+        row_.developer_path = rec.developer_path;
       }
-      if (!rec.IsExtra() && uint64_t(rec.offset) + rec.stored > file_size) {
-        report.Fail(path + ": damaged archive: record " + std::to_string(k) + " (" + std::string(object_name) +
-                        "): its data (offset " + U32ToText(rec.offset) + ", " + U32ToText(rec.stored) +
-                        " bytes) lies beyond the end of the file (" + std::to_string(file_size) + " bytes)",
-                    path, "record " + std::to_string(k));
-      }
-      if (wanted) {
-        rows.AddEntryRow(row, row_number++);
-        ++report.listed;
-      }
+      rows_.AddEntryRow(row_, int(++report_.listed));
     }
-    if (!ok) {
-      report.Stop(path + ": damaged archive: the file ends inside record " + std::to_string(k) + " of " +
-                      std::to_string(records),
-                  path, "record " + std::to_string(k));
-      break;
-    }
-    ++report.records;
-    progress.Step();
-  }
-  progress.Finish();
+
+   private:
+    std::string_view filter_;
+    RowSink& rows_;
+    IndexReport& report_;
+    EntryRow row_;  // reused: its texts keep their capacity from row to row
+  };
+  IndexReport report;
+  report.opened = true;  // the rows read before any fault stay listed
+  ToRows sink(kind_filter, rows, report);
+  const h4r::IndexRead read = h4r::ReadIndex(file, path, sink, progress);
+  report.Merge(read);
+  report.records = read.records;
+  report.identity = read.identity;
   return report;
 }
 

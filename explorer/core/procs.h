@@ -10,6 +10,7 @@
 
 #include "Variables.h"
 #include "h4r/format.h"
+#include "h4r/index.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/sinks.h"
@@ -59,8 +60,8 @@ IndexReport ReadArchiveIndex(std::FILE* file, const std::string& path, std::stri
 
 // Object name and object type of a stored name (name without its 4-character
 // suffix; the text before the object name's first dot).
-std::string_view ObjectNameOf(std::string_view stored_name);
-std::string_view ObjectTypeOf(std::string_view object_name);
+using h4r::ObjectNameOf;
+using h4r::ObjectTypeOf;
 
 // A row sink that keeps every row, for callers that want them all.
 class RowList final : public RowSink {

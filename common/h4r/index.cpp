@@ -1,0 +1,139 @@
+// Reading an archive's header and index from an open file, record by record.
+#include "h4r/index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "binio.h"
+#include "text.h"
+
+namespace vantrel::h4r {
+
+std::string_view ObjectNameOf(std::string_view stored_name) {
+  if (stored_name.size() < size_t(kSuffixLength)) return {};
+  return stored_name.substr(0, stored_name.size() - kSuffixLength);
+}
+
+std::string_view ObjectTypeOf(std::string_view object_name) {
+  if (!object_name.empty() && object_name.front() == '.') return {};
+  return object_name.substr(0, object_name.find('.'));
+}
+
+namespace {
+
+// Reads an archive's index through one large buffer: records are small and
+// many, so each field must not cost a call into the C library.
+class IndexReader {
+ public:
+  explicit IndexReader(std::FILE* f) : f_(f), buf_(new unsigned char[kSize]) {}
+
+  bool Seek(uint64_t offset) {
+    pos_ = len_ = 0;
+    file_pos_ = offset;
+    return fseeko(f_, off_t(offset), SEEK_SET) == 0;
+  }
+
+  // Pointer to the next n contiguous bytes (n <= kSize), or nullptr at the end of the file.
+  const unsigned char* Take(size_t n) {
+    if (len_ - pos_ < n) {
+      std::memmove(buf_.get(), buf_.get() + pos_, len_ - pos_);
+      len_ -= pos_;
+      pos_ = 0;
+      while (len_ < n) {
+        // Someone else may have read elsewhere in the file since the last refill.
+        if (fseeko(f_, off_t(file_pos_), SEEK_SET) != 0) return nullptr;
+        const size_t got = std::fread(buf_.get() + len_, 1, kSize - len_, f_);
+        if (got == 0) return nullptr;
+        len_ += got;
+        file_pos_ += got;
+      }
+    }
+    const unsigned char* p = buf_.get() + pos_;
+    pos_ += n;
+    return p;
+  }
+
+  bool U32(uint32_t& v) {
+    const unsigned char* p = Take(4);
+    if (p) v = GetLE32(p);
+    return p != nullptr;
+  }
+
+  // The file offset of the next byte Take hands out.
+  uint64_t Position() const { return file_pos_ - (len_ - pos_); }
+
+ private:
+  static constexpr size_t kSize = 1 << 18;  // > 2 + 65535, so any counted text fits
+  std::FILE* f_;
+  std::unique_ptr<unsigned char[]> buf_;
+  size_t pos_ = 0, len_ = 0;
+  uint64_t file_pos_ = 0;  // file offset of the byte after the buffered ones
+};
+
+}  // namespace
+
+IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, ProgressSink& progress) {
+  IndexRead report;
+  report.identity = IdentityOf(file).value_or(FileIdentity{});
+  const uint64_t file_size = report.identity.size;
+  IndexReader in(file);
+
+  uint32_t index_pos = 0, raw_count = 0;
+  if (!in.Seek(kIndexPositionAt) || !in.U32(index_pos)) {
+    report.Stop(path + ": not an archive: the file is too short to hold a header", path, "header");
+    return report;
+  }
+  report.index_at = index_pos;
+  if (!in.Seek(index_pos) || !in.U32(raw_count)) {
+    report.Stop(path + ": damaged archive: the index position " + U32ToText(index_pos) +
+                    " lies beyond the end of the file (" + std::to_string(file_size) + " bytes)",
+                path, "index");
+    return report;
+  }
+  report.index_end = in.Position();
+  // The count is signed in the format: zero or negative means no records.
+  const int32_t count = int32_t(raw_count);
+  const uint64_t records = count > 0 ? uint64_t(count) : 0;
+  // Progress runs to the count, but never past what the file could hold.
+  const uint64_t room =
+      file_size > uint64_t(index_pos) + kCountSize ? (file_size - index_pos - kCountSize) / kRecordFixedSize : 0;
+  progress.Start(int64_t(std::min(records, room)));
+
+  Record rec;  // reused: its texts keep their capacity from record to record
+  for (uint64_t k = 1; k <= records; ++k) {
+    if (!DecodeRecord(in, rec)) {
+      report.Stop(path + ": damaged archive: the file ends inside record " + std::to_string(k) + " of " +
+                      std::to_string(records),
+                  path, "record " + std::to_string(k));
+      break;
+    }
+    report.index_end = in.Position();
+    if (!rec.IsExtra() && uint64_t(rec.offset) + rec.stored > file_size) {
+      report.Fail(path + ": damaged archive: record " + std::to_string(k) + " (" + std::string(ObjectNameOf(rec.name)) +
+                      "): its data (offset " + U32ToText(rec.offset) + ", " + U32ToText(rec.stored) +
+                      " bytes) lies beyond the end of the file (" + std::to_string(file_size) + " bytes)",
+                  path, "record " + std::to_string(k));
+    }
+    sink.AddRecord(rec, k);
+    ++report.records;
+    progress.Step();
+  }
+  progress.Finish();
+  return report;
+}
+
+Index ReadWholeIndex(std::FILE* file, const std::string& path) {
+  struct Keep final : RecordSink {
+    std::vector<Record>* all;
+    void AddRecord(const Record& r, uint64_t) override { all->push_back(r); }
+  };
+  Index index;
+  Keep keep;
+  keep.all = &index.all;
+  NullProgress progress;
+  static_cast<IndexRead&>(index) = ReadIndex(file, path, keep, progress);
+  return index;
+}
+
+}  // namespace vantrel::h4r

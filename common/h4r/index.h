@@ -1,0 +1,53 @@
+// Reading an archive's header and index from an open file, record by record,
+// with the index's extent: the listing, verification, comparison and the
+// in-place update all read it here.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "h4r/record.h"
+#include "platform/files.h"
+#include "platform/sinks.h"
+#include "result.h"
+
+namespace vantrel::h4r {
+
+// Object name and object type of a stored name (name without its 4-character
+// suffix; the text before the object name's first dot).
+std::string_view ObjectNameOf(std::string_view stored_name);
+std::string_view ObjectTypeOf(std::string_view object_name);
+
+// Receives the records in index order, numbered from 1.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void AddRecord(const Record& record, uint64_t number) = 0;
+};
+
+// How an index read went. Fatal: the header or the index is cut (the records
+// before the fault were handed over). Failed: a record's payload lies beyond
+// the end of the file (the record is still handed over).
+struct IndexRead : Result {
+  uint32_t records = 0;    // records read
+  FileIdentity identity;   // the file that was read
+  uint32_t index_at = 0;   // where the index starts (its count)
+  uint64_t index_end = 0;  // the byte after the last record read
+};
+
+// Reads the index of the archive open as `file` (`path` names it in messages).
+// The progress sink steps once per record. Nothing is allocated by a count
+// taken from the file. The file may be read elsewhere meanwhile (the reader
+// seeks back to its own place before each read).
+IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, ProgressSink& progress);
+
+// Every record of an archive in memory, for the whole-archive tools.
+struct Index : IndexRead {
+  std::vector<Record> all;
+};
+Index ReadWholeIndex(std::FILE* file, const std::string& path);
+
+}  // namespace vantrel::h4r
