@@ -117,13 +117,27 @@ const Verb kVerbs[] = {
      "  gunzip --in-place FILE [--workspace DIR]\n"
      "      unpack FILE in place, through DIR/gz.tmp, as the gzip tool does"},
     {"list", ListVerb,
-     "list ARCHIVE [--type TYPE]\n"
+     "list ARCHIVE [--type TYPE] [--name PATTERN]\n"
      "      list the archive's entries: offset, stored size, unpacked size, object type,\n"
-     "      object name, developer path, one tab between; the count on stderr"},
+     "      object name, developer path, one tab between; the count on stderr; --name keeps\n"
+     "      names holding PATTERN (any case; * and ? as wildcards)"},
     {"extract", ExtractVerb,
      "extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [OBJECT_NAME...]\n"
      "      extract the listed entries (or the named ones) into DIR/extracted/<type>/;\n"
      "      N threads unpack at once (default: one per core), with the same result"},
+    {"verify", VerifyVerb,
+     "verify ARCHIVE [--jobs N]\n"
+     "      check, writing nothing, that the index, payloads, gzip members, sizes and headers\n"
+     "      hold together: TYPE, NAME and the reason for each bad entry, the summary on stderr"},
+    {"diff", DiffVerb,
+     "diff OLD.h4r NEW.h4r\n"
+     "      compare two archives by entry and unpacked content: A (only in NEW), D (only in\n"
+     "      OLD) or M (changed), TYPE and NAME per line"},
+    {"update", UpdateVerb,
+     "update ARCHIVE [FILE...] [--remove NAME...]\n"
+     "      replace entries by files of the same object type and name (every row of that\n"
+     "      name), add the other files, drop every row named after --remove; the other\n"
+     "      members are copied as they are"},
     {"pack", PackVerb,
      "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N]\n"
      "      build an archive from files (or a preset list); OUTPUT gets the extension .h4r;\n"
@@ -148,7 +162,7 @@ void Help(std::FILE* to) {
   std::fprintf(to,
                "\nA verb refuses options it does not know (exit 64); after -- every argument is a\n"
                "file or name, even one that starts with '-'.\n"
-               "list and preset show print one line per entry: a backslash, tab, CR or LF inside a\n"
+               "list, verify, diff and preset show print one line per entry: a backslash, tab, CR or LF inside a\n"
                "field is written as \\\\, \\t, \\r or \\n.\n"
                "\ngzip and gunzip exit with the codec's result: 0 success, 1 source can't be opened,\n"
                "2 destination can't be opened, 101 read failed, 102 short write, 103 close failed;\n"
@@ -158,6 +172,9 @@ void Help(std::FILE* to) {
                "some entries failed (each named on stderr), 2 when the archive can't be opened or\n"
                "changed while it was being read.\n"
                "pack exits 1 when rows failed (each named on stderr), 2 when the output can't be created.\n"
+               "verify exits 1 when an entry is bad, 2 when the archive can't be opened or its index\n"
+               "is damaged; diff exits 1 when the archives differ, 2 on an error; update exits 1 when\n"
+               "a file or a name to remove failed (the rest is applied), 2 when nothing was changed.\n"
                "Every verb exits 2 when memory runs out; after SIGINT or SIGTERM it removes its work\n"
                "files and exits 130 or 143.\n");
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "explorer/core/decompiler.h"
+#include "explorer/core/inspect.h"
 #include "explorer/core/procs.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -18,13 +19,26 @@ namespace {
 // holding a tab or a line break cannot make a field or a row of its own.
 class PrintRows final : public RowSink {
  public:
+  explicit PrintRows(std::string name_pattern) : pattern_(std::move(name_pattern)) {}
+  uint32_t printed = 0;
   void AddEntryRow(const EntryRow& row, int) override {
+    if (!pattern_.empty() && !NameMatches(pattern_, ListedName(row))) return;
+    ++printed;
     for (int c = 0; c < kEntryColumns; ++c) {
       const std::string cell = EscapeField(row.Cell(c));
       std::fwrite(cell.data(), 1, cell.size(), stdout);
       std::fputc(c == kEntryColumns - 1 ? '\n' : '\t', stdout);
     }
   }
+
+ private:
+  // The object name a search looks at: an extra object's own, without its link.
+  static std::string_view ListedName(const EntryRow& row) {
+    std::string_view name = row.object_name;
+    if (row.extra) name = name.substr(0, name.find(h4r::kLinkSeparator));
+    return name;
+  }
+  std::string pattern_;
 };
 
 class NoGame final : public GameRegistry {
@@ -55,19 +69,19 @@ class ExtractRows final : public RowSink {
 }  // namespace
 
 int ListVerb(const Args& in) {
-  const char* usage = "vantrel-cli list ARCHIVE [--type TYPE]";
+  const char* usage = "vantrel-cli list ARCHIVE [--type TYPE] [--name PATTERN]";
   ParsedArgs a;
-  if (!ParseArgs(in, {"--type"}, a) || a.operands.size() != 1) return Usage(usage);
+  if (!ParseArgs(in, {"--type", "--name"}, a) || a.operands.size() != 1) return Usage(usage);
   const std::string& archive = a.operands[0];
   WorkingOn(archive);
   static char buffer[1 << 20];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  PrintRows rows;
+  PrintRows rows(a.options["--name"]);
   NullProgress progress;
   const IndexReport report = ReadArchiveIndex(archive, a.options["--type"], rows, progress);
   std::fflush(stdout);
   PrintMessages(report);
-  std::fprintf(stderr, "%u\n", report.listed);
+  std::fprintf(stderr, "%u\n", rows.printed);
   return report.Ok() ? 0 : 2;  // damage of any grade: the listing is not the whole archive
 }
 
@@ -122,6 +136,45 @@ int ExtractVerb(const Args& in) {
                static_cast<unsigned long long>(uint64_t(x.report.attempted) - failed),
                static_cast<unsigned long long>(failed));
   return std::max(status, ExitStatus(x.report.grade()));
+}
+
+int VerifyVerb(const Args& in) {
+  const char* usage = "vantrel-cli verify ARCHIVE [--jobs N]";
+  ParsedArgs a;
+  int jobs = 0;
+  if (!ParseArgs(in, {"--jobs"}, a) || a.operands.size() != 1 || !JobsOption(a, jobs)) return Usage(usage);
+  const std::string& archive = a.operands[0];
+  WorkingOn(archive);
+  NullProgress progress;
+  const VerifyReport r = VerifyArchive(archive, progress, jobs);
+  for (const BadEntry& b : r.bad) {
+    const std::string line =
+        EscapeField(b.object_type) + "\t" + EscapeField(b.object_name) + "\t" + EscapeField(b.reason) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", VerifySummary(archive, r).c_str());
+  return ExitStatus(r.grade());
+}
+
+int DiffVerb(const Args& in) {
+  const char* usage = "vantrel-cli diff OLD.h4r NEW.h4r";
+  ParsedArgs a;
+  if (!ParseArgs(in, {}, a) || a.operands.size() != 2) return Usage(usage);
+  WorkingOn(a.operands[1]);
+  const DiffReport r = DiffArchives(a.operands[0], a.operands[1]);
+  if (r.Fatal()) {
+    PrintMessages(r);
+    return 2;
+  }
+  for (const EntryChange& c : r.changes) {
+    const std::string line =
+        std::string(1, c.kind) + "\t" + EscapeField(c.object_type) + "\t" + EscapeField(c.object_name) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "%zu differences\n", r.changes.size());
+  return r.changes.empty() ? 0 : 1;
 }
 
 }  // namespace vantrel::cli

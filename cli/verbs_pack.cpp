@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "plugins/sabrel/core/compiler.h"
 #include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/update.h"
 #include "text.h"
 #include "verbs.h"
 
@@ -88,6 +89,35 @@ int PackVerb(const Args& in) {
   const PackResult r = MakeArchive(rows, output, progress, options);
   std::fprintf(stderr, "%s\n", PackMessage(r).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured ? Grade::kFailed : Grade::kOk));
+}
+
+int UpdateVerb(const Args& in) {
+  const char* usage = "vantrel-cli update ARCHIVE [FILE...] [--remove NAME...]";
+  // Every argument after --remove (up to "--") is a name to remove.
+  Args files;
+  std::vector<std::string> remove;
+  bool removing = false, operands_only = false;
+  for (const std::string& arg : in) {
+    if (!operands_only && arg == "--") {
+      operands_only = true;
+      removing = false;
+    } else if (!operands_only && arg == "--remove") {
+      removing = true;
+    } else if (!operands_only && arg.size() > 1 && arg[0] == '-') {
+      return Usage(usage);
+    } else {
+      (removing ? remove : files).push_back(arg);
+    }
+  }
+  if (files.empty() || (files.size() == 1 && remove.empty())) return Usage(usage);
+  const std::string archive = files[0];
+  WorkingOn(archive);
+  bool unmeasured = false;
+  const std::vector<PackRow> rows = RowsFromFiles(Args(files.begin() + 1, files.end()), unmeasured);
+  NullProgress progress;
+  const UpdateResult r = UpdateArchive(archive, rows, remove, progress);
+  std::fprintf(stderr, "%s\n", UpdateSummary(archive, r).c_str());
+  return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured && !r.Fatal() ? Grade::kFailed : Grade::kOk));
 }
 
 int PresetVerb(const Args& in) {

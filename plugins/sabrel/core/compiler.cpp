@@ -245,6 +245,16 @@ bool CopyAll(std::FILE* from, std::FILE* to) {
 
 }  // namespace
 
+PackedEntry PackEntry(const PackRow& row, const std::string& developer_path, std::FILE* out) {
+  PackedEntry p;
+  PayloadWriter writer(out);
+  IndexEntry e{};
+  p.ok = writer.Pack(row, developer_path, e, p.why, p.warning);
+  p.write_failed = writer.WriteFailed();
+  p.record = std::move(e.record);
+  return p;
+}
+
 std::string PackFailureLine(const PackFailure& f) {
   return "row " + std::to_string(f.row) + " (" + f.object_name + "): " + f.reason;
 }

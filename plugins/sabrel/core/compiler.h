@@ -50,6 +50,16 @@ struct PackOptions {
   int jobs = 0;
 };
 
+// One entry made as MakeArchive makes it, appended to `out` at its position
+// (cut back again on failure). The record's offset is left 0.
+struct PackedEntry {
+  bool ok = false;
+  bool write_failed = false;  // `out` could not be written (a full disk)
+  h4r::Record record;
+  std::string why, warning;
+};
+PackedEntry PackEntry(const PackRow& row, const std::string& developer_path, std::FILE* out);
+
 // "row N (object name): reason".
 std::string PackFailureLine(const PackFailure& failure);
 

@@ -1,0 +1,62 @@
+// Whole-archive checks that write nothing: verifying that an archive holds
+// together, comparing two archives entry by entry, and finding entries by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sinks.h"
+#include "result.h"
+
+namespace vantrel {
+
+// Whether an object name matches a search: the pattern anywhere in the name,
+// without regard to ASCII case; '*' stands for any run of characters, '?' for
+// any one. An empty pattern matches every name.
+bool NameMatches(std::string_view pattern, std::string_view name);
+
+struct BadEntry {
+  std::string object_type, object_name, reason;
+};
+
+// How a verification went. Fatal: the archive cannot be opened, or its header
+// or index is damaged. Failed: entries are bad, each in `bad` (index order,
+// one per entry, its first fault) and as a message "<name>: <reason>".
+struct VerifyReport : Result {
+  uint64_t checked = 0;  // records looked at
+  std::vector<BadEntry> bad;
+};
+
+// Checks, reading only: the index reads to its end and ends before the first
+// payload; every payload lies inside the file and overlaps no other; every
+// gzip member inflates with the right CRC-32 and length and unpacks to the
+// row's unpacked size; stored kinds keep their unpacked size; sound and map
+// headers are the ones the writer makes for their sizes. `jobs` threads
+// unpack at once (0: one per core); the report is the same for any number.
+// Progress: one step per record.
+VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int jobs = 0);
+
+// "<archive>: all N entries hold together." or how many are bad.
+std::string VerifySummary(const std::string& path, const VerifyReport& report);
+
+struct EntryChange {
+  char kind = 'M';  // 'A' only in the new archive, 'D' only in the old, 'M' changed
+  std::string object_type, object_name;
+};
+
+// How a comparison went. Fatal: an archive cannot be opened, its index is
+// damaged, or an entry's data cannot be read (named). `changes`: A and M in
+// the new archive's index order, then D in the old one's.
+struct DiffReport : Result {
+  std::vector<EntryChange> changes;
+};
+
+// Compares two archives by entry (object type and object name; the k-th row
+// of a name with the k-th row of that name) and by unpacked content, never by
+// stored bytes. Extra objects compare by their fields. Memory does not grow
+// with an entry's size: unpacked data is compared as it streams.
+DiffReport DiffArchives(const std::string& old_path, const std::string& new_path);
+
+}  // namespace vantrel

@@ -1,0 +1,165 @@
+// Patching an archive in place: entries replaced, added and removed while
+// every other member is copied as it is.
+#include "update.h"
+
+#include <filesystem>
+#include <set>
+
+#include "binio.h"
+#include "compiler.h"
+#include "h4r/index.h"
+#include "platform/files.h"
+#include "text.h"
+
+namespace vantrel::sabrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;
+
+// One row of the new index and where its payload comes from.
+struct Slot {
+  h4r::Record record;
+  bool from_members = false;  // the new members' work file, else the old archive
+  uint64_t from = 0;          // offset of the payload there
+};
+
+}  // namespace
+
+UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
+                           const std::vector<std::string>& remove, ProgressSink& progress) {
+  UpdateResult r;
+  const std::string nothing = "; nothing was changed.";
+  const fs::path target = ToPath(SaveTarget(path));
+  FilePtr old_file(OpenFile(path, "rb"));
+  if (!old_file) {
+    r.Stop("Cannot open file " + path, path);
+    return r;
+  }
+  if (IsReadOnlyForUser(PathText(target))) {
+    r.Stop("Cannot create file " + path + kReadOnlyNote + nothing, path);
+    return r;
+  }
+  const h4r::Index index = h4r::ReadWholeIndex(old_file.get(), path);
+  if (!index.Succeeded()) {
+    r.Stop((index.Fatal() ? index.First(Grade::kFatal) : index.First(Grade::kFailed)) + nothing, path);
+    return r;
+  }
+
+  std::vector<Slot> slots;
+  slots.reserve(index.all.size() + files.size());
+  for (const h4r::Record& rec : index.all) slots.push_back({rec, false, rec.offset});
+
+  // Removals: every row of each name.
+  for (const std::string& name : remove) {
+    const size_t before = slots.size();
+    std::erase_if(slots, [&](const Slot& s) { return h4r::ObjectNameOf(s.record.name) == name; });
+    if (slots.size() == before) r.Fail(path + ": no entry named " + name + " to remove", path, name);
+    r.removed += int(before - slots.size());
+  }
+
+  // New members, packed into one work file beside the archive.
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  ScratchFile members(folder, "members");
+  ScratchFile out(folder, "archive");
+  if (!members.ok() || !out.ok()) {
+    r.Stop("Cannot create a work file beside " + path + ": " + (members.ok() ? out.error() : members.error()) + nothing,
+           path);
+    return r;
+  }
+  progress.Start(int64_t(files.size()));
+  for (size_t i = 0; i < files.size(); ++i) {
+    const PackRow& row = files[i];
+    const off_t at = ftello(members.file());
+    PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, row.source_folder, members.file());
+    progress.Step();
+    if (!e.ok) {
+      if (e.write_failed || at < 0) {
+        progress.Finish();
+        r.Stop("Cannot write the work file beside " + path + " (disk full?)" + nothing, path);
+        return r;
+      }
+      r.Fail(SourceFileOf(row) + ": " + e.why, SourceFileOf(row), row.object_name);
+      continue;
+    }
+    if (!e.warning.empty()) r.Warn(e.warning, SourceFileOf(row), row.object_name);
+    bool replaced = false;
+    for (Slot& s : slots) {
+      if (s.record.IsExtra() || h4r::ObjectNameOf(s.record.name) != row.object_name ||
+          h4r::ObjectTypeOf(h4r::ObjectNameOf(s.record.name)) != row.object_type)
+        continue;
+      s.record = e.record;
+      s.from_members = true;
+      s.from = uint64_t(at);
+      replaced = true;
+      ++r.replaced;
+    }
+    if (!replaced) {
+      // After the last data row: extra objects stay at the end.
+      auto last_data = std::find_if(slots.rbegin(), slots.rend(), [](const Slot& s) { return !s.record.IsExtra(); });
+      slots.insert(last_data.base(), Slot{e.record, true, uint64_t(at)});
+      ++r.added;
+    }
+  }
+  progress.Finish();
+  if (std::fflush(members.file()) != 0) {
+    r.Stop("Cannot write the work file beside " + path + " (disk full?)" + nothing, path);
+    return r;
+  }
+
+  // The new layout: header, index, payloads in index order.
+  uint64_t index_size = h4r::kCountSize;
+  for (const Slot& s : slots) index_size += s.record.Size();
+  uint64_t cursor = h4r::kHeaderSize + index_size;
+  for (Slot& s : slots) {
+    if (s.record.IsExtra()) continue;
+    s.record.offset = uint32_t(cursor);
+    cursor += s.record.stored;
+    if (cursor > kMaxArchive) {
+      r.Stop(path + " would be larger than an archive can hold (4 GiB)" + nothing, path);
+      return r;
+    }
+  }
+  std::string head = h4r::EncodeHeader(h4r::kHeaderSize);
+  AppendLE32(head, uint32_t(slots.size()));
+  for (const Slot& s : slots) h4r::EncodeRecord(s.record, head);
+  bool ok = std::fwrite(head.data(), 1, head.size(), out.file()) == head.size();
+  for (const Slot& s : slots) {
+    if (!ok) break;
+    if (s.record.IsExtra() || s.record.stored == 0) continue;
+    ok = CopyRange(s.from_members ? members.file() : old_file.get(), s.from, s.record.stored, out.file()) ==
+         CopyEnd::kDone;
+  }
+  if (!ok) {
+    r.Stop("Cannot write " + path + " (disk full?)" + nothing, path);
+    return r;
+  }
+  // What was read must still be the archive under its name.
+  const auto now = IdentityOf(old_file.get());
+  FilePtr again(OpenFile(path, "rb"));
+  const auto named = again ? IdentityOf(again.get()) : std::nullopt;
+  if (!now || !(*now == index.identity) || !named || !(*named == index.identity)) {
+    r.Stop(path + " changed while it was being updated" + nothing, path);
+    return r;
+  }
+  std::string why;
+  if (!out.CommitTo(PathText(target), why)) {
+    r.Stop(SaveFailure("Cannot create file " + path, why) + nothing, path);
+    return r;
+  }
+  r.written = true;
+  return r;
+}
+
+std::string UpdateSummary(const std::string& path, const UpdateResult& r) {
+  if (r.Fatal()) return r.First(Grade::kFatal);
+  std::string msg = path + " updated: " + std::to_string(r.replaced) + " replaced, " + std::to_string(r.added) +
+                    " added, " + std::to_string(r.removed) + " removed.";
+  for (const std::string& f : r.Texts(Grade::kFailed)) msg += "\n" + f;
+  for (const std::string& w : r.Texts(Grade::kWarning)) msg += "\n" + w;
+  return msg;
+}
+
+}  // namespace vantrel::sabrel

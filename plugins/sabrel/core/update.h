@@ -1,0 +1,37 @@
+// Patching an archive in place: entries replaced, added and removed while
+// every other member is copied as it is (no recompression).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/sinks.h"
+#include "procs.h"
+#include "result.h"
+
+namespace vantrel::sabrel {
+
+// How an update went. Failed: a file could not be packed (its old row, if
+// any, stays as it was) or a name to remove names no entry; the rest was
+// applied. Fatal: nothing was changed (the archive cannot be opened, is
+// damaged or read-only, the disk is full, it would pass 4 GiB).
+struct UpdateResult : Result {
+  bool written = false;
+  int replaced = 0;  // rows given a new member
+  int added = 0;     // rows appended
+  int removed = 0;   // rows dropped
+};
+
+// Each row of `files` becomes an entry as `pack` makes it: every data row
+// with its object type and object name is replaced in its place; when there
+// is none, the entry is added after the last data row. Every row whose object
+// name is in `remove` is dropped (data rows and extra objects). Payloads are
+// laid out in index order behind the index; the new archive is written
+// beside the old one and renamed over it (its permissions kept).
+UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
+                           const std::vector<std::string>& remove, ProgressSink& progress);
+
+// "<path> updated: N replaced, N added, N removed." then the failures, or the fatal message.
+std::string UpdateSummary(const std::string& path, const UpdateResult& result);
+
+}  // namespace vantrel::sabrel
