@@ -43,16 +43,12 @@ bool WholeMatch(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-bool NameMatches(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return true;
-  // Anywhere in the name: as if the pattern had '*' on both sides.
-  std::string whole;
-  whole.reserve(pattern.size() + 2);
-  whole += '*';
-  whole += pattern;
-  whole += '*';
-  return WholeMatch(whole, name);
-}
+// Anywhere in the name: as if the pattern had '*' on both sides.
+NamePattern::NamePattern(std::string_view pattern) : whole_("*" + std::string(pattern) + "*") {}
+
+bool NamePattern::Matches(std::string_view name) const { return whole_.size() == 2 || WholeMatch(whole_, name); }
+
+bool NameMatches(std::string_view pattern, std::string_view name) { return NamePattern(pattern).Matches(name); }
 
 namespace {
 

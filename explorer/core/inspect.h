@@ -17,6 +17,16 @@ namespace vantrel {
 // any one. An empty pattern matches every name.
 bool NameMatches(std::string_view pattern, std::string_view name);
 
+// The same search made once and tried on many names.
+class NamePattern {
+ public:
+  explicit NamePattern(std::string_view pattern);
+  bool Matches(std::string_view name) const;
+
+ private:
+  std::string whole_;  // the pattern with '*' on both sides
+};
+
 struct BadEntry {
   std::string object_type, object_name, reason;
 };

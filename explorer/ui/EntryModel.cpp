@@ -7,18 +7,19 @@
 #include <memory>
 
 #include "codepage.h"
+#include "explorer/core/inspect.h"
 
 namespace vantrel::ui {
 
 EntryModel::EntryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int EntryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()) + blank_; }
+int EntryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(ShownCount()) + blank_; }
 
 int EntryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kEntryColumns; }
 
 QVariant EntryModel::data(const QModelIndex& index, int role) const {
-  if (index.row() < 0 || size_t(index.row()) >= rows_.size()) return {};
-  const size_t row = size_t(index.row());
+  if (index.row() < 0 || size_t(index.row()) >= ShownCount()) return {};
+  const size_t row = Under(size_t(index.row()));
   switch (role) {
     case Qt::DisplayRole: return FromGame(rows_.Cell(row, index.column()));
     case Qt::BackgroundRole:
@@ -41,8 +42,9 @@ QVariant EntryModel::headerData(int section, Qt::Orientation orientation, int ro
 
 void EntryModel::ClearTexts() {
   beginResetModel();
-  blank_ += int(rows_.size());
+  blank_ += int(ShownCount());
   rows_ = EntryList();
+  shown_.clear();
   endResetModel();
 }
 
@@ -50,7 +52,28 @@ void EntryModel::SetListing(EntryList rows) {
   beginResetModel();
   rows_ = std::move(rows);
   blank_ = rows_.empty() ? 1 : 0;
+  Filter();
   endResetModel();
+}
+
+void EntryModel::SetSearch(const std::string& pattern) {
+  if (pattern == search_) return;
+  beginResetModel();
+  search_ = pattern;
+  Filter();
+  endResetModel();
+}
+
+void EntryModel::Filter() {
+  shown_.clear();
+  if (!Searching()) return;
+  const NamePattern pattern(search_);
+  const std::string_view separator = h4r::kLinkSeparator;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    std::string_view name = rows_.Text(i, kColObjectName);
+    if (rows_.Extra(i)) name = name.substr(0, name.find(separator));  // its own name, not its link's
+    if (pattern.Matches(name)) shown_.push_back(uint32_t(i));
+  }
 }
 
 namespace {
@@ -206,15 +229,30 @@ void EntryModel::Sort(int column, bool descending) {
   const std::vector<uint32_t> order = IsNumberColumn(column)
                                           ? NumberOrder(rows_, column, descending, sort_scratch_)
                                           : TextSorter(rows_, column, descending, sort_scratch_).Order();
+  const std::vector<uint32_t> shown_before = shown_;
   rows_.Reorder(order, sort_scratch_);
+  Filter();  // the same rows, in their new order
   // The view's current row (and any other kept index) follows its entry.
   const QModelIndexList kept = persistentIndexList();
   if (!kept.isEmpty()) {
     std::vector<uint32_t> where(order.size());
     for (size_t k = 0; k < order.size(); ++k) where[order[k]] = uint32_t(k);
+    std::vector<uint32_t> grid_row;  // while searching: listed row -> its grid row
+    if (Searching()) {
+      grid_row.assign(order.size(), 0);
+      for (size_t k = 0; k < shown_.size(); ++k) grid_row[shown_[k]] = uint32_t(k);
+    }
+    const size_t shown = shown_before.size() + (Searching() ? 0 : order.size());
     QModelIndexList moved;
-    for (const QModelIndex& i : kept)
-      moved << (size_t(i.row()) < where.size() ? index(int(where[size_t(i.row())]), i.column()) : i);
+    for (const QModelIndex& i : kept) {
+      if (size_t(i.row()) >= shown) {
+        moved << i;
+        continue;
+      }
+      const size_t listed = Searching() ? shown_before[size_t(i.row())] : size_t(i.row());
+      const uint32_t now = where[listed];
+      moved << index(int(Searching() ? grid_row[now] : now), i.column());
+    }
     changePersistentIndexList(kept, moved);
   }
   emit layoutChanged();

@@ -30,16 +30,30 @@ class EntryModel final : public QAbstractTableModel {
   // ascending); nothing happens with fewer than two rows.
   void Sort(int column, bool descending);
 
+  // Shows only the rows whose object name (an extra object's own) matches
+  // `pattern`, in the game's code page (see NamePattern); "" shows every row.
+  // The listing is kept: clearing the search shows every row again.
+  void SetSearch(const std::string& pattern);
+  bool Searching() const { return !search_.empty(); }
+  size_t ShownCount() const { return Searching() ? shown_.size() : rows_.size(); }
+
+  // Every listed row, shown or not.
   const EntryList& Rows() const { return rows_; }
+  // The shown row at a grid row.
   std::optional<EntryRow> Row(int row) const {
-    if (row < 0 || size_t(row) >= rows_.size()) return std::nullopt;
-    return rows_.At(size_t(row));
+    if (row < 0 || size_t(row) >= ShownCount()) return std::nullopt;
+    return rows_.At(Under(size_t(row)));
   }
 
  private:
+  size_t Under(size_t row) const { return Searching() ? shown_[row] : row; }
+  void Filter();  // shown_ from search_ and rows_
+
   EntryList rows_;
-  PageBuffer sort_scratch_;  // a sort's keys, kept for the next sort
-  int blank_ = 24;           // the grid starts with empty rows
+  std::string search_;
+  std::vector<uint32_t> shown_;  // while searching: the listed rows shown, in order
+  PageBuffer sort_scratch_;      // a sort's keys, kept for the next sort
+  int blank_ = 24;               // the grid starts with empty rows
 };
 
 }  // namespace vantrel::ui

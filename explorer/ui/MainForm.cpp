@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include "codepage.h"
 #include "dialogs.h"
 #include "explorer/core/decompiler.h"
+#include "explorer/core/inspect.h"
 #include "explorer/core/procs.h"
 #include "platform/files.h"
 #include "progress.h"
@@ -71,8 +73,13 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   action->setObjectName("Edit1");
   MainExtrCur = MakeAction(this, "MainExtrCur", "Extract current");
   MainExtrAll = MakeAction(this, "MainExtrAll", "Extract all");
+  MainExtrSel = MakeAction(this, "MainExtrSel", "Extract selected");
+  MainVerify = MakeAction(this, "MainVerify", "Verify archive");
   action->addAction(MainExtrCur);
+  action->addAction(MainExtrSel);
   action->addAction(MainExtrAll);
+  action->addSeparator();
+  action->addAction(MainVerify);
   Plugins1 = menuBar()->addMenu("Plugins");
   Plugins1->setObjectName("Plugins1");
   QMenu* help = menuBar()->addMenu("Help");
@@ -83,7 +90,9 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   PopMenu->setObjectName("PopMenu");
   Extractcurrent2 = MakeAction(this, "Extractcurrent2", "Extract current");
   Extractall1 = MakeAction(this, "Extractall1", "Extract all");
+  Extractselected1 = MakeAction(this, "Extractselected1", "Extract selected");
   PopMenu->addAction(Extractcurrent2);
+  PopMenu->addAction(Extractselected1);
   PopMenu->addAction(Extractall1);
 
   // Top panel with the kind filter.
@@ -104,6 +113,15 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   for (const KindFilterItem& k : kKindFilter) FilterBox->addItem(k.text);
   FilterBox->setCurrentIndex(0);
   FilterBox->setToolTip(QString::fromUtf8("Фильтровать по типу ресурса"));
+  // The search: by object name, among the rows the kind filter listed.
+  SearchBox = new QLineEdit(panel2);
+  SearchBox->setObjectName("SearchBox");
+  SearchBox->setGeometry(210, 4, 240, FilterBox->sizeHint().height());
+  SearchBox->setPlaceholderText("Find by name (* and ? as wildcards)");
+  SearchBox->setClearButtonEnabled(true);
+  SearchBox->setToolTip(
+      "Shows the entries whose object name holds this text, in any case; * stands for any run of "
+      "characters, ? for any one");
   layout->addWidget(panel2);
 
   // The entry grid.
@@ -151,7 +169,7 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   bevel->setGeometry(142, 0, 2, 21);
   QLabel* label1 = MakeLabel(panel1, "Label1", "Packed entries:", 152, 4);
   label1->setToolTip(count_hint);
-  Label2 = MakeLabel(panel1, "Label2", "", std::max(232, label1->geometry().right() + 4), 4, 85);
+  Label2 = MakeLabel(panel1, "Label2", "", std::max(232, label1->geometry().right() + 4), 4, 180);
   Label2->setToolTip(count_hint);
   PrBar = new QProgressBar(panel1);
   PrBar->setObjectName("PrBar");
@@ -171,6 +189,10 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   connect(Extractcurrent2, &QAction::triggered, this, &TMainForm::MainExtrCurClick);
   connect(MainExtrAll, &QAction::triggered, this, &TMainForm::MainExtrAllClick);
   connect(Extractall1, &QAction::triggered, this, &TMainForm::MainExtrAllClick);
+  connect(MainExtrSel, &QAction::triggered, this, &TMainForm::MainExtrSelClick);
+  connect(Extractselected1, &QAction::triggered, this, &TMainForm::MainExtrSelClick);
+  connect(MainVerify, &QAction::triggered, this, &TMainForm::MainVerifyClick);
+  connect(SearchBox, &QLineEdit::textChanged, this, &TMainForm::SearchChange);
   connect(about, &QAction::triggered, this, &TMainForm::About1Click);
   connect(FilterBox, &QComboBox::activated, this, &TMainForm::FilterBoxChange);  // the user's choices only
   connect(AGrid, &QAbstractItemView::doubleClicked, this,
@@ -229,7 +251,7 @@ bool TMainForm::ListArchive(const std::string& filter) {
     return false;
   }
   vars_.current_archive_identity = report.identity;
-  Label2->setText(QString::number(report.listed));
+  ShowCount();
   if (!report.Ok()) {
     // The rows read are listed; the damage is shown as an error, each fault
     // read as the text it is (paths, or names in the game's code page).
@@ -270,12 +292,78 @@ void TMainForm::FilterBoxChange(int index) {
 
 void TMainForm::EnableExtraction(QAction* current, QAction* all) {
   // Available when the first listed row has an unpacked size (column 2 of row 1).
-  const bool on = !model_->Rows().empty();
+  const bool on = model_->ShownCount() > 0;
   current->setEnabled(on);
   all->setEnabled(on);
+  const bool selected = on && AGrid->selectionModel()->hasSelection();
+  MainExtrSel->setEnabled(selected);
+  Extractselected1->setEnabled(selected);
+  MainVerify->setEnabled(!vars_.current_archive_path.empty());
 }
 
 void TMainForm::Edit1Click() { EnableExtraction(MainExtrCur, MainExtrAll); }
+
+void TMainForm::ShowCount() {
+  const QString total = QString::number(model_->Rows().size());
+  Label2->setText(model_->Searching() ? QString::number(model_->ShownCount()) + " of " + total : total);
+}
+
+void TMainForm::SearchChange(const QString& text) {
+  model_->SetSearch(ToGame(text));
+  ShowCount();
+}
+
+std::vector<EntryRow> TMainForm::SelectedRows() const {
+  QModelIndexList picked = AGrid->selectionModel()->selectedRows();
+  std::sort(picked.begin(), picked.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  std::vector<EntryRow> rows;
+  for (const QModelIndex& i : picked)
+    if (const auto r = model_->Row(i.row())) rows.push_back(*r);
+  return rows;
+}
+
+void TMainForm::ExtractRows(const std::vector<EntryRow>* rows) {
+  repaint();
+  BarProgress progress(PrBar, this);
+  try {
+    const ExtractReport report =
+        rows ? ExtractAll(vars_.current_archive_path, vars_.workspace, *rows, progress, &vars_.current_archive_identity)
+             : ExtractAll(vars_.current_archive_path, vars_.workspace, model_->Rows(), progress,
+                          &vars_.current_archive_identity);
+    PrBar->hide();
+    const bool done = report.attempted == 0 || report.failed.size() < size_t(report.attempted);
+    ui::ShowResult(dialogs_, this, report, done, ExtractAllMessage(report));
+  } catch (const std::bad_alloc&) {
+    PrBar->hide();
+    dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path) +
+                                 "; the files extracted before are complete.");
+  }
+  PrBar->hide();
+}
+
+void TMainForm::MainExtrSelClick() {
+  const std::vector<EntryRow> rows = SelectedRows();
+  if (rows.empty()) return;
+  if (!dialogs_.Confirm(this, "Extract " + QString::number(rows.size()) + " selected files ?")) return;
+  ExtractRows(&rows);
+}
+
+void TMainForm::MainVerifyClick() {
+  if (vars_.current_archive_path.empty()) return;
+  repaint();
+  BarProgress progress(PrBar, this);
+  try {
+    const VerifyReport report = VerifyArchive(vars_.current_archive_path, progress);
+    PrBar->hide();
+    std::vector<std::string> lines;
+    for (const BadEntry& b : report.bad) lines.push_back(b.object_name + ": " + b.reason);
+    ui::ShowResult(dialogs_, this, report, !report.Fatal(),
+                   VerifySummary(vars_.current_archive_path, report) + FirstAndMore(lines, kFailuresShown));
+  } catch (const std::bad_alloc&) {
+    PrBar->hide();
+    dialogs_.ShowError(this, "Out of memory while verifying " + FromPath(vars_.current_archive_path));
+  }
+}
 
 void TMainForm::AGridMouseDown(Qt::MouseButton button, int row, int col) {
   EnableExtraction(Extractcurrent2, Extractall1);
@@ -326,20 +414,14 @@ void TMainForm::ExtractAtRow(int data_row) {
 
 void TMainForm::MainExtrAllClick() {
   if (!dialogs_.Confirm(this, "Extract all files ?")) return;
-  repaint();
-  BarProgress progress(PrBar, this);
-  try {
-    const ExtractReport report = ExtractAll(vars_.current_archive_path, vars_.workspace, model_->Rows(), progress,
-                                            &vars_.current_archive_identity);
-    PrBar->hide();
-    const bool done = report.attempted == 0 || report.failed.size() < size_t(report.attempted);
-    ui::ShowResult(dialogs_, this, report, done, ExtractAllMessage(report));
-  } catch (const std::bad_alloc&) {
-    PrBar->hide();
-    dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path) +
-                                 "; the files extracted before are complete.");
+  if (!model_->Searching()) {
+    ExtractRows(nullptr);
+    return;
   }
-  PrBar->hide();
+  // While searching, "all" is every row the search shows.
+  std::vector<EntryRow> shown;
+  for (size_t i = 0; i < model_->ShownCount(); ++i) shown.push_back(*model_->Row(int(i)));
+  ExtractRows(&shown);
 }
 
 void TMainForm::About1Click() {

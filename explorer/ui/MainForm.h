@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "explorer/core/Variables.h"
 #include "explorer/core/plugins.h"
@@ -13,6 +14,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QTableView;
@@ -51,7 +53,10 @@ class TMainForm final : public QMainWindow {
   void FilterBoxChange(int index);
   void Edit1Click();
   void MainExtrCurClick();
-  void MainExtrAllClick();
+  void MainExtrAllClick();  // while searching: the rows shown
+  void MainExtrSelClick();  // Action > Extract selected
+  void MainVerifyClick();   // Action > Verify archive
+  void SearchChange(const QString& text);
   void About1Click();
   void AGridClickCell(int row, int col);  // row 0 is the header row
   void AGridDblClickCell(int row, int col);
@@ -67,12 +72,16 @@ class TMainForm final : public QMainWindow {
   bool ListArchive(const std::string& filter);
   void ExtractAtRow(int data_row);
   void EnableExtraction(QAction* current, QAction* all);
+  void ShowCount();  // "shown of total" while searching, else the total
+  std::vector<EntryRow> SelectedRows() const;
+  void ExtractRows(const std::vector<EntryRow>* rows);  // null: every listed row
   void AddPluginItems(const PluginScan& scan);
 
   Variables& vars_;
   Dialogs& dialogs_;
   EntryModel* model_;
   QComboBox* FilterBox;
+  QLineEdit* SearchBox;
   QTableView* AGrid;
   QLabel* Label2;
   QLabel* Label4;
@@ -80,6 +89,7 @@ class TMainForm final : public QMainWindow {
   QMenu* Plugins1;
   QMenu* PopMenu;
   QAction *MainExtrCur, *MainExtrAll, *Extractcurrent2, *Extractall1;
+  QAction *MainExtrSel, *Extractselected1, *MainVerify;
   int sort_column_ = 0;
   bool sort_descending_ = false;  // the first header click flips it
   std::vector<std::string> plugin_problems_;

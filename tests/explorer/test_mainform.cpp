@@ -4,8 +4,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "explorer/ui/EntryModel.h"
 #include "explorer/ui/MainForm.h"
 #include "fixtures.h"
+#include "h4r/record.h"
 #include "platform/registry.h"
 #include "testsupport.h"
 
@@ -437,4 +440,111 @@ TEST(EntryModelSort, MatchesTheGridRuleForEveryColumnBothWays) {
       }
     }
   }
+}
+
+TEST(MainWindow, SearchNarrowsTheRowsAndExtractSelectedTakesThem) {
+  Window w;
+  // 100,000 entries: tables and sounds with numbered names.
+  ArchiveBuilder big;
+  const std::string member = GzipBytes("t");
+  for (int i = 0; i < 100000; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 2)
+      big.Data("sound.Chime_" + n + ".h4d", SoundPayload("s" + n), 0);
+    else
+      big.Data("table.names_" + n + ".h4d", member, 1);
+  }
+  big.Extra("adv_object.tree.h4d", "adv_object.names_base.h4d");
+  w.Open(w.Archive("big.h4r", big.Build()));
+  QLabel* count = w.Find<QLabel>("Label2");
+  QLineEdit* search = w.Find<QLineEdit>("SearchBox");
+  EXPECT_EQ(count->text(), "100001");
+
+  // Each keystroke filters the listed rows through the model, quickly.
+  double slowest = 0;
+  for (const char* text : {"c", "cH", "cHi", "cHim", "cHime_9999", "cHime_9999*", "cHime_9999?"}) {
+    QElapsedTimer t;
+    t.start();
+    search->setText(text);
+    slowest = std::max(slowest, t.nsecsElapsed() / 1e9);
+  }
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(slowest, 0.05);
+#endif
+  // "chime_9999?" holds chime_99991 ... 99999 (odd ones are sounds): 5 rows.
+  EXPECT_EQ(w.form->Model()->ShownCount(), 5u);
+  EXPECT_EQ(count->text(), "5 of 100001");
+  EXPECT_EQ(w.Cell(0, 4), "sound.Chime_99991");
+  EXPECT_EQ(w.form->Model()->rowCount(), 5);
+  // The extra object is found by its own name, not its link's.
+  search->setText("names_b");
+  EXPECT_EQ(w.form->Model()->ShownCount(), 0u);
+  search->setText("tree");
+  EXPECT_EQ(w.Cell(0, 3), "adv_object");
+
+  // Combined with the kind filter (which lists again): the search stays.
+  search->setText("names_1234");
+  EXPECT_EQ(count->text(), "6 of 100001");  // names_1234 and names_12340 ... names_12348 (even ones are tables)
+  w.Find<QComboBox>("FilterBox")->setCurrentIndex(0);
+  const int sound_item = [] {
+    for (int i = 0; i < kKindFilterItems; ++i)
+      if (std::string(kKindFilter[i].object_type) == "sound") return i;
+    return -1;
+  }();
+  ASSERT_GE(sound_item, 0);
+  w.form->FilterBoxChange(sound_item);
+  EXPECT_EQ(count->text(), "0 of 50000");
+  search->setText("chime_1234");
+  EXPECT_EQ(count->text(), "5 of 50000");  // Chime_12341 ... Chime_12349
+
+  // A sort keeps the search; Extract selected takes the selected shown rows.
+  w.form->AGridClickCell(0, 4);  // by name; the first click sorts descending
+  EXPECT_EQ(w.Cell(0, 4), "sound.Chime_12349");
+  EXPECT_EQ(w.Cell(1, 4), "sound.Chime_12347");
+  QTableView* grid = w.Find<QTableView>("AGrid");
+  grid->selectionModel()->select(w.form->Model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  grid->selectionModel()->select(w.form->Model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  w.form->Edit1Click();
+  EXPECT_TRUE(w.Find<QAction>("MainExtrSel")->isEnabled());
+  w.dialogs.confirms = {true};
+  w.form->MainExtrSelClick();
+  EXPECT_EQ(w.dialogs.Texts("confirm").last(), "Extract 2 selected files ?");
+  EXPECT_EQ(w.dialogs.Texts("message").last(), "All files sucesfully extracted.");
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(w.dir.path() / "extracted/sound")) files.push_back(e.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"sound.Chime_12343.mp3", "sound.Chime_12347.mp3"}));
+  EXPECT_EQ(ReadAll(w.dir / "extracted/sound/sound.Chime_12343.mp3"), "s12343");
+  // Extract all, while searching, takes every shown row.
+  w.dialogs.confirms = {true};
+  w.form->MainExtrAllClick();
+  size_t extracted = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(w.dir.path() / "extracted/sound")) ++extracted;
+  EXPECT_EQ(extracted, 5u);
+  // Clearing the search shows every listed row again.
+  search->clear();
+  EXPECT_EQ(count->text(), "50000");
+}
+
+TEST(MainWindow, VerifyArchiveShowsTheSummaryOrTheBadEntries) {
+  Window w;
+  const std::string path = w.Archive("a.h4r", Sample());
+  w.Open(path);
+  w.form->MainVerifyClick();
+  EXPECT_EQ(w.dialogs.Texts("message").last(), QString::fromStdString(path + ": all 5 entries hold together."));
+  std::string bad = Sample();
+  std::vector<h4r::Record> recs;
+  ASSERT_TRUE(h4r::ParseIndex(bad, recs).Ok());
+  bad[recs[0].offset + recs[0].stored - 8] ^= 1;
+  WriteAll(path, bad);
+  w.Open(path);
+  w.form->MainVerifyClick();
+  const QString shown = w.dialogs.Texts("message").last();
+  EXPECT_TRUE(shown.startsWith(QString::fromStdString(path + ": 1 of 5 entries are bad."))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("table.one: the packed data is damaged: wrong CRC-32")) << shown.toStdString();
+  WriteAll(path, bad.substr(0, 20));
+  w.form->MainVerifyClick();
+  EXPECT_TRUE(w.dialogs.Texts("error").last().contains("damaged archive"))
+      << w.dialogs.Texts("error").last().toStdString();
+  EXPECT_FALSE(w.Find<QProgressBar>("PrBar")->isVisible());
 }

@@ -370,3 +370,39 @@ TEST(PackerWindow, EscKeepsTheWindowAndItsEntries) {
   EXPECT_TRUE(p.form->isVisible());
   EXPECT_EQ(p.Names(), QStringList{"table.a"});
 }
+
+TEST(PackerWindow, UpdateArchiveAppliesTheListToAnExistingArchive) {
+  Packer p;
+  const std::string old_archive =
+      ArchiveBuilder().Data("table.t.h4d", GzipBytes("old t"), 5).Data("table.keep.h4d", GzipBytes("kept"), 4).Build();
+  WriteAll(p.dir / "packed/mod.h4r", old_archive);
+  p.form->SetFolder(QString::fromStdString(p.Folder("src", {{"table.t", "new t"}, {"table.add", "added"}})));
+  p.form->Addall1Click();
+  ASSERT_EQ(p.Label(), "2");
+  // Cancelled: nothing happens.
+  p.dialogs.QueueCancel();
+  p.form->Update1Click();
+  EXPECT_TRUE(ReadAll(p.dir / "packed/mod.h4r") == old_archive);
+  p.dialogs.QueueFile(QString::fromStdString(p.dir / "packed/mod.h4r"));
+  p.form->Update1Click();
+  EXPECT_EQ(p.dialogs.Texts("message").last(),
+            QString::fromStdString((p.dir / "packed/mod.h4r") + " updated: 1 replaced, 1 added, 0 removed."));
+  RowList rows;
+  NullProgress progress;
+  ASSERT_TRUE(ReadArchiveIndex(p.dir / "packed/mod.h4r", "", rows, progress).Ok());
+  ASSERT_EQ(rows.rows.size(), 3u);
+  EXPECT_EQ(rows.rows[0].object_name, "table.t");
+  EXPECT_EQ(rows.rows[1].object_name, "table.keep");
+  EXPECT_EQ(rows.rows[2].object_name, "table.add");
+  const ExtractReport x = ExtractAll(p.dir / "packed/mod.h4r", p.ws, rows.rows, progress);
+  EXPECT_TRUE(x.Ok());
+  EXPECT_EQ(ReadAll(p.dir / "extracted/table/table.t"), "new t");
+  EXPECT_EQ(ReadAll(p.dir / "extracted/table/table.keep"), "kept");
+  // A file that is not an archive: the error box, nothing written.
+  WriteAll(p.dir / "packed/not.h4r", "plain");
+  p.dialogs.QueueFile(QString::fromStdString(p.dir / "packed/not.h4r"));
+  p.form->Update1Click();
+  EXPECT_TRUE(p.dialogs.Texts("error").last().contains("nothing was changed"))
+      << p.dialogs.Texts("error").last().toStdString();
+  EXPECT_EQ(ReadAll(p.dir / "packed/not.h4r"), "plain");
+}

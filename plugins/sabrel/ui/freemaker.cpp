@@ -22,6 +22,7 @@
 #include "folderlists.h"
 #include "platform/files.h"
 #include "plugins/sabrel/core/compiler.h"
+#include "plugins/sabrel/core/update.h"
 #include "progress.h"
 #include "widgets.h"
 
@@ -49,8 +50,10 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   QAction* load = ui::MakeAction(this, "Load1", "Open preset");
   QAction* save = ui::MakeAction(this, "Save1", "Save preset");
   QAction* exit = ui::MakeAction(this, "Exit1", "Exit");
+  QAction* update = ui::MakeAction(this, "Update1", "Update archive...");
   file->addAction(load);
   file->addAction(save);
+  file->addAction(update);
   file->addSeparator()->setObjectName("N1");
   file->addAction(exit);
   QAction* make = ui::MakeAction(this, "Make", "Make");
@@ -143,6 +146,7 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   connect(save, &QAction::triggered, this, &TFreeForm::Save1Click);
   connect(exit, &QAction::triggered, this, &TFreeForm::Exit1Click);
   connect(make, &QAction::triggered, this, &TFreeForm::MakeClick);
+  connect(update, &QAction::triggered, this, &TFreeForm::Update1Click);
   connect(add_all, &QAction::triggered, this, &TFreeForm::Addall1Click);
   connect(add_selected, &QAction::triggered, this, &TFreeForm::Addselected1Click);
   connect(remove_all, &QAction::triggered, this, &TFreeForm::Removeall1Click);
@@ -302,6 +306,26 @@ void TFreeForm::MakeClick() {
   const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress);
   FreeBar->hide();
   ui::ShowResult(dialogs_, this, result, result.written, PackMessage(result));
+}
+
+void TFreeForm::Update1Click() {
+  // The list's rows go into an existing archive, as vantrel-cli update puts files.
+  std::vector<PackRow> files;
+  for (const PackRow& row : rows_)
+    if (!row.object_name.empty()) files.push_back(row);
+  if (files.empty()) return;
+  ui::FileDialogSpec spec;
+  spec.title = "Archive to update";
+  spec.filter = "Heroes IV data files|*.h4r";
+  spec.initial_dir = FromPath(vars_.workspace + "packed/");
+  const auto choice = dialogs_.OpenFile(this, spec);
+  if (!choice) return;
+  repaint();
+  const std::string path = ToPathText(choice->file());
+  ui::BarProgress progress(FreeBar, this);
+  const UpdateResult result = UpdateArchive(path, files, {}, progress);
+  FreeBar->hide();
+  ui::ShowResult(dialogs_, this, result, result.written, UpdateSummary(path, result));
 }
 
 void TFreeForm::keyPressEvent(QKeyEvent* e) {

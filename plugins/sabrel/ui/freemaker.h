@@ -44,6 +44,7 @@ class TFreeForm final : public QDialog {
   void Save1Click();
   void Exit1Click();
   void MakeClick();
+  void Update1Click();  // File > Update archive...
 
   // The folder shown by the folder and file lists (text ends with a separator).
   void SetFolder(const QString& folder);
