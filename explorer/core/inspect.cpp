@@ -187,9 +187,11 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
     if (r.IsExtra()) continue;
     if (uint64_t(r.offset) + r.stored > file_size)
       layout[i] = BeyondTheEnd(r, file_size);
-    else if (r.stored > 0 && r.offset < index.index_end)
-      layout[i] = "its data (offset " + std::to_string(r.offset) + ") lies inside the index, which ends at " +
-                  std::to_string(index.index_end);
+    else if (r.stored > 0 && r.offset < index.index_end && uint64_t(r.offset) + r.stored > index.index_at)
+      // The index may stand before the payloads (as we write it) or after them.
+      layout[i] = "its data (offset " + std::to_string(r.offset) + ", " + std::to_string(r.stored) +
+                  " bytes) overlaps the index (" + std::to_string(index.index_at) + " to " +
+                  std::to_string(index.index_end) + ")";
     else if (r.stored > 0 && r.offset < h4r::kHeaderSize)
       layout[i] = "its data (offset " + std::to_string(r.offset) + ") lies inside the header";
     if (r.stored > 0) by_offset.push_back(i);

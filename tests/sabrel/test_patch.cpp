@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include "binio.h"
 #include "explorer/core/inspect.h"
 #include "fixtures.h"
 #include "h4r/index.h"
@@ -47,6 +48,21 @@ std::string EditRecords(const std::string& archive, const std::function<void(std
   std::string head = archive.substr(0, 12);
   for (const h4r::Record& r : records) h4r::EncodeRecord(r, head);
   return head + archive.substr(head.size());
+}
+
+// The same archive with its index moved behind the payloads (the header says where).
+std::string IndexAtTheEnd(const std::string& archive) {
+  std::vector<h4r::Record> records;
+  EXPECT_TRUE(h4r::ParseIndex(archive, records).Ok());
+  std::string index;
+  AppendLE32(index, uint32_t(records.size()));
+  const uint32_t first = records.front().offset;
+  std::string payloads = archive.substr(first);
+  for (h4r::Record& r : records) {
+    if (!r.IsExtra()) r.offset = r.offset - first + h4r::kHeaderSize;
+    h4r::EncodeRecord(r, index);
+  }
+  return h4r::EncodeHeader(uint32_t(h4r::kHeaderSize + payloads.size())) + payloads + index;
 }
 
 std::vector<h4r::Record> Records(const std::string& archive) {
@@ -123,7 +139,8 @@ TEST(Verify, FindsEachKindOfFault) {
                      r[3].stored = 3;
                      r[3].unpacked = 3;
                    }),
-       "bink.b", "inside the index", 1},
+       "bink.b", "overlaps the index", 1},
+      {"index after the payloads", IndexAtTheEnd(good), "", "", 0},
       {"sound header", GoodArchive().Data("sound.x.h4d", GzipBytes(wrong_sound), uint32_t(wrong_sound.size())).Build(),
        "sound.x", "sound header does not match", 1},
       {"map header", GoodArchive().Data("game_maps.y.h4d", wrong_map, uint32_t(wrong_map.size()), "C:\\", 1).Build(),
