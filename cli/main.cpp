@@ -146,8 +146,9 @@ const Verb kVerbs[] = {
      "preset save LIST.set FILE... | preset show LIST.set\n"
      "      write a preset list from files, or print a preset list's rows"},
     {"table", TableVerb,
-     "table (resave | csv | html) TABLE OUT\n"
-     "      load a game table and save it again, or export it as CSV or an HTML table"},
+     "table (resave | csv | html) TABLE OUT | table import CSV TABLE\n"
+     "      load a game table and save it again, or export it as CSV or an HTML table; or\n"
+     "      write a table from CSV in the layout csv writes (as a spreadsheet saves it)"},
     {"image", ImageVerb,
      "image FILE --save BASE\n"
      "      decode a Creature or Layer file, write BASE_<frame name>.bmp for each frame and\n"

@@ -1,6 +1,7 @@
 // vantrel-cli table: load a game table and save it, or export it as CSV or HTML.
 #include <cstdio>
 
+#include "platform/files.h"
 #include "plugins/oskary/core/procs.h"
 #include "verbs.h"
 
@@ -9,10 +10,30 @@ namespace vantrel::cli {
 using namespace vantrel::oskary;
 
 int TableVerb(const Args& in) {
-  const char* usage = "vantrel-cli table (resave | csv | html) TABLE OUT";
+  const char* usage = "vantrel-cli table (resave | csv | html) TABLE OUT | vantrel-cli table import CSV TABLE";
   ParsedArgs a;
   if (!ParseArgs(in, {}, a)) return Usage(usage);
   const Args& args = a.operands;
+  if (args.size() == 3 && args[0] == "import") {
+    WorkingOn(args[1]);
+    std::string why;
+    uint64_t size = 0;
+    FilePtr f(OpenRegularFile(args[1], why, &size));
+    std::string csv(size_t(f ? size : 0), '\0');
+    if (!f || std::fread(csv.data(), 1, csv.size(), f.get()) != csv.size()) {
+      std::fprintf(stderr, "Cannot open file %s%s\n", args[1].c_str(), why.empty() ? "" : (": " + why).c_str());
+      return 2;
+    }
+    TableGrid grid;
+    const LoadResult read = ImportCsv(csv, args[1], grid);
+    if (!read.Succeeded()) {
+      PrintMessages(read);  // nothing is written
+      return 2;
+    }
+    const Result saved = SaveTable(args[2], grid);
+    PrintMessages(saved);
+    return saved.Succeeded() ? 0 : 1;
+  }
   if (args.size() != 3 || (args[0] != "resave" && args[0] != "csv" && args[0] != "html")) return Usage(usage);
   WorkingOn(args[1]);
   TableGrid grid;

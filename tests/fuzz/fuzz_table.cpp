@@ -1,4 +1,5 @@
-// Fuzz target: the table loader; a table that loads saves back to the same bytes.
+// Fuzz target: the table loader; a table that loads saves back to the same
+// bytes, and so does its CSV export imported again.
 #include "fuzz_common.h"
 #include "plugins/oskary/core/procs.h"
 
@@ -15,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!EncodeTable(grid, bytes).Succeeded()) vantrel::fuzz::Finding("a loaded table does not save");
     if (bytes.size() > size || bytes.compare(0, bytes.size(), reinterpret_cast<const char*>(data), bytes.size()) != 0)
       vantrel::fuzz::Finding("a loaded table saves to other bytes");
+    // Through CSV and back: the same bytes.
+    TableGrid back;
+    std::string again;
+    if (!ImportCsv(ExportCsv(grid), "csv", back).Succeeded() || !EncodeTable(back, again).Succeeded())
+      vantrel::fuzz::Finding("a table's CSV does not import");
+    if (again != bytes) vantrel::fuzz::Finding("a table's CSV imports to other bytes");
   }
   ExportCsv(grid);
   ExportHtml(grid, {});

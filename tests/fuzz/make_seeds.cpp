@@ -60,6 +60,12 @@ int main(int argc, char** argv) {
   Put(dir, "table", "example", TableFile({{"abc", ""}}));
   Put(dir, "table", "ragged", TableFile({{"a", "b\nc"}, {}, {"x", "y", "z"}}));
   Put(dir, "table", "none", Le32(0));
+  // CSV as the table export writes it and as spreadsheets save it again.
+  Put(dir, "csv", "export", "2,a,\"b\r\nc\"\r\n0,\"\"\r\n3,x,y,\"say \"\"hi\"\"\"\r\n");
+  Put(dir, "csv", "semicolons",
+      "\xEF\xBB\xBF"
+      "2;a;b\n1;\"c;d\"\n\n");
+  Put(dir, "csv", "refused", "2,a\r\nx,b\r\n");
   // Images.
   FrameSpec alpha = SolidFrame("al", 4, 2, 1);
   alpha.type = 4;

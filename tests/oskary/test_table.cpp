@@ -237,3 +237,91 @@ TEST(TableCli, ResaveAndExports) {
   EXPECT_NE(bad.err.find("announces 1000 rows"), std::string::npos);
   EXPECT_FALSE(Exists(d / "x"));
 }
+
+TEST(TableImport, CsvAsASpreadsheetSavesItImportsAsMeant) {
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::vector<std::vector<std::string>> rows;  // the table's rows (fields after the count)
+    std::string refused;                         // part of the refusal, "" when it imports
+  };
+  const std::vector<Case> cases = {
+      {"as exported", "2,a,b\r\n0,\"\"\r\n", {{"a", "b"}, {}}, ""},
+      {"a changed text, quotes, commas, line ends in cells",
+       "2,\"say \"\"hi\"\", friend\",\"two\r\nlines\"\r\n1,\"lf\nonly\"\r\n",
+       {{"say \"hi\", friend", "two\r\nlines"}, {"lf\nonly"}},
+       ""},
+      {"an added row, LF line ends, a trailing empty line", "1,a\n2,b,c\n\n", {{"a"}, {"b", "c"}}, ""},
+      {"cells right of the count ignored", "1,a,junk,\"\"\r\n", {{"a"}}, ""},
+      {"a byte-order mark",
+       "\xEF\xBB\xBF"
+       "1,x\r\n",
+       {{"x"}},
+       ""},
+      {"semicolons on every line", "2;a;b\r\n1;\"c;d\"\r\n", {{"a", "b"}, {"c;d"}}, ""},
+      {"semicolons, but a comma somewhere", "2;a,b;c\r\n", {}, "line 1"},
+      {"CR alone ends a line", "1,a\r1,b\r", {{"a"}, {"b"}}, ""},
+      {"blanks around a count", " 1 ,a\r\n", {{"a"}}, ""},
+      {"bytes of the game's code page kept", "1,caf\xE9\r\n", {{"caf\xE9"}}, ""},
+      {"a count that is not a number", "1,a\r\nx,b\r\n", {}, "line 2: the count 'x' is not a number"},
+      {"a count larger than the cells", "1,a\r\n3,a,b\r\n", {}, "line 2: the count says 3 fields, the line has 2"},
+      {"an empty line between rows", "1,a\r\n\r\n1,b\r\n", {}, "line 2: the count '' is not a number"},
+      {"a text over 65535 bytes", "1," + std::string(65536, 'a') + "\r\n", {}, "line 1, field 1: the text is 65536"},
+      {"a quote never closed", "1,a\r\n1,\"open\r\nstill\r\n", {}, "line 2: a quoted cell is not closed"},
+      {"the line number counts lines inside cells", "1,\"a\nb\"\r\n-1,x\r\n", {}, "line 3: the count '-1'"},
+  };
+  for (const Case& c : cases) {
+    TableGrid g;
+    const LoadResult r = ImportCsv(c.csv, "in.csv", g);
+    if (!c.refused.empty()) {
+      EXPECT_TRUE(r.Fatal()) << c.what;
+      EXPECT_NE(r.First(Grade::kFatal).find(c.refused), std::string::npos) << c.what << ": " << r.First(Grade::kFatal);
+      continue;
+    }
+    ASSERT_TRUE(r.Succeeded()) << c.what << ": " << r.First(Grade::kFatal);
+    std::string bytes;
+    ASSERT_TRUE(EncodeTable(g, bytes).Succeeded()) << c.what;
+    EXPECT_EQ(Hex(bytes), Hex(TableFile(c.rows))) << c.what;
+  }
+}
+
+TEST(TableImport, CsvRoundTripGivesTheTableBytesBackAndTheCliWritesNothingOnARefusal) {
+  const std::vector<std::string> tables = {
+      TableFile({{"a", "b\nc", ""}, {}, {"only"}, {"x", "y", "z", "w\r\nv"}}),
+      TableFile({{"plain", "with, comma", "say \"hi\""}, {"cr\rin", "lf\nin", "crlf\r\nin"}, {"", "last", "caf\xE9"}}),
+      TableFile({{"semi;colon", ";"}, {"\"", "\"\"", " "}}),
+      TableFile({{std::string(65535, 'q')}}),
+  };
+  TempDir d;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    WriteAll(d / "t", tables[i]);
+    const TableGrid g = Load(d / "t");
+    TableGrid back;
+    ASSERT_TRUE(ImportCsv(ExportCsv(g), "t.csv", back).Succeeded()) << i;
+    std::string bytes;
+    ASSERT_TRUE(EncodeTable(back, bytes).Succeeded()) << i;
+    EXPECT_TRUE(bytes == tables[i]) << i;
+    // The same through the command line.
+    ASSERT_EQ(RunProgram({Cli(), "table", "csv", d / "t", d / "t.csv"}).status, 0);
+    const RunResult imported = RunProgram({Cli(), "table", "import", d / "t.csv", d / "u"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_TRUE(ReadAll(d / "u") == tables[i]) << i;
+  }
+  // A CSV written by python3's csv module (minimal quoting, LF line ends) imports.
+  if (HaveProgram("python3")) {
+    const RunResult py = Shell(
+        "python3 -c \"import csv,sys; w=csv.writer(open(sys.argv[1],'w',newline=''),lineterminator='\\n'); "
+        "w.writerow(['2','a, b','c\\\"d']); w.writerow(['1','x\\ny'])\" '" +
+        (d / "py.csv") + "'");
+    ASSERT_EQ(py.status, 0) << py.err;
+    ASSERT_EQ(RunProgram({Cli(), "table", "import", d / "py.csv", d / "py"}).status, 0);
+    EXPECT_EQ(Hex(ReadAll(d / "py")), Hex(TableFile({{"a, b", "c\"d"}, {"x\ny"}})));
+  }
+  // A refusal names the line and writes nothing.
+  WriteAll(d / "bad.csv", "1,a\r\n2,b\r\n");
+  WriteAll(d / "kept", "the earlier table");
+  const RunResult bad = RunProgram({Cli(), "table", "import", d / "bad.csv", d / "kept"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+  EXPECT_EQ(ReadAll(d / "kept"), "the earlier table");
+}

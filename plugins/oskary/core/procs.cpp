@@ -2,6 +2,7 @@
 // and the grid's HTML and CSV exports.
 #include "procs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -205,6 +206,147 @@ std::string ExportCsv(const TableGrid& grid) {
     out += "\r\n";
   }
   return out;
+}
+
+namespace {
+
+// One CSV record: its cells and the line it starts on.
+struct CsvRecord {
+  std::vector<std::string> cells;
+  size_t line = 0;
+};
+
+// Splits CSV into records with `sep` between cells; false with `why` when a
+// quoted cell is not closed.
+bool SplitCsv(std::string_view in, char sep, std::vector<CsvRecord>& out, std::string& why) {
+  size_t i = 0, line = 1;
+  while (i < in.size()) {
+    CsvRecord rec;
+    rec.line = line;
+    std::string cell;
+    for (;;) {
+      if (i < in.size() && in[i] == '"') {
+        // A quoted cell: up to the closing quote; "" is one quote.
+        const size_t opened_on = line;
+        ++i;
+        for (;;) {
+          if (i >= in.size()) {
+            why = "line " + std::to_string(opened_on) + ": a quoted cell is not closed";
+            return false;
+          }
+          if (in[i] == '"') {
+            if (i + 1 < in.size() && in[i + 1] == '"') {
+              cell += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (in[i] == '\n' || (in[i] == '\r' && (i + 1 >= in.size() || in[i + 1] != '\n'))) ++line;
+          cell += in[i++];
+        }
+      }
+      // Unquoted text (or what follows a closing quote) up to the separator or line end.
+      while (i < in.size() && in[i] != sep && in[i] != '\n' && in[i] != '\r') cell += in[i++];
+      rec.cells.push_back(std::move(cell));
+      cell.clear();
+      if (i < in.size() && in[i] == sep) {
+        ++i;
+        continue;
+      }
+      // The end of the line: CR LF, LF or CR, or the end of the input.
+      if (i < in.size() && in[i] == '\r') ++i;
+      if (i < in.size() && in[i] == '\n') ++i;
+      ++line;
+      break;
+    }
+    out.push_back(std::move(rec));
+  }
+  // Empty lines at the end are not rows.
+  while (!out.empty() && out.back().cells.size() == 1 && out.back().cells[0].empty()) out.pop_back();
+  return true;
+}
+
+// Whether `sep` stands between cells somewhere outside quotes, and on every line.
+void CountSeparators(std::string_view in, bool& any_comma, bool& semicolon_on_every_line) {
+  any_comma = false;
+  semicolon_on_every_line = true;
+  bool quoted = false, semicolon = false, content = false;
+  for (size_t i = 0; i <= in.size(); ++i) {
+    const char c = i < in.size() ? in[i] : '\n';
+    if (quoted) {
+      if (c == '"') quoted = false;  // "" reopens at once
+      continue;
+    }
+    if (c == '"') {
+      quoted = true;
+      content = true;
+    } else if (c == ',') {
+      any_comma = true;
+    } else if (c == ';') {
+      semicolon = true;
+    } else if (c == '\n' || c == '\r') {
+      if (content && !semicolon) semicolon_on_every_line = false;
+      semicolon = content = false;
+    } else {
+      content = true;
+    }
+  }
+}
+
+}  // namespace
+
+LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid) {
+  LoadResult r;
+  grid.Clear();
+  if (csv.starts_with("\xEF\xBB\xBF")) csv.remove_prefix(3);  // a byte-order mark
+  bool any_comma = false, semicolons = false;
+  CountSeparators(csv, any_comma, semicolons);
+  const char sep = !any_comma && semicolons && csv.find(';') != std::string_view::npos ? ';' : ',';
+  std::vector<CsvRecord> records;
+  std::string why;
+  if (!SplitCsv(csv, sep, records, why)) {
+    r.Stop(name + ": " + why, name, why.substr(0, why.find(':')));
+    return r;
+  }
+  std::vector<std::vector<std::string>> rows;
+  int cols = 2;
+  for (CsvRecord& rec : records) {
+    const std::string place = "line " + std::to_string(rec.line);
+    std::string count = rec.cells[0];
+    while (!count.empty() && count.front() == ' ') count.erase(0, 1);
+    while (!count.empty() && count.back() == ' ') count.pop_back();
+    const auto n = ParseI32(count);
+    if (!n || *n < 0 || *n > 0xFFFF || count.find_first_not_of("0123456789") != std::string::npos) {
+      r.Stop(name + ": " + place + ": the count '" + rec.cells[0] + "' is not a number of fields (0 to 65535)", name,
+             place);
+      return r;
+    }
+    if (size_t(*n) + 1 > rec.cells.size()) {
+      r.Stop(name + ": " + place + ": the count says " + std::to_string(*n) + " fields, the line has " +
+                 std::to_string(rec.cells.size() - 1),
+             name, place);
+      return r;
+    }
+    rec.cells.resize(size_t(*n) + 1);
+    rec.cells[0] = std::to_string(*n);
+    for (size_t j = 1; j < rec.cells.size(); ++j) {
+      if (rec.cells[j].size() > 0xFFFF) {
+        r.Stop(name + ": " + place + ", field " + std::to_string(j) + ": the text is " +
+                   std::to_string(rec.cells[j].size()) + " bytes long; a table text holds at most 65535",
+               name, place);
+        return r;
+      }
+    }
+    cols = std::max(cols, *n + 1);
+    rows.push_back(std::move(rec.cells));
+  }
+  if (rows.empty()) rows.emplace_back();
+  r.row_count = int32_t(records.size());
+  grid.rows = std::move(rows);
+  grid.cols = cols;
+  return r;
 }
 
 Result WriteExport(const std::string& path, const std::string& bytes) {

@@ -60,6 +60,17 @@ std::string ExportHtml(const TableGrid& grid, const ExportOptions& options);
 // its double quotes doubled.
 std::string ExportCsv(const TableGrid& grid);
 
+// Reads CSV in the layout ExportCsv writes (RFC 4180; column 0 of each line is
+// the row's field count, cells right of the count are ignored) into a fresh
+// grid, as a spreadsheet may have saved it again: quoted cells with doubled
+// quotes, commas, CR LF or LF inside; lines ended by CR LF, LF or CR; a
+// byte-order mark; ';' as the separator when no line uses ',' and every line
+// uses ';'; trailing empty lines. Fatal, naming the line (`name` and "line N"), when a
+// count is not a number, is larger than the cells the line has, or a text is
+// longer than 65535 bytes, or a quoted cell is never closed; the grid is then
+// left empty. Cells are taken as the bytes they are (the game's code page).
+LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid);
+
 // Writes `bytes` to `path` through a scratch file renamed into place;
 // fatal "Cannot Create file <path>" on failure.
 Result WriteExport(const std::string& path, const std::string& bytes);
