@@ -435,3 +435,32 @@ TEST(TableEditor, GridLinesDragToResizeAndRowsFitTheirText) {
   e.form->Model()->setData(e.At(1, 1), "one\ntwo\nthree\nfour", Qt::EditRole);
   EXPECT_GT(grid->rowHeight(1), one_line);
 }
+
+TEST(TableEditor, ImportCsvAsksFirstFillsTheGridAndMarksItModified) {
+  Editor e;
+  const std::string path = e.Open("t", TableFile({{"old"}}));
+  e.form->Model()->setData(e.At(0, 1), "typed", Qt::EditRole);
+  ASSERT_TRUE(e.form->Vars().modified);
+  WriteAll(e.ws + "in.csv", "2,\"a, b\",\"two\r\nlines\"\r\n1,caf\xE9\r\n");
+  // The question about unsaved changes comes first; No keeps the file as it was.
+  e.dialogs.confirms = {false};
+  e.dialogs.QueueFile(QString::fromStdString(e.ws + "in.csv"));
+  e.form->ImportCsv1Click();
+  EXPECT_EQ(e.dialogs.Texts("confirm"), QStringList{QString::fromUtf8("Сохранить изменения ?")});
+  EXPECT_EQ(e.dialogs.asked.back().spec.filter, "CSV files|*.csv|All files|*.*");
+  EXPECT_TRUE(ReadAll(path) == TableFile({{"old"}}));
+  EXPECT_EQ(e.form->findChild<QLabel*>("Label2")->text(), "2");
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 2), "two\r\nlines");
+  EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "caf\xE9");
+  EXPECT_TRUE(e.form->Vars().modified);
+  // Saved, it is the table the CSV describes.
+  e.dialogs.QueueFile(QString::fromStdString(e.ws + "new"));
+  e.form->SaveClick();
+  EXPECT_TRUE(ReadAll(e.ws + "new") == TableFile({{"a, b", "two\r\nlines"}, {"caf\xE9"}}));
+  // A refused CSV: the error names the line, the grid stays.
+  WriteAll(e.ws + "bad.csv", "1,a\r\n5,b\r\n");
+  e.dialogs.QueueFile(QString::fromStdString(e.ws + "bad.csv"));
+  e.form->ImportCsv1Click();
+  EXPECT_TRUE(e.dialogs.Texts("error").last().contains("line 2")) << e.dialogs.Texts("error").last().toStdString();
+  EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "caf\xE9");
+}

@@ -24,6 +24,7 @@
 
 #include "codepage.h"
 #include "gridlines.h"
+#include "platform/files.h"
 #include "widgets.h"
 
 namespace vantrel::oskary {
@@ -222,6 +223,7 @@ TTableForm::TTableForm(const std::string& workspace, QWidget* parent)
     return a;
   };
   QAction* open = add("Open1", "Open");
+  QAction* import = add("ImportCsv1", "Import CSV");
   file->addSeparator()->setObjectName("N1");
   QAction* save = add("Save", "Save");
   QAction* exp = add("Saveas", "Export");
@@ -288,6 +290,7 @@ TTableForm::TTableForm(const std::string& workspace, QWidget* parent)
   layout->addWidget(TableGrid, 1);
 
   connect(open, &QAction::triggered, this, &TTableForm::Open1Click);
+  connect(import, &QAction::triggered, this, &TTableForm::ImportCsv1Click);
   connect(save, &QAction::triggered, this, &TTableForm::SaveClick);
   connect(exp, &QAction::triggered, this, &TTableForm::SaveasClick);
   connect(exit, &QAction::triggered, this, &TTableForm::Exit1Click);
@@ -390,6 +393,46 @@ void TTableForm::Open1Click() {
   // The grid's first current cell: column 1 of row 0, so the next click is a move.
   TableGrid->setCurrentIndex(model_->index(0, 1));
   vars_.modified = modified;
+}
+
+void TTableForm::ImportCsv1Click() {
+  // Unsaved changes are offered for saving before the CSV's rows replace them.
+  delegate_->CommitOpenEditor();
+  if (vars_.modified && dialogs_.Confirm(this, QString::fromUtf8("Сохранить изменения ?"))) SaveClick();
+  ui::FileDialogSpec spec;
+  spec.initial_dir = FromPath(vars_.workspace);
+  spec.filter = "CSV files|*.csv|All files|*.*";
+  spec.title = "Select CSV file";
+  const auto choice = dialogs_.OpenFile(this, spec);
+  if (!choice) return;
+  const std::string path = ToPathText(choice->file());
+  LoadResult imported;
+  oskary::TableGrid grid;
+  try {
+    std::string why;
+    uint64_t size = 0;
+    FilePtr f(OpenRegularFile(path, why, &size));
+    std::string csv(size_t(f ? size : 0), '\0');
+    if (!f || std::fread(csv.data(), 1, csv.size(), f.get()) != csv.size())
+      imported.Stop("Cannot open file " + path + (why.empty() ? "" : ": " + why), path);
+    else
+      imported = ImportCsv(csv, path, grid);
+  } catch (const std::bad_alloc&) {
+    imported = LoadResult();
+    imported.Stop("Out of memory while importing " + path, path);
+  }
+  if (!imported.Succeeded()) {
+    // The grid stays as it was.
+    ui::ShowResult(dialogs_, this, imported, false, imported.First(Grade::kFatal));
+    return;
+  }
+  EmptyGrid();
+  model_->Reset(std::move(grid));
+  TableGrid->setColumnWidth(0, 25);
+  TableGrid->resizeRowsToContents();
+  Label2->setText(QString::number(imported.row_count));
+  TableGrid->setCurrentIndex(model_->index(0, 1));
+  vars_.modified = true;  // the grid no longer matches any table file
 }
 
 void TTableForm::SaveClick() {

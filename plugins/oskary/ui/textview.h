@@ -95,6 +95,7 @@ class TTableForm final : public QDialog {
 
   void FormShow();
   void Open1Click();
+  void ImportCsv1Click();  // File > Import CSV
   void SaveClick();
   void SaveasClick();
   void Exit1Click();
