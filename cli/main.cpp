@@ -150,9 +150,10 @@ const Verb kVerbs[] = {
      "      load a game table and save it again, or export it as CSV or an HTML table; or\n"
      "      write a table from CSV in the layout csv writes (as a spreadsheet saves it)"},
     {"image", ImageVerb,
-     "image FILE --save BASE\n"
-     "      decode a Creature or Layer file, write BASE_<frame name>.bmp for each frame and\n"
-     "      print its type, frame count, width and height"},
+     "image FILE [--save BASE] [--png BASE]\n"
+     "      decode a Creature or Layer file, write BASE_<frame name>.bmp (--save) or .png\n"
+     "      (--png: RGBA, the frame's opacity kept) for each frame and print its type, frame\n"
+     "      count, width and height"},
 };
 
 void Help(std::FILE* to) {

@@ -1,4 +1,4 @@
-// vantrel-cli image: decode a Creature or Layer file and save its frames as BMP files.
+// vantrel-cli image: decode a Creature or Layer file and save its frames as BMP or PNG files.
 #include <cstdio>
 
 #include "plugins/pellum/core/procs.h"
@@ -9,11 +9,11 @@ namespace vantrel::cli {
 using namespace vantrel::pellum;
 
 int ImageVerb(const Args& in) {
-  const char* usage = "vantrel-cli image FILE --save BASE";
+  const char* usage = "vantrel-cli image FILE (--save BASE | --png BASE)...";
   ParsedArgs a;
-  if (!ParseArgs(in, {"--save"}, a) || a.operands.size() != 1 || !a.Has("--save")) return Usage(usage);
+  if (!ParseArgs(in, {"--save", "--png"}, a) || a.operands.size() != 1 || (!a.Has("--save") && !a.Has("--png")))
+    return Usage(usage);
   const std::string& file = a.operands[0];
-  const std::string& base = a.options["--save"];
   WorkingOn(file);
   const ImageKind kind = ImageKindOf(file);
   if (kind != ImageKind::Creature && kind != ImageKind::Layer) {
@@ -24,11 +24,16 @@ int ImageVerb(const Args& in) {
   NullProgress progress;
   const DecodeResult r =
       kind == ImageKind::Creature ? LoadCreatureFrames(file, state, progress) : LoadLayerFrames(file, state, progress);
-  const BmpSaveReport saved = SaveBmpSequence(base, r.frames);
-  if (!saved.Succeeded()) {
-    PrintMessages(saved);
-    std::fprintf(stderr, "%zu of %zu frames were written.\n", saved.written, r.frames.size());
-    return 1;
+  // BMP (alpha dropped) and PNG (RGBA) sequences, as asked.
+  for (const char* option : {"--save", "--png"}) {
+    if (!a.Has(option)) continue;
+    const std::string& base = a.options[option];
+    const BmpSaveReport saved = option[2] == 's' ? SaveBmpSequence(base, r.frames) : SavePngSequence(base, r.frames);
+    if (!saved.Succeeded()) {
+      PrintMessages(saved);
+      std::fprintf(stderr, "%zu of %zu frames were written.\n", saved.written, r.frames.size());
+      return 1;
+    }
   }
   // Width and height are those the viewer shows: the last frame's, after a whole decode.
   if (r.Succeeded())

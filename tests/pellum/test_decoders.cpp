@@ -318,3 +318,62 @@ TEST(ImageCli, SavesEveryFrame) {
   EXPECT_EQ(r.out, "Object\n");
   EXPECT_EQ(r.status, 0);
 }
+
+TEST(Png, FramesReadBackPixelForPixelWithTheirOpacity) {
+  if (!HaveProgram("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  // An alpha frame (opacity levels and an undrawn pixel) and ordinary frames,
+  // in a Layer and in a Creature file.
+  FrameSpec a = SolidFrame("soft", 4, 1, 1);
+  a.type = 4;
+  a.alpha = Unhex("3C F0");
+  a.trailing = std::string(2, '\0');
+  FrameSpec box = SolidFrame("box", 3, 3, 1);
+  box.palette = {{0, 0, 0}, {10, 200, 30}};
+  TempDir d;
+  struct File {
+    std::string name, bytes;
+    ImageKind kind;
+  };
+  for (const File& f :
+       {File{"layers.l", LayerFile({a, box}), ImageKind::Layer},
+        File{"actor_sequence.c", CreatureFile({box, a, SolidFrame("plain", 5, 2, 1)}), ImageKind::Creature}}) {
+    WriteAll(d / f.name, f.bytes);
+    const DecodeResult decoded = Decode(f.bytes, f.kind);
+    ASSERT_TRUE(decoded.Succeeded()) << decoded.Reason();
+    const RunResult run = RunProgram({Cli(), "image", d / f.name, "--png", d / (f.name + "-x")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> names = PngNamesFor(d / (f.name + "-x"), decoded.frames);
+    for (size_t i = 0; i < decoded.frames.size(); ++i) {
+      const Frame& frame = decoded.frames[i];
+      const RunResult size = Shell("identify -format '%w %h' '" + names[i] + "'");
+      EXPECT_EQ(size.out, std::to_string(frame.width) + " " + std::to_string(frame.height)) << names[i];
+      const RunResult raw = Shell("convert '" + names[i] + "' -depth 8 rgba:- | od -An -v -tx1 | tr -s ' \\n' ' '");
+      ASSERT_EQ(raw.status, 0) << raw.err;
+      std::string want;
+      for (size_t p = 0; p < frame.PixelCount(); ++p) {
+        const uint32_t px = frame.Pixels()[p];
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " %02x %02x %02x %02x", (px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF,
+                      px >> 24);
+        want += hex;
+      }
+      // Where nothing is drawn (opacity 0) ImageMagick may drop the colour: compare opacity there only.
+      std::string got = raw.out;
+      while (!got.empty() && got.back() == ' ') got.pop_back();
+      ASSERT_EQ(got.size(), want.size()) << names[i];
+      for (size_t p = 0; p < frame.PixelCount(); ++p) {
+        const size_t at = p * 12;
+        const bool drawn = (frame.Pixels()[p] >> 24) != 0;
+        EXPECT_EQ(got.substr(at + (drawn ? 0 : 9), drawn ? 12 : 3), want.substr(at + (drawn ? 0 : 9), drawn ? 12 : 3))
+            << names[i] << " pixel " << p;
+      }
+    }
+  }
+  // The alpha frame's levels (3C F0 -> 12, 3, 0, 15) arrive as 204, 51, 0, 255.
+  const RunResult levels =
+      Shell("convert '" + (d / "layers.l-x_soft.png") + "' -depth 8 -channel A -separate gray:- | od -An -tu1");
+  EXPECT_EQ(levels.out.substr(levels.out.find_first_not_of(' ')), "204  51   0 255\n");
+  std::string error;
+  EXPECT_FALSE(Succeeded(WritePng(d / "nofolder/x.png", Frame::Blank(2, 2)), error));
+  EXPECT_EQ(error.substr(0, error.find(':')), "Cannot create file " + (d / "nofolder/x.png"));
+}

@@ -306,3 +306,22 @@ TEST(ImageViewer, ClickingTheSelectedFileAgainReloadsItAndEscClosesNothing) {
   QTest::keyClick(v.form.get(), Qt::Key_Escape);
   EXPECT_TRUE(v.form->isVisible());
 }
+
+TEST(ImageViewer, SavesEveryFrameAsPng) {
+  Viewer v;
+  v.Open("layers.abc", LayerFile({SolidFrame("a", 2, 2), SolidFrame("a", 3, 2), SolidFrame("c", 4, 2)}));
+  QPushButton* png = v.W<QPushButton>("SavePngBtn");
+  EXPECT_EQ(png->text(), "Save as png");
+  fs::create_directory(v.dir.path() / "out");
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
+  png->click();
+  const ui::FileDialogSpec& spec = v.dialogs.asked.back().spec;
+  EXPECT_EQ(spec.title, "Save as Png sequence");
+  EXPECT_EQ(spec.filter, "Png files|*.png");
+  for (const char* n : {"x_a.png", "x_a~2.png", "x_c.png"})
+    EXPECT_EQ(ReadAll(v.ws + "out/" + n).substr(0, 8), "\x89PNG\r\n\x1a\n") << n;
+  EXPECT_FALSE(v.W<QProgressBar>("PB")->isVisible());
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "missing/x"));
+  png->click();
+  EXPECT_TRUE(v.dialogs.Texts("error").last().endsWith("\n0 of 3 frames were written."));
+}

@@ -51,4 +51,20 @@ struct BmpSaveReport : Result {
 BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>& frames,
                               const std::function<void()>& step = {});
 
+// ---- PNG -------------------------------------------------------------------
+
+// Writes a frame as an 8-bit RGBA PNG of its whole canvas: each pixel's colour
+// with its opacity (0 where nothing was drawn, 255 for ordinary frames, the
+// stored level × 17 for alpha frames), through a scratch file renamed into
+// place (libpng encodes); fatal "Cannot create file <path>" with the reason.
+Result WritePng(const std::string& path, const Frame& frame);
+
+// The PNG file names of a sequence: as BmpNamesFor, ending in ".png".
+std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<Frame>& frames);
+
+// Writes every frame under PngNamesFor, stopping at the first that cannot be
+// written; `step` is called after each frame written.
+BmpSaveReport SavePngSequence(const std::string& base, const std::vector<Frame>& frames,
+                              const std::function<void()>& step = {});
+
 }  // namespace vantrel::pellum

@@ -185,7 +185,7 @@ TImgForm::TImgForm(const std::string& workspace, QWidget* parent)
   MakeLabel(panel1, "Label14", "Height", 168, 20);
   Label15 = MakeLabel(panel1, "Label15", "", 210, 20, 77);
   MakeLabel(panel1, "Label9", "Frame:", 168, 52);
-  Label3 = MakeLabel(panel1, "Label3", "", 210, 52, 210);
+  Label3 = MakeLabel(panel1, "Label3", "", 210, 52, 135);
   FirstBtn = MakeButton(panel1, "FirstBtn", "<<", 4, 48, 37);
   PrevBtn = MakeButton(panel1, "PrevBtn", "<-", 44, 48, 37);
   NextBtn = MakeButton(panel1, "NextBtn", "->", 84, 48, 37);
@@ -206,6 +206,7 @@ TImgForm::TImgForm(const std::string& workspace, QWidget* parent)
   AnimSpeed->setSingleStep(5);
   AnimSpeed->setValue(100);
   SaveBtn = MakeButton(panel1, "SaveBtn", "Save as bmp", 428, 48, 77);
+  SavePngBtn = MakeButton(panel1, "SavePngBtn", "Save as png", 348, 48, 77);
 
   // Picture area and status strip.
   auto* panel4 = new QWidget(this);
@@ -256,6 +257,7 @@ TImgForm::TImgForm(const std::string& workspace, QWidget* parent)
   connect(AnimBox, &QCheckBox::clicked, this, &TImgForm::AnimBoxClick);
   connect(AnimSpeed, &QSpinBox::valueChanged, this, &TImgForm::AnimSpeedChange);
   connect(SaveBtn, &QPushButton::clicked, this, &TImgForm::SaveBtnClick);
+  connect(SavePngBtn, &QPushButton::clicked, this, &TImgForm::SavePngBtnClick);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
@@ -403,18 +405,23 @@ void TImgForm::DIBTimerTimer() {
 
 void TImgForm::AnimSpeedChange(int) { RunTimer(); }
 
-void TImgForm::SaveBtnClick() {
+void TImgForm::SaveBtnClick() { SaveSequence(false); }
+
+void TImgForm::SavePngBtnClick() { SaveSequence(true); }
+
+void TImgForm::SaveSequence(bool png) {
   ui::FileDialogSpec spec;
   spec.initial_dir = folders_->Folder();
-  spec.filter = "Bmp files|*.bmp";
-  spec.title = "Save as Bmp sequence";
+  spec.filter = png ? "Png files|*.png" : "Bmp files|*.bmp";
+  spec.title = png ? "Save as Png sequence" : "Save as Bmp sequence";
   const auto choice = dialogs_.SaveFile(this, spec);
   if (choice) {
     PB->setRange(0, std::max(0, int(frames_.size()) - 1));
     PB->setValue(0);
     PB->show();
     const std::string base = ToPathText(choice->file());
-    const BmpSaveReport r = SaveBmpSequence(base, frames_, [this] { PB->setValue(PB->value() + 1); });
+    const auto step = [this] { PB->setValue(PB->value() + 1); };
+    const BmpSaveReport r = png ? SavePngSequence(base, frames_, step) : SaveBmpSequence(base, frames_, step);
     if (!r.Succeeded()) {
       ui::ShowResult(dialogs_, this, r, false,
                      r.First(Grade::kFatal) + "\n" + std::to_string(r.written) + " of " +

@@ -82,6 +82,7 @@ class TImgForm final : public QDialog {
   void DIBTimerTimer();
   void AnimSpeedChange(int value);
   void SaveBtnClick();
+  void SavePngBtnClick();  // the same sequence as RGBA PNG files
 
   // Opens a file as a click on it in the file list does.
   void OpenFile(const QString& path);
@@ -98,8 +99,9 @@ class TImgForm final : public QDialog {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  int row_before_press_ = -1;  // the file list's current row when the mouse was pressed
-  int Count() const;           // frames that can be stepped through
+  void SaveSequence(bool png);  // Save as bmp / Save as png
+  int row_before_press_ = -1;   // the file list's current row when the mouse was pressed
+  int Count() const;            // frames that can be stepped through
   void ShowCurrentFrame();
   void UpdateNavButtons();
   void UpdateAnimBox();
@@ -118,7 +120,7 @@ class TImgForm final : public QDialog {
   ui::FolderLists* folders_;
   QListWidget* FileBox;
   QLabel *Label2, *Label8, *Label13, *Label15, *Label3;
-  QPushButton *FirstBtn, *PrevBtn, *NextBtn, *LastBtn, *SaveBtn;
+  QPushButton *FirstBtn, *PrevBtn, *NextBtn, *LastBtn, *SaveBtn, *SavePngBtn;
   QCheckBox *TransBox, *AntiBox, *ShadBox, *AnimBox;
   QSpinBox* AnimSpeed;
   TiledContainer* DIBCont;
