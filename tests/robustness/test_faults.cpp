@@ -21,23 +21,6 @@ using namespace vantrel::test;
 
 namespace {
 
-// While alive, no file of this process may grow past `bytes`: writes beyond
-// fail with EFBIG, as on a full disk.
-class DiskFull {
- public:
-  explicit DiskFull(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lim = saved_;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~DiskFull() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
 constexpr rlim_t kLimit = 64 * 1024;
 
 bool AnyWorkFile(const fs::path& root) {

@@ -446,9 +446,11 @@ TEST(Memory, RunningOutIsReportedCleanly) {
   const std::string archive = d / "a.h4r";
   WriteAll(archive, TextArchive(4, 300000, 5));
   int kib = 4096;
-  while (Shell("ulimit -v " + std::to_string(kib) + " && exec " + Cli() + " --help >/dev/null").status != 0) kib += 512;
+  // Fine steps: an extraction needs only some hundred KiB more than the
+  // program itself, so the first limits past "barely starts" must be tried.
+  while (Shell("ulimit -v " + std::to_string(kib) + " && exec " + Cli() + " --help >/dev/null").status != 0) kib += 64;
   int out_of_memory = 0;
-  for (;; kib += 128) {
+  for (;; kib += 64) {
     ASSERT_LT(kib, 256 * 1024) << "never succeeded";
     const std::string ws = d / ("ws" + std::to_string(kib));
     r = Shell("ulimit -v " + std::to_string(kib) + " && exec " + Cli() + " extract " + archive + " --workspace " + ws);

@@ -84,21 +84,6 @@ ArchiveBuilder GoodArchive() {
                        .Extra("adv_object.e.h4d", "adv_object.f.h4d"));
 }
 
-class DiskFull {
- public:
-  explicit DiskFull(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lim = saved_;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~DiskFull() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
 }  // namespace
 
 TEST(Verify, FindsEachKindOfFault) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -154,6 +155,22 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   for (auto& e : fs::recursive_directory_iterator(root))
     if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadAll(e.path().string());
   return out;
+}
+
+DiskFull::DiskFull(uint64_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit lim{};
+  getrlimit(RLIMIT_FSIZE, &lim);
+  saved_cur_ = lim.rlim_cur;
+  lim.rlim_cur = rlim_t(bytes);
+  setrlimit(RLIMIT_FSIZE, &lim);
+}
+
+DiskFull::~DiskFull() {
+  rlimit lim{};
+  getrlimit(RLIMIT_FSIZE, &lim);
+  lim.rlim_cur = rlim_t(saved_cur_);
+  setrlimit(RLIMIT_FSIZE, &lim);
 }
 
 std::string Hex(const std::string& bytes) {

@@ -76,6 +76,19 @@ class NoGame final : public GameRegistry {
 // Every regular file below `root` (relative path -> bytes).
 std::map<std::string, std::string> Snapshot(const fs::path& root);
 
+// While alive, no file of this process may grow past `bytes`: writes beyond
+// fail with EFBIG, as on a full disk.
+class DiskFull {
+ public:
+  explicit DiskFull(uint64_t bytes);
+  ~DiskFull();
+  DiskFull(const DiskFull&) = delete;
+  DiskFull& operator=(const DiskFull&) = delete;
+
+ private:
+  uint64_t saved_cur_ = 0;
+};
+
 std::string Hex(const std::string& bytes);
 std::string Unhex(const std::string& hex);  // blanks ignored
 

@@ -74,18 +74,7 @@ std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<
 
 BmpSaveReport SavePngSequence(const std::string& base, const std::vector<Frame>& frames,
                               const std::function<void()>& step) {
-  BmpSaveReport r;
-  const std::vector<std::string> names = PngNamesFor(base, frames);
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const Result written = WritePng(names[i], frames[i]);
-    if (!written.Succeeded()) {
-      r.Stop(written.First(Grade::kFatal), names[i]);
-      return r;
-    }
-    ++r.written;
-    if (step) step();
-  }
-  return r;
+  return SaveSequence(PngNamesFor(base, frames), frames, WritePng, step);
 }
 
 }  // namespace vantrel::pellum

@@ -100,12 +100,11 @@ std::vector<std::string> BmpNamesFor(const std::string& base, const std::vector<
   return names;
 }
 
-BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>& frames,
-                              const std::function<void()>& step) {
+BmpSaveReport SaveSequence(const std::vector<std::string>& names, const std::vector<Frame>& frames,
+                           Result (*write)(const std::string&, const Frame&), const std::function<void()>& step) {
   BmpSaveReport r;
-  const std::vector<std::string> names = BmpNamesFor(base, frames);
   for (size_t i = 0; i < frames.size(); ++i) {
-    const Result written = WriteBmp(names[i], frames[i]);
+    const Result written = write(names[i], frames[i]);
     if (!written.Succeeded()) {
       r.Stop(written.First(Grade::kFatal), names[i]);
       return r;
@@ -114,6 +113,11 @@ BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>&
     if (step) step();
   }
   return r;
+}
+
+BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>& frames,
+                              const std::function<void()>& step) {
+  return SaveSequence(BmpNamesFor(base, frames), frames, WriteBmp, step);
 }
 
 }  // namespace vantrel::pellum

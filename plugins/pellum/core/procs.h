@@ -46,6 +46,11 @@ struct BmpSaveReport : Result {
   size_t written = 0;  // frames written, in order
 };
 
+// Writes frame i under names[i] with `write`, stopping at the first that
+// cannot be written; `step` is called after each frame written.
+BmpSaveReport SaveSequence(const std::vector<std::string>& names, const std::vector<Frame>& frames,
+                           Result (*write)(const std::string&, const Frame&), const std::function<void()>& step);
+
 // Writes every frame under BmpNamesFor, stopping at the first that cannot be
 // written; `step` is called after each frame written.
 BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>& frames,
