@@ -9,9 +9,10 @@ namespace vantrel::cli {
 using namespace vantrel::pellum;
 
 int ImageVerb(const Args& in) {
-  const char* usage = "vantrel-cli image FILE (--save BASE | --png BASE)...";
+  const char* usage = "vantrel-cli image FILE (--save BASE | --png BASE | --sheet OUT.png)...";
   ParsedArgs a;
-  if (!ParseArgs(in, {"--save", "--png"}, a) || a.operands.size() != 1 || (!a.Has("--save") && !a.Has("--png")))
+  if (!ParseArgs(in, {"--save", "--png", "--sheet"}, a) || a.operands.size() != 1 ||
+      (!a.Has("--save") && !a.Has("--png") && !a.Has("--sheet")))
     return Usage(usage);
   const std::string& file = a.operands[0];
   WorkingOn(file);
@@ -32,6 +33,13 @@ int ImageVerb(const Args& in) {
     if (!saved.Succeeded()) {
       PrintMessages(saved);
       std::fprintf(stderr, "%zu of %zu frames were written.\n", saved.written, r.frames.size());
+      return 1;
+    }
+  }
+  if (a.Has("--sheet") && !r.frames.empty()) {
+    const Result sheet = WriteSpriteSheet(a.options["--sheet"], r.frames);
+    if (!sheet.Succeeded()) {
+      PrintMessages(sheet);
       return 1;
     }
   }

@@ -377,3 +377,50 @@ TEST(Png, FramesReadBackPixelForPixelWithTheirOpacity) {
   EXPECT_FALSE(Succeeded(WritePng(d / "nofolder/x.png", Frame::Blank(2, 2)), error));
   EXPECT_EQ(error.substr(0, error.find(':')), "Cannot create file " + (d / "nofolder/x.png"));
 }
+
+TEST(Png, SpriteSheetAndItsLayout) {
+  TempDir d;
+  std::vector<FrameSpec> specs;
+  for (int i = 0; i < 17; ++i) {
+    FrameSpec f = SolidFrame("f\"" + std::to_string(i), 2 + i % 3, 1 + i % 4, 1);
+    f.palette = {{0, 0, 0}, {uint8_t(i), uint8_t(10 * i), 200}};
+    specs.push_back(f);
+  }
+  WriteAll(d / "layers.many", LayerFile(specs));
+  const RunResult run = RunProgram({Cli(), "image", d / "layers.many", "--sheet", d / "sheet.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const DecodeResult decoded = Decode(LayerFile(specs), ImageKind::Layer);
+  ASSERT_TRUE(decoded.Succeeded());
+  int cw = 0, ch = 0;
+  for (const Frame& f : decoded.frames) cw = std::max(cw, f.width), ch = std::max(ch, f.height);
+  if (HaveProgram("identify")) {
+    EXPECT_EQ(Shell("identify -format '%w %h' '" + (d / "sheet.png") + "'").out,
+              std::to_string(16 * cw) + " " + std::to_string(2 * ch));
+    // Frame 16 starts the second row; its first pixel is its colour, opaque; beside it nothing.
+    const Frame& f16 = decoded.frames[16];
+    const uint32_t px = f16.Pixels()[0];
+    char want[64];
+    std::snprintf(want, sizeof want, "%u,%u,%u,255", (px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+    EXPECT_EQ(Shell("convert '" + (d / "sheet.png") + "' -crop 1x1+0+" + std::to_string(ch) +
+                    " -depth 8 -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)],%[fx:int(255*a)]' info:")
+                  .out,
+              want);
+    EXPECT_EQ(Shell("convert '" + (d / "sheet.png") + "' -crop 1x1+" + std::to_string(cw) + "+" + std::to_string(ch) +
+                    " -format '%[fx:int(255*a)]' info:")
+                  .out,
+              "0");
+  }
+  if (HaveProgram("python3")) {
+    const RunResult py = Shell(
+        "python3 -c \"import json,sys; j=json.load(open(sys.argv[1])); "
+        "print(j['image'], j['width'], j['height'], len(j['frames'])); "
+        "[print(f['name'], f['x'], f['y'], f['width'], f['height']) for f in j['frames']]\" '" +
+        (d / "sheet.json") + "'");
+    ASSERT_EQ(py.status, 0) << py.err;
+    std::string want = "sheet.png " + std::to_string(16 * cw) + " " + std::to_string(2 * ch) + " 17\n";
+    for (size_t i = 0; i < decoded.frames.size(); ++i)
+      want += decoded.frames[i].name + " " + std::to_string(int(i % 16) * cw) + " " + std::to_string(int(i / 16) * ch) +
+              " " + std::to_string(decoded.frames[i].width) + " " + std::to_string(decoded.frames[i].height) + "\n";
+    EXPECT_EQ(py.out, want);
+  }
+}

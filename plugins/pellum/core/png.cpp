@@ -1,7 +1,9 @@
 // PNG frames through libpng: 8-bit RGBA of the whole canvas.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <memory>
 
 #include "platform/files.h"
@@ -75,6 +77,74 @@ std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<
 BmpSaveReport SavePngSequence(const std::string& base, const std::vector<Frame>& frames,
                               const std::function<void()>& step) {
   return SaveSequence(PngNamesFor(base, frames), frames, WritePng, step);
+}
+
+namespace {
+
+// A JSON string of a frame name: quotes, backslashes and control bytes
+// escaped, bytes past ASCII as the Latin-1 characters of their values.
+std::string JsonString(const std::string& bytes) {
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", c);
+      out += hex;
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& frames) {
+  Result result;
+  if (frames.empty()) {
+    result.Stop("Cannot create file " + png_path + ": there are no frames", png_path);
+    return result;
+  }
+  int cell_w = 1, cell_h = 1;
+  for (const Frame& f : frames) {
+    cell_w = std::max(cell_w, f.width);
+    cell_h = std::max(cell_h, f.height);
+  }
+  const int columns = std::min<int>(kSheetColumns, int(frames.size()));
+  const int rows = int((frames.size() + kSheetColumns - 1) / kSheetColumns);
+  if (int64_t(cell_w) * columns > 1 << 20 || int64_t(cell_h) * rows > 1 << 20) {
+    result.Stop("Cannot create file " + png_path + ": the sheet would be too large", png_path);
+    return result;
+  }
+  Frame sheet = Frame::Blank(cell_w * columns, cell_h * rows, 0);
+  std::string json = "{\n  \"image\": " + JsonString(png_path.substr(png_path.find_last_of('/') + 1)) +
+                     ",\n  \"width\": " + std::to_string(sheet.width) +
+                     ",\n  \"height\": " + std::to_string(sheet.height) + ",\n  \"frames\": [";
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const Frame& f = frames[i];
+    const int x = int(i % kSheetColumns) * cell_w, y = int(i / kSheetColumns) * cell_h;
+    for (int r = 0; r < f.height; ++r)
+      std::copy(f.Pixels() + size_t(r) * size_t(f.width), f.Pixels() + size_t(r + 1) * size_t(f.width),
+                sheet.Pixels() + size_t(y + r) * size_t(sheet.width) + size_t(x));
+    json += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(f.name) + ", \"x\": " + std::to_string(x) +
+            ", \"y\": " + std::to_string(y) + ", \"width\": " + std::to_string(f.width) +
+            ", \"height\": " + std::to_string(f.height) + "}";
+  }
+  json += "\n  ]\n}\n";
+  result = WritePng(png_path, sheet);
+  if (!result.Succeeded()) return result;
+  const size_t dot = png_path.rfind('.');
+  const size_t slash = png_path.find_last_of('/');
+  const std::string json_path =
+      (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? png_path.substr(0, dot) : png_path) +
+      ".json";
+  std::string why;
+  if (!SaveWholeFile(json_path, json, "json", &why))
+    result.Stop(SaveFailure("Cannot create file " + json_path, why), json_path);
+  return result;
 }
 
 }  // namespace vantrel::pellum

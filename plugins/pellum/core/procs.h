@@ -72,4 +72,12 @@ std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<
 BmpSaveReport SavePngSequence(const std::string& base, const std::vector<Frame>& frames,
                               const std::function<void()>& step = {});
 
+// A sprite sheet: every frame, in file order, left to right in rows of at
+// most 16, each in a cell the size of the largest canvas, at the cell's
+// top-left, written as one RGBA PNG (pixels outside the frames transparent),
+// and beside it `<sheet without .png>.json`: the sheet's name and size and,
+// for each frame, its name, x, y, width and height in the sheet.
+inline constexpr int kSheetColumns = 16;
+Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& frames);
+
 }  // namespace vantrel::pellum
