@@ -150,11 +150,12 @@ const Verb kVerbs[] = {
      "      load a game table and save it again, or export it as CSV or an HTML table; or\n"
      "      write a table from CSV in the layout csv writes (as a spreadsheet saves it)"},
     {"image", ImageVerb,
-     "image FILE [--save BASE] [--png BASE] [--sheet OUT.png]\n"
+     "image FILE [--save BASE] [--png BASE] [--sheet OUT.png] [--gif OUT.gif [--delay MS]]\n"
      "      decode a Creature or Layer file, write BASE_<frame name>.bmp (--save) or .png\n"
      "      (--png: RGBA, the frame's opacity kept) for each frame and print its type, frame\n"
      "      count, width and height; --sheet: every frame in one PNG (rows of 16) and\n"
-     "      OUT.json with each frame's name, x, y, width and height"},
+     "      OUT.json with each frame's name, x, y, width and height; --gif: a looping\n"
+     "      animation, MS per frame (default 100)"},
 };
 
 void Help(std::FILE* to) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "plugins/pellum/core/procs.h"
+#include "text.h"
 #include "verbs.h"
 
 namespace vantrel::cli {
@@ -9,11 +10,22 @@ namespace vantrel::cli {
 using namespace vantrel::pellum;
 
 int ImageVerb(const Args& in) {
-  const char* usage = "vantrel-cli image FILE (--save BASE | --png BASE | --sheet OUT.png)...";
+  const char* usage =
+      "vantrel-cli image FILE (--save BASE | --png BASE | --sheet OUT.png | --gif OUT.gif [--delay MS])...";
   ParsedArgs a;
-  if (!ParseArgs(in, {"--save", "--png", "--sheet"}, a) || a.operands.size() != 1 ||
-      (!a.Has("--save") && !a.Has("--png") && !a.Has("--sheet")))
+  if (!ParseArgs(in, {"--save", "--png", "--sheet", "--gif", "--delay"}, a) || a.operands.size() != 1 ||
+      (!a.Has("--save") && !a.Has("--png") && !a.Has("--sheet") && !a.Has("--gif")))
     return Usage(usage);
+  int delay_ms = 100;  // the viewer's speed
+  if (a.Has("--delay")) {
+    const auto ms = ParseI32(a.options["--delay"]);
+    if (!ms || *ms < 10 || *ms > 655350) {
+      std::fprintf(stderr, "--delay %s: give the milliseconds a frame shows, 10 to 655350\n",
+                   a.options["--delay"].c_str());
+      return Usage(usage);
+    }
+    delay_ms = *ms;
+  }
   const std::string& file = a.operands[0];
   WorkingOn(file);
   const ImageKind kind = ImageKindOf(file);
@@ -40,6 +52,13 @@ int ImageVerb(const Args& in) {
     const Result sheet = WriteSpriteSheet(a.options["--sheet"], r.frames);
     if (!sheet.Succeeded()) {
       PrintMessages(sheet);
+      return 1;
+    }
+  }
+  if (a.Has("--gif") && !r.frames.empty()) {
+    const Result gif = WriteGif(a.options["--gif"], r.frames, delay_ms);
+    if (!gif.Succeeded()) {
+      PrintMessages(gif);
       return 1;
     }
   }

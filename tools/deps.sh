@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that building and testing need, when missing.
-# Required: the compiler, CMake, Ninja, Qt 6, zlib, ISA-L, libpng, GoogleTest, the peers the
+# Required: the compiler, CMake, Ninja, Qt 6, zlib, ISA-L, libpng, giflib, GoogleTest, the peers the
 # tests run (gzip, python3) and clang-format (the test command checks formatting). Optional, installed when the distribution has them:
 # ImageMagick (a peer of the BMP tests), clang with its fuzzer runtime (the
 # fuzzing pass), Xvfb (screenshots), igzip (package isal) and pigz (peers of the
 # benchmarks under bench/).
 set -euo pipefail
-required=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libisal-dev libpng-dev libgtest-dev gzip python3 clang-format git)
+required=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libisal-dev libpng-dev libgif-dev libgtest-dev gzip python3 clang-format git)
 optional=(imagemagick clang libclang-rt-dev xvfb xauth isal pigz)
 missing() {
   for p in "$@"; do

@@ -424,3 +424,30 @@ TEST(Png, SpriteSheetAndItsLayout) {
     EXPECT_EQ(py.out, want);
   }
 }
+
+TEST(Gif, AnimationFramesSizeDelayAndTransparency) {
+  if (!HaveProgram("identify")) GTEST_SKIP() << "ImageMagick is not installed";
+  TempDir d;
+  FrameSpec soft = SolidFrame("soft", 4, 1, 1);
+  soft.type = 4;
+  soft.alpha = Unhex("3C F0");  // opacity 204, 51, 0, 255: the middle two transparent
+  soft.trailing = std::string(2, '\0');
+  const std::string file = LayerFile({SolidFrame("a", 3, 2, 1), SolidFrame("b", 5, 4, 1), soft});
+  WriteAll(d / "layers.anim", file);
+  RunResult run = RunProgram({Cli(), "image", d / "layers.anim", "--gif", d / "a.gif"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Three frames on a 5 x 4 screen, 100 ms (10 hundredths) each, looping.
+  EXPECT_EQ(Shell("identify -format '%n %W %H %T %w %h|' '" + (d / "a.gif") + "'").out,
+            "3 5 4 10 3 2|3 5 4 10 5 4|3 5 4 10 4 1|");
+  EXPECT_NE(Shell("identify -verbose '" + (d / "a.gif") + "' | grep -i iterations").out.find("0"), std::string::npos);
+  // The alpha frame: opacity below 128 is transparent, the rest opaque.
+  const RunResult alpha =
+      Shell("convert '" + (d / "a.gif") + "[2]' -depth 8 -channel A -separate gray:- | od -An -tu1");
+  EXPECT_EQ(alpha.out.substr(alpha.out.find_first_not_of(' ')), "255   0   0 255\n");
+  run = RunProgram({Cli(), "image", d / "layers.anim", "--gif", d / "b.gif", "--delay", "250"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Shell("identify -format '%T ' '" + (d / "b.gif") + "'").out, "25 25 25 ");
+  EXPECT_EQ(RunProgram({Cli(), "image", d / "layers.anim", "--gif", d / "c.gif", "--delay", "x"}).status, 64);
+  std::string error;
+  EXPECT_FALSE(Succeeded(WriteGif(d / "nofolder/x.gif", {Frame::Blank(2, 2)}), error));
+}

@@ -325,3 +325,22 @@ TEST(ImageViewer, SavesEveryFrameAsPng) {
   png->click();
   EXPECT_TRUE(v.dialogs.Texts("error").last().endsWith("\n0 of 3 frames were written."));
 }
+
+TEST(ImageViewer, SavesTheAnimationAsGifAtItsSpeed) {
+  Viewer v;
+  v.Open("layers.abc", LayerFile({SolidFrame("a", 2, 2), SolidFrame("b", 3, 2), SolidFrame("c", 4, 2)}));
+  QPushButton* gif = v.W<QPushButton>("SaveGifBtn");
+  EXPECT_EQ(gif->text(), "Save as gif");
+  v.W<QSpinBox>("AnimSpeed")->setValue(150);
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "walk.gif"));
+  gif->click();
+  EXPECT_EQ(v.dialogs.asked.back().spec.filter, "Gif files|*.gif");
+  EXPECT_EQ(ReadAll(v.ws + "walk.gif").substr(0, 6), "GIF89a");
+  if (HaveProgram("identify")) {
+    EXPECT_EQ(Shell("identify -format '%T %w ' '" + v.ws + "walk.gif'").out, "15 2 15 3 15 4 ");
+  }
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "missing/walk.gif"));
+  gif->click();
+  EXPECT_TRUE(v.dialogs.Texts("error").last().startsWith("Cannot create file"))
+      << v.dialogs.Texts("error").last().toStdString();
+}

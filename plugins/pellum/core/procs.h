@@ -80,4 +80,12 @@ BmpSaveReport SavePngSequence(const std::string& base, const std::vector<Frame>&
 inline constexpr int kSheetColumns = 16;
 Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& frames);
 
+// The frames as one looping animated GIF (giflib encodes), `delay_ms` per
+// frame (rounded to hundredths of a second), on a screen the size of the
+// largest canvas, each frame at its top-left with a colour map of its own:
+// pixels of opacity below 128 transparent, the other colours as they are (a
+// frame with more than the map holds takes the nearest). Written through a
+// scratch file renamed into place.
+Result WriteGif(const std::string& path, const std::vector<Frame>& frames, int delay_ms = 100);
+
 }  // namespace vantrel::pellum

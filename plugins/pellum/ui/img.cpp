@@ -201,12 +201,13 @@ TImgForm::TImgForm(const std::string& workspace, QWidget* parent)
   AnimBox->setEnabled(false);
   AnimSpeed = new QSpinBox(panel1);
   AnimSpeed->setObjectName("AnimSpeed");
-  AnimSpeed->setGeometry(384, 20, 60, 22);
+  AnimSpeed->setGeometry(384, 20, 44, 22);
   AnimSpeed->setRange(INT_MIN, INT_MAX);  // no limits
   AnimSpeed->setSingleStep(5);
   AnimSpeed->setValue(100);
   SaveBtn = MakeButton(panel1, "SaveBtn", "Save as bmp", 428, 48, 77);
   SavePngBtn = MakeButton(panel1, "SavePngBtn", "Save as png", 348, 48, 77);
+  SaveGifBtn = MakeButton(panel1, "SaveGifBtn", "Save as gif", 430, 20, 75, 22);
 
   // Picture area and status strip.
   auto* panel4 = new QWidget(this);
@@ -258,6 +259,7 @@ TImgForm::TImgForm(const std::string& workspace, QWidget* parent)
   connect(AnimSpeed, &QSpinBox::valueChanged, this, &TImgForm::AnimSpeedChange);
   connect(SaveBtn, &QPushButton::clicked, this, &TImgForm::SaveBtnClick);
   connect(SavePngBtn, &QPushButton::clicked, this, &TImgForm::SavePngBtnClick);
+  connect(SaveGifBtn, &QPushButton::clicked, this, &TImgForm::SaveGifBtnClick);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
@@ -408,6 +410,20 @@ void TImgForm::AnimSpeedChange(int) { RunTimer(); }
 void TImgForm::SaveBtnClick() { SaveSequence(false); }
 
 void TImgForm::SavePngBtnClick() { SaveSequence(true); }
+
+void TImgForm::SaveGifBtnClick() {
+  if (frames_.empty()) return;
+  ui::FileDialogSpec spec;
+  spec.initial_dir = folders_->Folder();
+  spec.filter = "Gif files|*.gif";
+  spec.default_ext = "gif";
+  spec.title = "Save as animated Gif";
+  const auto choice = dialogs_.SaveFile(this, spec);
+  if (!choice) return;
+  // The animation's speed as the viewer shows it.
+  const Result r = WriteGif(ToPathText(choice->file()), frames_, std::max(10, AnimSpeed->value()));
+  if (!r.Succeeded()) ui::ShowResult(dialogs_, this, r, false, r.First(Grade::kFatal));
+}
 
 void TImgForm::SaveSequence(bool png) {
   ui::FileDialogSpec spec;

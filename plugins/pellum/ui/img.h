@@ -83,6 +83,7 @@ class TImgForm final : public QDialog {
   void AnimSpeedChange(int value);
   void SaveBtnClick();
   void SavePngBtnClick();  // the same sequence as RGBA PNG files
+  void SaveGifBtnClick();  // one looping animated GIF at the viewer's speed
 
   // Opens a file as a click on it in the file list does.
   void OpenFile(const QString& path);
@@ -120,7 +121,7 @@ class TImgForm final : public QDialog {
   ui::FolderLists* folders_;
   QListWidget* FileBox;
   QLabel *Label2, *Label8, *Label13, *Label15, *Label3;
-  QPushButton *FirstBtn, *PrevBtn, *NextBtn, *LastBtn, *SaveBtn, *SavePngBtn;
+  QPushButton *FirstBtn, *PrevBtn, *NextBtn, *LastBtn, *SaveBtn, *SavePngBtn, *SaveGifBtn;
   QCheckBox *TransBox, *AntiBox, *ShadBox, *AnimBox;
   QSpinBox* AnimSpeed;
   TiledContainer* DIBCont;
