@@ -267,6 +267,7 @@ TEST(TableImport, CsvAsASpreadsheetSavesItImportsAsMeant) {
       {"a count larger than the cells", "1,a\r\n3,a,b\r\n", {}, "line 2: the count says 3 fields, the line has 2"},
       {"an empty line between rows", "1,a\r\n\r\n1,b\r\n", {}, "line 2: the count '' is not a number"},
       {"a text over 65535 bytes", "1," + std::string(65536, 'a') + "\r\n", {}, "line 1, field 1: the text is 65536"},
+      {"nothing but empty lines", "\r\n\r\n", {}, "holds no rows"},
       {"a quote never closed", "1,a\r\n1,\"open\r\nstill\r\n", {}, "line 2: a quoted cell is not closed"},
       {"the line number counts lines inside cells", "1,\"a\nb\"\r\n-1,x\r\n", {}, "line 3: the count '-1'"},
   };

@@ -310,6 +310,11 @@ LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& g
     r.Stop(name + ": " + why, name, why.substr(0, why.find(':')));
     return r;
   }
+  if (records.empty()) {
+    // A table file needs rows: an empty CSV describes none.
+    r.Stop(name + ": the file holds no rows", name, "line 1");
+    return r;
+  }
   std::vector<std::vector<std::string>> rows;
   int cols = 2;
   for (CsvRecord& rec : records) {
@@ -342,7 +347,6 @@ LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& g
     cols = std::max(cols, *n + 1);
     rows.push_back(std::move(rec.cells));
   }
-  if (rows.empty()) rows.emplace_back();
   r.row_count = int32_t(records.size());
   grid.rows = std::move(rows);
   grid.cols = cols;

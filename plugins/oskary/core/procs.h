@@ -67,7 +67,8 @@ std::string ExportCsv(const TableGrid& grid);
 // byte-order mark; ';' as the separator when no line uses ',' and every line
 // uses ';'; trailing empty lines. Fatal, naming the line (`name` and "line N"), when a
 // count is not a number, is larger than the cells the line has, or a text is
-// longer than 65535 bytes, or a quoted cell is never closed; the grid is then
+// longer than 65535 bytes, a quoted cell is never closed, or the file holds no
+// row at all (empty, or empty lines only); the grid is then
 // left empty. Cells are taken as the bytes they are (the game's code page).
 LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid);
 
