@@ -1,7 +1,6 @@
 // vantrel-cli table: load a game table and save it, or export it as CSV or HTML.
 #include <cstdio>
 
-#include "platform/files.h"
 #include "plugins/oskary/core/procs.h"
 #include "verbs.h"
 
@@ -16,16 +15,8 @@ int TableVerb(const Args& in) {
   const Args& args = a.operands;
   if (args.size() == 3 && args[0] == "import") {
     WorkingOn(args[1]);
-    std::string why;
-    uint64_t size = 0;
-    FilePtr f(OpenRegularFile(args[1], why, &size));
-    std::string csv(size_t(f ? size : 0), '\0');
-    if (!f || std::fread(csv.data(), 1, csv.size(), f.get()) != csv.size()) {
-      std::fprintf(stderr, "Cannot open file %s%s\n", args[1].c_str(), why.empty() ? "" : (": " + why).c_str());
-      return 2;
-    }
     TableGrid grid;
-    const LoadResult read = ImportCsv(csv, args[1], grid);
+    const LoadResult read = ImportCsvFile(args[1], grid);
     if (!read.Succeeded()) {
       PrintMessages(read);  // nothing is written
       return 2;

@@ -17,8 +17,6 @@ namespace vantrel {
 
 namespace {
 
-inline unsigned char Fold(unsigned char c) { return unsigned(c - 'A') < 26u ? c + ('a' - 'A') : c; }
-
 // Whether `name` matches `pattern` from its first byte to its last.
 bool WholeMatch(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
@@ -26,8 +24,8 @@ bool WholeMatch(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       resume = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Fold(static_cast<unsigned char>(pattern[p])) ==
-                                                               Fold(static_cast<unsigned char>(name[n])))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || AsciiFold(static_cast<unsigned char>(pattern[p])) ==
+                                                               AsciiFold(static_cast<unsigned char>(name[n])))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

@@ -8,6 +8,7 @@
 
 #include "codepage.h"
 #include "explorer/core/inspect.h"
+#include "text.h"
 
 namespace vantrel::ui {
 
@@ -94,9 +95,6 @@ std::vector<uint32_t> NumberOrder(const EntryList& rows, int column, bool descen
   return order;
 }
 
-// ASCII upper case to lower case; other bytes as they are.
-inline unsigned char Fold(unsigned char c) { return unsigned(c - 'A') < 26u ? c + ('a' - 'A') : c; }
-
 // The order of rows by a text column: blanks first, then without regard to
 // ASCII case, then by bytes, equal texts in their old order.
 //
@@ -155,7 +153,7 @@ class TextSorter {
     k.hi = k.lo = 0;
     k.lower = 0xFFFF;
     for (size_t j = 0; j < n; ++j) {
-      const unsigned char c = static_cast<unsigned char>(t[depth + j]), f = Fold(c);
+      const unsigned char c = static_cast<unsigned char>(t[depth + j]), f = AsciiFold(c);
       (j < 8 ? k.hi : k.lo) |= uint64_t(f) << (56 - 8 * (j % 8));
       if (f != c) k.lower &= uint16_t(~(1u << (15 - j)));
     }

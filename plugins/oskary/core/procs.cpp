@@ -353,6 +353,20 @@ LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& g
   return r;
 }
 
+LoadResult ImportCsvFile(const std::string& path, TableGrid& grid) {
+  std::string why;
+  uint64_t size = 0;
+  FilePtr f(OpenRegularFile(path, why, &size));
+  std::string csv(size_t(f ? size : 0), '\0');
+  if (!f || std::fread(csv.data(), 1, csv.size(), f.get()) != csv.size()) {
+    grid.Clear();
+    LoadResult r;
+    r.Stop("Cannot open file " + path + (why.empty() ? "" : ": " + why), path);
+    return r;
+  }
+  return ImportCsv(csv, path, grid);
+}
+
 Result WriteExport(const std::string& path, const std::string& bytes) {
   Result result;
   std::string why;

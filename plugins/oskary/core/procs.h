@@ -71,6 +71,9 @@ std::string ExportCsv(const TableGrid& grid);
 // row at all (empty, or empty lines only); the grid is then
 // left empty. Cells are taken as the bytes they are (the game's code page).
 LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid);
+// The same for a CSV file; fatal "Cannot open file <path>" (with the reason)
+// when it cannot be read.
+LoadResult ImportCsvFile(const std::string& path, TableGrid& grid);
 
 // Writes `bytes` to `path` through a scratch file renamed into place;
 // fatal "Cannot Create file <path>" on failure.

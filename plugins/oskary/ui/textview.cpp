@@ -409,14 +409,7 @@ void TTableForm::ImportCsv1Click() {
   LoadResult imported;
   oskary::TableGrid grid;
   try {
-    std::string why;
-    uint64_t size = 0;
-    FilePtr f(OpenRegularFile(path, why, &size));
-    std::string csv(size_t(f ? size : 0), '\0');
-    if (!f || std::fread(csv.data(), 1, csv.size(), f.get()) != csv.size())
-      imported.Stop("Cannot open file " + path + (why.empty() ? "" : ": " + why), path);
-    else
-      imported = ImportCsv(csv, path, grid);
+    imported = ImportCsvFile(path, grid);
   } catch (const std::bad_alloc&) {
     imported = LoadResult();
     imported.Stop("Out of memory while importing " + path, path);
