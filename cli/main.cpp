@@ -146,9 +146,10 @@ const Verb kVerbs[] = {
      "preset save LIST.set FILE... | preset show LIST.set\n"
      "      write a preset list from files, or print a preset list's rows"},
     {"table", TableVerb,
-     "table (resave | csv | html) TABLE OUT | table import CSV TABLE\n"
+     "table (resave | csv | html) TABLE OUT | table import CSV TABLE  [--codepage 1252|1251]\n"
      "      load a game table and save it again, or export it as CSV or an HTML table; or\n"
-     "      write a table from CSV in the layout csv writes (as a spreadsheet saves it)"},
+     "      write a table from CSV in the layout csv writes (as a spreadsheet saves it);\n"
+     "      csv and import with --codepage: the CSV is UTF-8, the game texts in that page"},
     {"image", ImageVerb,
      "image FILE [--save BASE] [--png BASE] [--sheet OUT.png] [--gif OUT.gif [--delay MS]]\n"
      "      decode a Creature or Layer file, write BASE_<frame name>.bmp (--save) or .png\n"

@@ -9,14 +9,27 @@ namespace vantrel::cli {
 using namespace vantrel::oskary;
 
 int TableVerb(const Args& in) {
-  const char* usage = "vantrel-cli table (resave | csv | html) TABLE OUT | vantrel-cli table import CSV TABLE";
+  const char* usage =
+      "vantrel-cli table (resave | csv | html) TABLE OUT | vantrel-cli table import CSV TABLE"
+      " [--codepage 1252|1251 with csv and import]";
   ParsedArgs a;
-  if (!ParseArgs(in, {}, a)) return Usage(usage);
+  if (!ParseArgs(in, {"--codepage"}, a)) return Usage(usage);
   const Args& args = a.operands;
+  // With --codepage the CSV is UTF-8 (as spreadsheets write it) and the game
+  // texts are turned from or into that page; without it, bytes as they are.
+  std::optional<CodePage> page;
+  if (a.Has("--codepage")) {
+    page = ParseCodePage(a.options.at("--codepage"));
+    if (!page) {
+      std::fprintf(stderr, "vantrel-cli: --codepage must be 1252 or 1251\n");
+      return Usage(usage);
+    }
+    if (args.empty() || (args[0] != "csv" && args[0] != "import")) return Usage(usage);
+  }
   if (args.size() == 3 && args[0] == "import") {
     WorkingOn(args[1]);
     TableGrid grid;
-    const LoadResult read = ImportCsvFile(args[1], grid);
+    const LoadResult read = ImportCsvFile(args[1], grid, page);
     if (!read.Succeeded()) {
       PrintMessages(read);  // nothing is written
       return 2;
@@ -33,9 +46,10 @@ int TableVerb(const Args& in) {
     PrintMessages(loaded);
     return 2;
   }
-  const Result saved = args[0] == "resave"
-                           ? SaveTable(args[2], grid)
-                           : WriteExport(args[2], args[0] == "csv" ? ExportCsv(grid) : ExportHtml(grid, {}));
+  const Result saved = args[0] == "resave" ? SaveTable(args[2], grid)
+                       : args[0] == "html" ? WriteExport(args[2], ExportHtml(grid, {}))
+                       : page              ? WriteExport(args[2], ExportCsvUtf8(grid, *page))
+                                           : WriteExport(args[2], ExportCsv(grid));
   PrintMessages(saved);
   return saved.Succeeded() ? 0 : 1;  // the table was read; only its output failed
 }

@@ -35,10 +35,11 @@ std::optional<uint32_t> ParseU32(std::string_view text);
 // Strict decimal parse of a signed 32-bit number (optional leading '-' or '+').
 std::optional<int32_t> ParseI32(std::string_view text);
 
+// The same for a signed 64-bit number (file sizes).
+std::optional<int64_t> ParseI64(std::string_view text);
+
 // ASCII upper case to lower case; other bytes as they are (names compared
 // without regard to case, the grid's sort and the name search).
 inline unsigned char AsciiFold(unsigned char c) { return unsigned(c - 'A') < 26u ? c + ('a' - 'A') : c; }
-// The same for a signed 64-bit number (file sizes).
-std::optional<int64_t> ParseI64(std::string_view text);
 
 }  // namespace vantrel

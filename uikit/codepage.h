@@ -5,9 +5,11 @@
 #include <QString>
 #include <string>
 
+#include "gametext.h"
+
 namespace vantrel::ui {
 
-enum class CodePage { Windows1252, Windows1251 };
+using CodePage = vantrel::CodePage;
 
 // The code page used for game text by the windows of this library: the
 // explorer and each plug-in link their own copy, so each keeps its own setting.

@@ -1,5 +1,6 @@
 // Fuzz target: the CSV reader. Whatever it accepts, saved as a table, goes
-// through the table loader, the CSV export and the reader again unchanged.
+// through the table loader, the CSV export and the reader again unchanged, in
+// bytes as they are and through UTF-8 in either code page.
 #include "fuzz_common.h"
 #include "plugins/oskary/core/procs.h"
 
@@ -21,5 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string again;
   if (!ImportCsv(ExportCsv(loaded), "csv", back).Succeeded() || !EncodeTable(back, again).Succeeded() || again != bytes)
     vantrel::fuzz::Finding("an imported table does not come back through CSV");
+  for (const vantrel::CodePage page : {vantrel::CodePage::Windows1251, vantrel::CodePage::Windows1252}) {
+    TableGrid utf8;
+    if (!ImportCsv(ExportCsvUtf8(loaded, page), "csv", utf8, page).Succeeded() ||
+        !EncodeTable(utf8, again).Succeeded() || again != bytes)
+      vantrel::fuzz::Finding("an imported table does not come back through UTF-8 CSV");
+  }
+  // The UTF-8 reading of the input itself refuses with a message or imports.
+  TableGrid paged;
+  const LoadResult p = ImportCsv(std::string_view(reinterpret_cast<const char*>(data), size), "csv", paged,
+                                 vantrel::CodePage::Windows1251);
+  if (!p.Succeeded() && p.First(vantrel::Grade::kFatal).empty()) vantrel::fuzz::Finding("a refusal without a message");
   return 0;
 }

@@ -326,3 +326,67 @@ TEST(TableImport, CsvRoundTripGivesTheTableBytesBackAndTheCliWritesNothingOnARef
   EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
   EXPECT_EQ(ReadAll(d / "kept"), "the earlier table");
 }
+
+TEST(TableImport, CodePageReadsUtf8AndRefusesWhatThePageCannotHold) {
+  struct Case {
+    const char* what;
+    CodePage page;
+    std::string csv;   // UTF-8
+    std::string text;  // the one field's game bytes, "" when refused
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {"Cyrillic into 1251", CodePage::Windows1251, "1,\xD0\x96\xD1\x83\xD0\xBA \xE2\x82\xAC\r\n", "\xC6\xF3\xEA \x88",
+       ""},
+      {"accents and the euro into 1252", CodePage::Windows1252, "1,caf\xC3\xA9 \xE2\x82\xAC\r\n", "caf\xE9 \x80", ""},
+      {"Cyrillic into 1252", CodePage::Windows1252, "1,a\r\n1,\"x\ny\xD0\x96\"\r\n", "",
+       "line 3: the character U+0416 has no place in code page 1252"},
+      {"a character beyond the BMP", CodePage::Windows1251, "1,\xF0\x9F\x98\x80\r\n", "", "U+1F600 has no place"},
+      {"bytes that are not UTF-8", CodePage::Windows1251, "1,ok\r\n1,caf\xE9\r\n", "", "line 2: the text is not UTF-8"},
+      {"an overlong form", CodePage::Windows1252, "1,\xC0\xAF\r\n", "", "not UTF-8"},
+  };
+  for (const Case& c : cases) {
+    TableGrid g;
+    const LoadResult r = ImportCsv(c.csv, "in.csv", g, c.page);
+    if (!c.refused.empty()) {
+      EXPECT_TRUE(r.Fatal()) << c.what;
+      EXPECT_NE(r.First(Grade::kFatal).find(c.refused), std::string::npos) << c.what << ": " << r.First(Grade::kFatal);
+      EXPECT_TRUE(g.rows.size() == 1 && g.rows[0].empty()) << c.what;  // left as a fresh grid
+      continue;
+    }
+    ASSERT_TRUE(r.Succeeded()) << c.what << ": " << r.First(Grade::kFatal);
+    ASSERT_EQ(g.rows.size(), 1u) << c.what;
+    EXPECT_EQ(Hex(g.rows[0][1]), Hex(c.text)) << c.what;
+  }
+}
+
+TEST(TableImport, CodePageRoundTripThroughTheCliKeepsEveryByte) {
+  TempDir d;
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += char(b);
+  const std::string table = TableFile({{every, "\xC6\xF3\xEA"}, {"caf\xE9", ""}});
+  WriteAll(d / "t", table);
+  for (const char* page : {"1251", "1252"}) {
+    ASSERT_EQ(RunProgram({Cli(), "table", "csv", d / "t", d / "t.csv", "--codepage", page}).status, 0) << page;
+    const std::string csv = ReadAll(d / "t.csv");
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF") << page;
+    const RunResult back = RunProgram({Cli(), "table", "import", d / "t.csv", d / "u", "--codepage", page});
+    ASSERT_EQ(back.status, 0) << page << ": " << back.err;
+    EXPECT_TRUE(ReadAll(d / "u") == table) << page;
+  }
+  // python3's own cp1251 codec reads the export the same way (texts with no
+  // unassigned bytes, where Python and Windows differ).
+  if (HaveProgram("python3")) {
+    WriteAll(d / "s", TableFile({{"\xC6\xF3\xEA", "\x88\xB9"}}));
+    ASSERT_EQ(RunProgram({Cli(), "table", "csv", d / "s", d / "s.csv", "--codepage", "1251"}).status, 0);
+    const RunResult py = Shell(
+        "python3 -c \"import sys; t=open(sys.argv[1],encoding='utf-8-sig',newline='').read(); "
+        "sys.stdout.buffer.write(t.encode('cp1251'))\" '" +
+        (d / "s.csv") + "'");
+    ASSERT_EQ(py.status, 0) << py.err;
+    EXPECT_EQ(Hex(py.out), Hex("2,\xC6\xF3\xEA,\x88\xB9\r\n"));
+  }
+  // A page the tool does not know, or --codepage where no CSV is read or written.
+  EXPECT_EQ(RunProgram({Cli(), "table", "import", d / "t.csv", d / "u", "--codepage", "866"}).status, 64);
+  EXPECT_EQ(RunProgram({Cli(), "table", "resave", d / "t", d / "u", "--codepage", "1251"}).status, 64);
+}

@@ -3,6 +3,7 @@
 #include "procs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -268,6 +269,15 @@ bool SplitCsv(std::string_view in, char sep, std::vector<CsvRecord>& out, std::s
   return true;
 }
 
+// The line (from 1) that byte `at` stands on; CR LF, LF and CR each end one.
+size_t LineOf(std::string_view in, size_t at) {
+  size_t line = 1;
+  for (size_t i = 0; i < at && i < in.size(); ++i) {
+    if (in[i] == '\n' || (in[i] == '\r' && (i + 1 >= in.size() || in[i + 1] != '\n'))) ++line;
+  }
+  return line;
+}
+
 // Whether `sep` stands between cells somewhere outside quotes, and on every line.
 void CountSeparators(std::string_view in, bool& any_comma, bool& semicolon_on_every_line) {
   any_comma = false;
@@ -297,10 +307,33 @@ void CountSeparators(std::string_view in, bool& any_comma, bool& semicolon_on_ev
 
 }  // namespace
 
-LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid) {
+std::string ExportCsvUtf8(const TableGrid& grid, CodePage page) {
+  return "\xEF\xBB\xBF" + GameToUtf8(ExportCsv(grid), page);  // the layout's own bytes are ASCII
+}
+
+LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid, std::optional<CodePage> page) {
   LoadResult r;
   grid.Clear();
   if (csv.starts_with("\xEF\xBB\xBF")) csv.remove_prefix(3);  // a byte-order mark
+  std::string converted;
+  if (page) {
+    // The layout's own characters (digits, separators, quotes, line ends) are
+    // ASCII and stay as they are, so the whole text converts at once.
+    size_t bad = 0;
+    char32_t c = 0;
+    if (!Utf8ToGame(csv, *page, converted, bad, c)) {
+      const std::string place = "line " + std::to_string(LineOf(csv, bad));
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+      r.Stop(name + ": " + place +
+                 (c == 0xFFFD ? std::string(": the text is not UTF-8")
+                              : ": the character " + std::string(code) + " has no place in code page " +
+                                    (*page == CodePage::Windows1251 ? "1251" : "1252")),
+             name, place);
+      return r;
+    }
+    csv = converted;
+  }
   bool any_comma = false, semicolons = false;
   CountSeparators(csv, any_comma, semicolons);
   const char sep = !any_comma && semicolons && csv.find(';') != std::string_view::npos ? ';' : ',';
@@ -353,7 +386,7 @@ LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& g
   return r;
 }
 
-LoadResult ImportCsvFile(const std::string& path, TableGrid& grid) {
+LoadResult ImportCsvFile(const std::string& path, TableGrid& grid, std::optional<CodePage> page) {
   std::string why;
   uint64_t size = 0;
   FilePtr f(OpenRegularFile(path, why, &size));
@@ -364,7 +397,7 @@ LoadResult ImportCsvFile(const std::string& path, TableGrid& grid) {
     r.Stop("Cannot open file " + path + (why.empty() ? "" : ": " + why), path);
     return r;
   }
-  return ImportCsv(csv, path, grid);
+  return ImportCsv(csv, path, grid, page);
 }
 
 Result WriteExport(const std::string& path, const std::string& bytes) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gametext.h"
 #include "result.h"
 
 namespace vantrel::oskary {
@@ -69,11 +71,19 @@ std::string ExportCsv(const TableGrid& grid);
 // count is not a number, is larger than the cells the line has, or a text is
 // longer than 65535 bytes, a quoted cell is never closed, or the file holds no
 // row at all (empty, or empty lines only); the grid is then
-// left empty. Cells are taken as the bytes they are (the game's code page).
-LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid);
+// left empty. Without `page` cells are taken as the bytes they are (the game's
+// code page, as ExportCsv writes them); with it the CSV is read as UTF-8 and
+// turned into that page, fatal (naming the line and the character) where a
+// character has no place in it or the text is not UTF-8.
+LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid,
+                     std::optional<CodePage> page = std::nullopt);
 // The same for a CSV file; fatal "Cannot open file <path>" (with the reason)
 // when it cannot be read.
-LoadResult ImportCsvFile(const std::string& path, TableGrid& grid);
+LoadResult ImportCsvFile(const std::string& path, TableGrid& grid, std::optional<CodePage> page = std::nullopt);
+
+// ExportCsv's text in UTF-8 with a byte-order mark (so spreadsheets read it as
+// UTF-8), the game texts read in `page`.
+std::string ExportCsvUtf8(const TableGrid& grid, CodePage page);
 
 // Writes `bytes` to `path` through a scratch file renamed into place;
 // fatal "Cannot Create file <path>" on failure.
