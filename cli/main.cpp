@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "buildinfo.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "text.h"
@@ -146,7 +147,7 @@ const Verb kVerbs[] = {
      "preset save LIST.set FILE... | preset show LIST.set\n"
      "      write a preset list from files, or print a preset list's rows"},
     {"table", TableVerb,
-     "table (resave | csv | html) TABLE OUT | table import CSV TABLE  [--codepage 1252|1251]\n"
+     "table (resave | csv | html) TABLE OUT | table import CSV TABLE [--codepage 1252|1251]\n"
      "      load a game table and save it again, or export it as CSV or an HTML table; or\n"
      "      write a table from CSV in the layout csv writes (as a spreadsheet saves it);\n"
      "      csv and import with --codepage: the CSV is UTF-8, the game texts in that page"},
@@ -162,7 +163,7 @@ const Verb kVerbs[] = {
 void Help(std::FILE* to) {
   std::fprintf(to,
                "vantrel-cli: command-line tool of the Vantrel modding tool set\n\n"
-               "usage: vantrel-cli VERB ARGS...\n\nverbs:\n");
+               "usage: vantrel-cli VERB ARGS... | vantrel-cli --version | vantrel-cli --help\n\nverbs:\n");
   for (const Verb& v : kVerbs) std::fprintf(to, "  %s\n", v.synopsis);
   std::fprintf(to,
                "\nA verb refuses options it does not know (exit 64); after -- every argument is a\n"
@@ -207,6 +208,10 @@ int main(int argc, char** argv) {
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
     Help(argc < 2 ? stderr : stdout);
     return argc < 2 ? 64 : 0;
+  }
+  if (!std::strcmp(argv[1], "--version")) {
+    std::printf("vantrel-cli %s\n", VANTREL_VERSION);
+    return 0;
   }
   vantrel::RemoveScratchOnSignals();
   for (const Verb& v : kVerbs) {

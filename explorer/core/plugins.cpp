@@ -28,11 +28,15 @@ std::vector<std::string> FindPluginFiles(const std::string& folder) {
 
 bool IsPluginName(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".vnp") == 0; }
 
-PluginScan ScanPlugins(const std::string& workspace) {
-  PluginScan scan;
-  for (const std::string& name : FindPluginFiles(workspace)) {
+namespace {
+
+// Adds the plug-ins of `folder` to `scan`; `keep` decides, from a file's name
+// and caption, whether it joins the menu.
+void ScanFolder(const std::string& folder, PluginScan& scan,
+                const std::function<bool(const std::string&, const std::string&)>& keep) {
+  for (const std::string& name : FindPluginFiles(folder)) {
     if (!IsPluginName(name)) continue;
-    const std::string path = workspace + name;
+    const std::string path = folder + name;
     std::error_code ec;
     if (!fs::is_regular_file(ToPath(path), ec)) {
       scan.Warn(path + ": not a file", path);
@@ -50,15 +54,35 @@ PluginScan ScanPlugins(const std::string& workspace) {
       continue;
     }
     const char* caption = get_params();
-    scan.items.push_back({caption ? std::string(caption) : std::string(), name});  // copied before the unload
+    std::string text = caption ? std::string(caption) : std::string();  // copied before the unload
+    if (keep(name, text)) scan.items.push_back({std::move(text), name, path});
   }
+}
+
+}  // namespace
+
+PluginScan ScanPlugins(const std::string& workspace) { return ScanPlugins(workspace, ""); }
+
+PluginScan ScanPlugins(const std::string& workspace, const std::string& installed) {
+  PluginScan scan;
+  ScanFolder(workspace, scan, [](const std::string&, const std::string&) { return true; });
+  if (installed.empty()) return scan;
+  const size_t from_workspace = scan.items.size();
+  std::error_code ec;
+  if (fs::equivalent(ToPath(workspace), ToPath(installed), ec)) return scan;  // one folder, scanned once
+  ScanFolder(installed, scan, [&](const std::string& name, const std::string& caption) {
+    for (size_t i = 0; i < from_workspace; ++i) {
+      if (scan.items[i].file == name || scan.items[i].caption == caption) return false;
+    }
+    return true;
+  });
   return scan;
 }
 
 Result RunPlugin(const std::string& workspace, const std::string& file, const std::function<void()>& before_unload,
                  bool* result) {
   Result run;
-  const std::string path = workspace + file;
+  const std::string path = file.find('/') == std::string::npos ? workspace + file : file;
   std::error_code ec;
   if (!fs::is_regular_file(ToPath(path), ec)) {
     run.Stop("The plug-in file " + path + " is missing.", path);

@@ -20,6 +20,7 @@ bool IsPluginName(const std::string& name);
 struct PluginItem {
   std::string caption;  // copied from GetParams before unloading
   std::string file;     // name without folder: the item's link to its file
+  std::string path;     // the file with its folder (the workspace's or the installed one)
 };
 
 // The plug-ins found; a warning names each file skipped, with the reason.
@@ -31,7 +32,14 @@ struct PluginScan : Result {
 // Files that can't be loaded or lack GetParams are skipped and named in problems.
 PluginScan ScanPlugins(const std::string& workspace);
 
-// Loads workspace + file, calls ShowModal(workspace) and unloads the library;
+// The same, then the installed plug-in folder (`installed`, ending in '/';
+// skipped when empty): a file whose name a workspace plug-in has, or whose
+// caption a workspace plug-in shows, is left out, so the workspace's copy wins
+// and the menu shows each caption once.
+PluginScan ScanPlugins(const std::string& workspace, const std::string& installed);
+
+// Loads `file` (a name in the workspace, or the full path of an installed
+// plug-in), calls ShowModal(workspace) and unloads the library;
 // `before_unload` runs between the call and the unload. Fatal with why when
 // the plug-in could not be run; `result` receives ShowModal's result.
 Result RunPlugin(const std::string& workspace, const std::string& file, const std::function<void()>& before_unload,

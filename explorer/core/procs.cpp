@@ -10,10 +10,12 @@
 #include <system_error>
 
 #include "binio.h"
+#include "buildinfo.h"
 #include "h4r/record.h"
 #include "platform/files.h"
 #include "platform/peversion.h"
 #include "platform/registry.h"
+#include "plugins.h"
 #include "text.h"
 
 namespace vantrel {
@@ -116,6 +118,19 @@ void EntryList::Reorder(const std::vector<uint32_t>& order, PageBuffer& scratch)
   for (size_t k = 0; k < order.size(); ++k) Row(k) = sorted[k];
 }
 
+fs::path ChooseWorkspace(const fs::path& current_dir, const std::string& chosen, const char* xdg_data_home,
+                         const char* home) {
+  if (!chosen.empty()) return ToPath(chosen);
+  std::error_code ec;
+  for (const char* name : {"extracted", "packed", "presets"}) {
+    if (fs::is_directory(current_dir / name, ec)) return current_dir;
+  }
+  if (!FindPluginFiles(PathText(current_dir) + "/").empty()) return current_dir;
+  if (xdg_data_home && xdg_data_home[0] == '/') return ToPath(xdg_data_home) / "vantrel";
+  if (home && home[0] == '/') return ToPath(home) / ".local" / "share" / "vantrel";
+  return current_dir;
+}
+
 void SetUpWorkspace(Variables& vars, const fs::path& current_dir, GameRegistry& registry) {
   // The workspace is the current directory with one separator appended, always.
   vars.workspace = PathText(current_dir) + "/";
@@ -143,7 +158,7 @@ void SetUpWorkspace(Variables& vars, const fs::path& current_dir, GameRegistry& 
     const fs::path folder = ToPath(vars.workspace + name);
     if (!fs::is_directory(folder, ec)) fs::create_directory(folder, ec);  // a failure shows later, where it is written
   }
-  vars.window_title = " Vantrel v1.4 ";
+  vars.window_title = " Vantrel v" VANTREL_VERSION " ";
 }
 
 IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filter, RowSink& rows,

@@ -25,6 +25,16 @@ class GameRegistry;
 // present; failures ignored), the game data folder and version, the title.
 void SetUpWorkspace(Variables& vars, const std::filesystem::path& current_dir, GameRegistry& registry);
 
+// Where the explorer works when it is started in `current_dir`: `chosen`
+// (--workspace) when it is not empty; `current_dir` when it already is a
+// workspace (it holds extracted, packed or presets, or a plug-in file); else
+// the user's data folder, $XDG_DATA_HOME/vantrel (an absolute XDG_DATA_HOME
+// only) or by default $HOME/.local/share/vantrel, so that a start from the
+// application menu (in the home folder) fills no folder of the user's; the
+// current folder when neither variable names a folder.
+std::filesystem::path ChooseWorkspace(const std::filesystem::path& current_dir, const std::string& chosen,
+                                      const char* xdg_data_home, const char* home);
+
 // Receives the listed rows, numbered from 1.
 class RowSink {
  public:

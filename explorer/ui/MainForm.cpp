@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "EntryModel.h"
+#include "buildinfo.h"
 #include "codepage.h"
 #include "dialogs.h"
 #include "explorer/core/decompiler.h"
@@ -56,7 +57,7 @@ const KindFilterItem kKindFilter[kKindFilterItems] = {
 };
 
 TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
-                     const std::filesystem::path& current_dir)
+                     const std::filesystem::path& current_dir, const std::string& installed_plugins)
     : vars_(vars), dialogs_(dialogs) {
   setObjectName("MainForm");
   setFont(ClassicFont());
@@ -208,7 +209,7 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   QPalette pal = AGrid->palette();
   pal.setColor(QPalette::Base, QColor(244, 248, 255));
   AGrid->setPalette(pal);
-  const PluginScan scan = ScanPlugins(vars_.workspace);
+  const PluginScan scan = ScanPlugins(vars_.workspace, installed_plugins);
   plugin_problems_ = scan.Texts(Grade::kWarning);
   AddPluginItems(scan);
 
@@ -221,8 +222,9 @@ TMainForm::~TMainForm() = default;
 void TMainForm::AddPluginItems(const PluginScan& scan) {
   for (const PluginItem& item : scan.items) {
     auto* a = new QAction(FromGame(item.caption), Plugins1);
-    a->setData(FromPath(item.file));  // the item's link to its file
-    a->setStatusTip(FromPath(item.file));
+    // The item's link to its file: its name in the workspace, or the installed file's path.
+    a->setData(FromPath(item.path == vars_.workspace + item.file ? item.file : item.path));
+    a->setStatusTip(FromPath(item.path));
     connect(a, &QAction::triggered, this, [this, a] { MenuClick(a); });
     // Each new item goes to the top: the menu lists the reverse of the scan order.
     const auto actions = Plugins1->actions();
@@ -471,7 +473,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   title->setFont(f);
   title->adjustSize();
   title->move((252 - title->width()) / 2, 24);
-  auto* version = new QLabel("Version 1.4 beta", this);
+  auto* version = new QLabel("Version " VANTREL_VERSION " beta", this);
   version->setObjectName("Label2");
   version->adjustSize();
   version->move((252 - version->width()) / 2, 52);

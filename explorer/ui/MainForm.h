@@ -39,8 +39,10 @@ extern const KindFilterItem kKindFilter[kKindFilterItems];
 class TMainForm final : public QMainWindow {
   Q_OBJECT
  public:
-  // Sets up the workspace in `current_dir` and scans it for plug-ins (FormCreate).
-  TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry, const std::filesystem::path& current_dir);
+  // Sets up the workspace in `current_dir` and scans it for plug-ins (FormCreate),
+  // then the installed plug-in folder `installed_plugins` (ending in '/'), if given.
+  TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry, const std::filesystem::path& current_dir,
+            const std::string& installed_plugins = {});
   ~TMainForm() override;
 
   // Opens an archive as File > Open does once a file is chosen.

@@ -30,7 +30,9 @@ struct Host {
   ScriptedDialogs dialogs;
   NoGame registry;
   std::unique_ptr<TMainForm> form;
-  void Start() { form = std::make_unique<TMainForm>(vars, dialogs, registry, dir.path()); }
+  void Start(const std::string& installed = {}) {
+    form = std::make_unique<TMainForm>(vars, dialogs, registry, dir.path(), installed);
+  }
   QList<QAction*> Items() { return form->findChild<QMenu*>("Plugins1")->actions(); }
   QStringList Captions() {
     QStringList out;
@@ -103,6 +105,32 @@ TEST(PluginHost, EachItemRunsItsOwnFileWithTheWorkspace) {
   for (QAction* a : h.Items()) h.form->MenuClick(a);
   EXPECT_EQ(h.dialogs.Texts("error").size(), 1);
   EXPECT_TRUE(h.dialogs.Texts("error").first().contains("one.vnp"));
+}
+
+TEST(PluginHost, InstalledPluginsJoinTheMenuAndTheWorkspaceCopyWins) {
+  Host h;
+  TempDir installed;
+  for (const char* f : {"a.vnp", "b.vnp", "c.vnp", "same.vnp"}) Put(installed, f, f);
+  Put(h.dir, "c.vnp", "a.vnp");  // the workspace's a.vnp shows "Plugin C"
+  h.Start(installed.path().string() + "/");
+  // Installed a.vnp loses to the workspace's file of that name, installed
+  // c.vnp to the caption the workspace already shows.
+  QStringList captions = h.Captions();
+  captions.sort();
+  EXPECT_EQ(captions, (QStringList{"C plugin", "Plugin B", "Plugin C"}));
+  EXPECT_TRUE(h.form->PluginProblems().empty());
+  // An installed plug-in runs from its folder with the workspace.
+  for (QAction* a : h.Items()) {
+    if (a->text() == "C plugin") h.form->MenuClick(a);
+  }
+  const auto runs = h.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], (installed / "same.vnp") + "|" + h.dir.path().string() + "/|1");
+  // The workspace itself given as the installed folder: each file once.
+  Host one;
+  Put(one.dir, "b.vnp", "b.vnp");
+  one.Start(one.dir.path().string() + "/");
+  EXPECT_EQ(one.Captions(), QStringList{"Plugin B"});
 }
 
 TEST(PluginHost, TwentyRunsEachStartFresh) {

@@ -49,6 +49,37 @@ TEST(Workspace, FoldersTitleAndWorkspaceText) {
   EXPECT_EQ(root.workspace, "//");
 }
 
+TEST(Workspace, StartedOutsideAWorkspaceTheDataFolderIsUsed) {
+  TempDir d;
+  const fs::path plain = d.path() / "plain", used = d.path() / "used", own = d.path() / "own";
+  for (const fs::path& p : {plain, used, own}) fs::create_directories(p);
+  fs::create_directory(used / "presets");
+  WriteAll(own / "mine.vnp", "");
+  const std::string home = (d.path() / "home").string(), data = (d.path() / "data").string();
+  struct Case {
+    const char* what;
+    fs::path current;
+    std::string chosen;
+    const char* xdg;
+    const char* home;
+    fs::path expected;
+  };
+  const std::vector<Case> cases = {
+      {"--workspace wins", used, (d.path() / "chosen").string(), data.c_str(), home.c_str(), d.path() / "chosen"},
+      {"a folder with presets/ is a workspace", used, "", data.c_str(), home.c_str(), used},
+      {"a folder with a plug-in is a workspace", own, "", data.c_str(), home.c_str(), own},
+      {"elsewhere: XDG_DATA_HOME", plain, "", data.c_str(), home.c_str(), fs::path(data) / "vantrel"},
+      {"elsewhere: the default data folder", plain, "", nullptr, home.c_str(), fs::path(home) / ".local/share/vantrel"},
+      {"a relative XDG_DATA_HOME is ignored", plain, "", "rel", home.c_str(), fs::path(home) / ".local/share/vantrel"},
+      {"an empty XDG_DATA_HOME is ignored", plain, "", "", home.c_str(), fs::path(home) / ".local/share/vantrel"},
+      {"no home either: the current folder", plain, "", nullptr, nullptr, plain},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseWorkspace(c.current, c.chosen, c.xdg, c.home), c.expected) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(fs::path(data)));  // choosing creates nothing
+}
+
 TEST(Workspace, GameFoundThroughAWinePrefix) {
   TempDir d;
   const fs::path prefix = d.path() / "prefix";
