@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 tools/deps.sh
 tools/format.sh
 tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# On a CI machine (thrown away after the run) the install test also installs
+# the Debian package with dpkg -i, tries it and removes it again.
+if [ "${CI:-}" = true ]; then export VANTREL_INSTALL_PACKAGE=1; fi
 (cd build && ctest --output-on-failure -j2)
 tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the Debian package (build/vantrel_<version>_<arch>.deb) and installs it
+# with apt-get, which also installs the libraries it depends on.
+#   tools/package.sh            build and install
+#   tools/package.sh --no-install   build the package only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh
+tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd build && cpack -G DEB)
+deb=$(ls -t build/vantrel_*.deb | head -1)
+echo "Package: $deb"
+[ "${1:-}" = --no-install ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get install -y "./$deb"
