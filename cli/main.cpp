@@ -7,6 +7,12 @@
 #include <string>
 #include <utility>
 
+#ifdef _WIN32
+#include <windows.h>
+// after windows.h
+#include <shellapi.h>
+#endif
+
 #include "buildinfo.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -151,6 +157,11 @@ const Verb kVerbs[] = {
      "      load a game table and save it again, or export it as CSV or an HTML table; or\n"
      "      write a table from CSV in the layout csv writes (as a spreadsheet saves it);\n"
      "      csv and import with --codepage: the CSV is UTF-8, the game texts in that page"},
+    {"game", GameVerb,
+     "game [--prefix WINEPREFIX]\n"
+     "      print the game's data folder and version, tab-separated, as the registry names\n"
+     "      them (on Linux: a Wine prefix's, by default $WINEPREFIX or ~/.wine; on Windows:\n"
+     "      the machine's, --prefix not taken); exit 1 when the game is not found"},
     {"image", ImageVerb,
      "image FILE [--save BASE] [--png BASE] [--sheet OUT.png] [--gif OUT.gif [--delay MS]]\n"
      "      decode a Creature or Layer file, write BASE_<frame name>.bmp (--save) or .png\n"
@@ -197,6 +208,19 @@ void WorkingOn(const std::string& path) {
 
 int main(int argc, char** argv) {
   using namespace vantrel::cli;
+#ifdef _WIN32
+  // The arguments as UTF-16, turned into the UTF-8 the cores use for names:
+  // the ANSI argv would lose every character outside the code page.
+  std::vector<std::string> utf8_args;
+  std::vector<char*> utf8_argv;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+    for (int i = 0; i < argc; ++i) utf8_args.push_back(vantrel::PathText(std::filesystem::path(wide[i])));
+    LocalFree(wide);
+    for (std::string& a : utf8_args) utf8_argv.push_back(a.data());
+    utf8_argv.push_back(nullptr);
+    argv = utf8_argv.data();
+  }
+#endif
   g_reserve = std::malloc(kReserveBytes);
   if (!g_reserve) {
     std::fprintf(stderr, "vantrel-cli: out of memory\n");

@@ -62,5 +62,6 @@ int PackVerb(const Args& args);
 int PresetVerb(const Args& args);
 int TableVerb(const Args& args);
 int ImageVerb(const Args& args);
+int GameVerb(const Args& args);
 
 }  // namespace vantrel::cli

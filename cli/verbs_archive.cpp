@@ -177,4 +177,30 @@ int DiffVerb(const Args& in) {
   return r.changes.empty() ? 0 : 1;
 }
 
+int GameVerb(const Args& in) {
+#ifdef _WIN32
+  const char* usage = "vantrel-cli game";
+  ParsedArgs a;
+  if (!ParseArgs(in, {}, a) || !a.operands.empty()) return Usage(usage);
+  auto registry = SystemGameRegistry();
+  const char* where = "the registry";
+#else
+  const char* usage = "vantrel-cli game [--prefix WINEPREFIX]";
+  ParsedArgs a;
+  if (!ParseArgs(in, {"--prefix"}, a) || !a.operands.empty()) return Usage(usage);
+  auto registry = std::make_unique<WineGameRegistry>(a.Has("--prefix") ? ToPath(a.options["--prefix"])
+                                                                       : WineGameRegistry::DefaultPrefix());
+  const char* where = "the Wine prefix's registry";
+#endif
+  const GameInstall game = DetectGame(*registry);
+  if (!game.found) {
+    std::fprintf(stderr, "The game was not found: %s names no install folder (value %s).\n", where,
+                 std::string(kGameRegistryValue).c_str());
+    return 1;
+  }
+  const std::string line = EscapeField(game.data_folder) + "\t" + EscapeField(game.version) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  return 0;
+}
+
 }  // namespace vantrel::cli

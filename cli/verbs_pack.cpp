@@ -24,7 +24,7 @@ struct FolderAndName {
 FolderAndName SplitFile(const std::string& file) {
   std::error_code ec;
   const std::filesystem::path p = std::filesystem::absolute(ToPath(file), ec);
-  return {PathText(p.parent_path()) + "/", PathText(p.filename())};
+  return {PathText(p.parent_path()) + char(std::filesystem::path::preferred_separator), PathText(p.filename())};
 }
 
 // Rows for files as the packer window adds them. A file that can't be measured keeps

@@ -25,7 +25,8 @@ typedef const char* (*VantrelGetParamsFn)(void);
 
 /* Runs the plug-in's window modally. `workspace` is the host's workspace folder
    with its final separator, zero-terminated 8-bit text that the plug-in copies
-   and neither changes nor frees. Returns 1 when the window closed with the OK
+   and neither changes nor frees (on Windows UTF-8: open files through the
+   UTF-16 form, not the ANSI functions). Returns 1 when the window closed with the OK
    result, 0 otherwise (an 8-bit Boolean). Nothing of the run outlives the call. */
 typedef unsigned char(VANTREL_STDCALL* VantrelShowModalFn)(const char* workspace);
 

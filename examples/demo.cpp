@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <numbers>
 
 #include "binio.h"
 #include "gzip/gzip.h"
@@ -140,7 +141,7 @@ std::string WalkSequence() {
       hair{90, 50, 20, 255};
   for (int i = 0; i < n; ++i) {
     Canvas c(96, 112);
-    const double phase = 2 * M_PI * i / n, swing = std::sin(phase), bob = std::abs(std::cos(phase)) * 3;
+    const double phase = 2 * std::numbers::pi * i / n, swing = std::sin(phase), bob = std::abs(std::cos(phase)) * 3;
     const double hip_x = 48, hip_y = 70 - bob;
     // Legs and boots, swinging in opposite directions.
     for (double side : {1.0, -1.0}) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds, and runs the whole test suite: the normal
-# build, the address/undefined-behaviour sanitizer build, then a short fuzzing
-# pass over every reader (VANTREL_FUZZ_SECONDS a target, 30 by default; 0 skips it).
+# build, the address/undefined-behaviour sanitizer build, the Windows build under Wine
+# (VANTREL_WINDOWS=0 skips it), then a short fuzzing pass over every reader
+# (VANTREL_FUZZ_SECONDS a target, 30 by default; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -13,6 +14,15 @@ if [ "${CI:-}" = true ]; then export VANTREL_INSTALL_PACKAGE=1; fi
 (cd build && ctest --output-on-failure -j2)
 tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j2)
+# The Windows build (mingw-w64) and its tests under Wine, where they can be installed.
+if [ "${VANTREL_WINDOWS:-1}" = 0 ]; then
+  echo "Windows build skipped (VANTREL_WINDOWS=0)."
+elif ! tools/build-windows.sh --install-only >/dev/null 2>&1; then
+  echo "Windows build skipped: mingw-w64, its zlib or Wine cannot be installed here."
+else
+  tools/build-windows.sh build-windows
+  tests/windows/wine_tests.sh build build-windows
+fi
 seconds=${VANTREL_FUZZ_SECONDS:-30}
 if [ "$seconds" = 0 ]; then
   echo "Fuzzing pass skipped (VANTREL_FUZZ_SECONDS=0)."

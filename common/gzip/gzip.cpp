@@ -1,9 +1,12 @@
 // The gzip file codec TGzip and the gzip stream layer underneath it
-// (RFC 1952 framing around zlib's raw deflate and ISA-L's raw inflate).
+// (RFC 1952 framing around zlib's raw deflate and ISA-L's raw inflate; where
+// ISA-L is not built for the target, VANTREL_NO_ISAL, zlib inflates).
 #include "gzip/gzip.h"
 
+#ifndef VANTREL_NO_ISAL
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -31,10 +34,12 @@ constexpr size_t kPushBack = 8;
 struct GzFileState {
   // zlib stream: deflate state when writing; when reading, only its buffer
   // fields (next_in, avail_in, next_out, avail_out, msg) are used, and ISA-L
-  // inflates.
+  // inflates (without ISA-L it is zlib's inflate state).
   z_stream strm{};
   bool strm_ready = false;
+#ifndef VANTREL_NO_ISAL
   std::unique_ptr<inflate_state> inflater;  // reading
+#endif
 
   // Sticky status: Z_OK, Z_STREAM_END (end of data), Z_ERRNO (file error),
   // Z_DATA_ERROR, or zlib's own (Z_BUF_ERROR when input ended mid-stream).
@@ -59,7 +64,19 @@ namespace {
 
 // The gzip CRC-32 (the same value as zlib's crc32), with ISA-L's
 // carry-less-multiply code where the processor has it.
+#ifndef VANTREL_NO_ISAL
 uLong Crc(uLong crc, const unsigned char* data, size_t n) { return crc32_gzip_refl(uint32_t(crc), data, n); }
+#else
+uLong Crc(uLong crc, const unsigned char* data, size_t n) {
+  while (n > 0) {
+    const uInt part = uInt(std::min<size_t>(n, 1u << 30));
+    crc = crc32(crc, data, part);
+    data += part;
+    n -= part;
+  }
+  return crc;
+}
+#endif
 
 // Records a fault: the sticky status and, for the first fault only, why.
 void Fault(GzFileState* s, int err, std::string why) {
@@ -78,6 +95,7 @@ int DestroyState(GzFileState* s) {
     // caller has already judged that case.
     if (s->mode == 'w' && err == Z_DATA_ERROR) err = Z_OK;
   }
+  if (s->strm_ready && s->mode == 'r') inflateEnd(&s->strm);  // zlib inflating (no ISA-L)
   if (s->file && s->owns_file && std::fclose(s->file) != 0) err = Z_ERRNO;
   if (s->file && !s->owns_file && s->mode == 'w' && std::fflush(s->file) != 0) err = Z_ERRNO;
   if (s->z_err < 0) err = s->z_err;
@@ -298,10 +316,15 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
     const unsigned char header[10] = {kMagic0, kMagic1, kDeflated, flags, 0, 0, 0, 0, 0, 0};
     if (std::fwrite(header, 1, sizeof header, s->file) != sizeof header) s->z_err = Z_ERRNO;
   } else {
+#ifndef VANTREL_NO_ISAL
     s->inflater.reset(new (std::nothrow) inflate_state);
     if (!s->inflater) return nullptr;
     isal_inflate_init(s->inflater.get());
     s->inflater->crc_flag = ISAL_DEFLATE;  // raw deflate: the gzip framing is ours
+#else
+    if (inflateInit2(&s->strm, -MAX_WBITS) != Z_OK) return nullptr;  // raw: the gzip framing is ours
+    s->strm_ready = true;
+#endif
     s->strm.next_in = s->buf.get() + kPushBack;
     s->strm.avail_in = 0;
     s->owns_file = borrowed == nullptr;
@@ -365,7 +388,11 @@ void PassThrough(GzFileState* s) {
 // the trailer, then looks at what follows and, for another member, starts
 // over. A trailer that is cut or disagrees is recorded as damaged data.
 void FinishMember(GzFileState* s) {
+#ifndef VANTREL_NO_ISAL
   const uint32_t produced = s->inflater->total_out;  // ISIZE is modulo 2^32
+#else
+  const uint32_t produced = uint32_t(s->strm.total_out);
+#endif
   uint32_t stored_crc = 0, stored_size = 0;
   if (!GetLong(s, stored_crc) || !GetLong(s, stored_size)) {
     Fault(s, Z_DATA_ERROR, "the file ends inside a member's trailer (CRC-32 and length)");
@@ -386,8 +413,12 @@ void FinishMember(GzFileState* s) {
   }
   CheckHeader(s);
   if (s->z_err == Z_OK) {
+#ifndef VANTREL_NO_ISAL
     isal_inflate_reset(s->inflater.get());
     s->inflater->crc_flag = ISAL_DEFLATE;
+#else
+    inflateReset(&s->strm);
+#endif
     s->crc = crc32(0L, Z_NULL, 0);
   }
 }
@@ -398,6 +429,13 @@ void FinishMember(GzFileState* s) {
 // from where it starts), Z_DATA_ERROR with strm.msg set for damaged data,
 // Z_BUF_ERROR when nothing could be done (the input is used up), else Z_OK.
 int Inflate(GzFileState* s) {
+#ifdef VANTREL_NO_ISAL
+  // zlib reads no byte past the end of the deflate data: the trailer starts
+  // at next_in as it stands.
+  const int ret = inflate(&s->strm, Z_NO_FLUSH);
+  if (ret == Z_NEED_DICT) return Z_DATA_ERROR;
+  return ret;
+#else
   inflate_state& st = *s->inflater;
   st.next_in = s->strm.next_in;
   st.avail_in = s->strm.avail_in;
@@ -432,6 +470,7 @@ int Inflate(GzFileState* s) {
     return Z_STREAM_END;
   }
   return progress ? Z_OK : Z_BUF_ERROR;
+#endif
 }
 
 // Records why inflate stopped, for the statuses that end the data.

@@ -282,6 +282,15 @@ extern "C" void RemoveScratchAndExit(int sig) {
     if (s.state.load() == 2) ::unlink(s.path);
   ::_exit(128 + sig);
 }
+#else
+// Ctrl+C, Ctrl+Break or the console closing: the scratch files go, and the
+// exit status is the one a shell gives for SIGINT (130) or SIGTERM (143).
+BOOL WINAPI RemoveScratchAndExit(DWORD event) {
+  for (Slot& s : g_slots)
+    if (s.state.load() == 2) DeleteFileW(ToPath(s.path).wstring().c_str());
+  ExitProcess(event == CTRL_C_EVENT ? 130 : 143);
+  return TRUE;
+}
 #endif
 
 std::atomic<void (*)(const std::string&)> g_created_hook{nullptr};
@@ -330,6 +339,8 @@ void RemoveScratchOnSignals() {
   sigaddset(&sa.sa_mask, SIGTERM);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+#else
+  SetConsoleCtrlHandler(RemoveScratchAndExit, TRUE);
 #endif
 }
 
@@ -448,7 +459,21 @@ bool ScratchFile::CommitTo(const std::string& target, std::string& why) {
   }
 #endif
   std::error_code ec;
+#ifdef _WIN32
+  // Replacing in one step, as rename does on POSIX; the old file's hidden,
+  // system and archive attributes go to its successor.
+  const std::wstring wide_target = ToPath(target).wstring();
+  const DWORD old_attributes = GetFileAttributesW(wide_target.c_str());
+  if (!MoveFileExW(ToPath(path_).wstring().c_str(), wide_target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ec = std::error_code(int(GetLastError()), std::system_category());
+  } else if (old_attributes != INVALID_FILE_ATTRIBUTES) {
+    SetFileAttributesW(wide_target.c_str(),
+                       old_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+  }
+#else
   fs::rename(ToPath(path_), ToPath(target), ec);
+#endif
   if (ec) {
     why = ec == std::errc::filename_too_long ? target + ": name too long"
                                              : "cannot replace " + target + ": " + ec.message();
@@ -510,7 +535,7 @@ std::string SaveFailure(const std::string& message_and_path, const std::string& 
 bool TruncateFile(std::FILE* f, uint64_t size) {
   if (std::fflush(f) != 0) return false;
 #ifdef _WIN32
-  return _chsize_s(_fileno(f), __int64(size)) == 0;
+  return _chsize_s(_fileno(f), static_cast<__int64>(size)) == 0;
 #else
   return ftruncate(fileno(f), off_t(size)) == 0;
 #endif
@@ -518,7 +543,23 @@ bool TruncateFile(std::FILE* f, uint64_t size) {
 
 int64_t ReadAt(std::FILE* f, uint64_t offset, void* to, size_t n) {
 #ifdef _WIN32
+  // A positioned ReadFile on a handle opened without FILE_FLAG_OVERLAPPED
+  // moves the handle's file pointer, which the stream's own reads use. Under
+  // the stream's lock (which fread takes too) the pointer is put back.
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  _lock_file(f);
+  LARGE_INTEGER zero{}, kept{};
+  const bool have_pointer = SetFilePointerEx(h, zero, &kept, FILE_CURRENT);
+  struct Restore {
+    std::FILE* f;
+    HANDLE h;
+    bool have;
+    LARGE_INTEGER at;
+    ~Restore() {
+      if (have) SetFilePointerEx(h, at, nullptr, FILE_BEGIN);
+      _unlock_file(f);
+    }
+  } restore{f, h, have_pointer, kept};
   size_t done = 0;
   while (done < n) {
     OVERLAPPED at{};

@@ -176,17 +176,34 @@ std::optional<std::filesystem::path> WineGameRegistry::InstallFolder() {
 namespace {
 class WindowsGameRegistry final : public GameRegistry {
  public:
+  // The installer is a 32-bit program: on 64-bit Windows its key is in the
+  // 32-bit view (Wow6432Node), which a 64-bit program asks for by name.
   std::optional<std::filesystem::path> InstallFolder() override {
-    HKEY key;
-    const std::string name(kGameRegistryKey);
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-    wchar_t buf[1024];
-    DWORD type = 0, size = sizeof buf - sizeof(wchar_t);
-    const LSTATUS rc = RegQueryValueExW(key, L"AppPath", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
-    RegCloseKey(key);
+    for (const REGSAM view : {REGSAM(0), REGSAM(KEY_WOW64_32KEY)}) {
+      if (auto folder = Read(view)) return folder;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static std::optional<std::filesystem::path> Read(REGSAM view) {
+    const std::wstring key = ToPath(std::string(kGameRegistryKey)).wstring();
+    const std::wstring value = ToPath(std::string(kGameRegistryValue)).wstring();
+    HKEY h;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS) return std::nullopt;
+    std::wstring buf(1024, L'\0');
+    DWORD type = 0, size = DWORD((buf.size() - 1) * sizeof(wchar_t));
+    LSTATUS rc = RegQueryValueExW(h, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size);
+    if (rc == ERROR_MORE_DATA && size < (1u << 20)) {  // a longer path: once more with room for it
+      buf.assign(size / sizeof(wchar_t) + 2, L'\0');
+      size = DWORD((buf.size() - 1) * sizeof(wchar_t));
+      rc = RegQueryValueExW(h, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size);
+    }
+    RegCloseKey(h);
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
-    buf[size / sizeof(wchar_t)] = 0;
-    if (!buf[0]) return std::nullopt;
+    buf.resize(size / sizeof(wchar_t));
+    while (!buf.empty() && buf.back() == L'\0') buf.pop_back();  // the stored terminator, if any
+    if (buf.empty()) return std::nullopt;
     return std::filesystem::path(buf);
   }
 };

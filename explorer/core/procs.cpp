@@ -118,6 +118,21 @@ void EntryList::Reorder(const std::vector<uint32_t>& order, PageBuffer& scratch)
   for (size_t k = 0; k < order.size(); ++k) Row(k) = sorted[k];
 }
 
+GameInstall DetectGame(GameRegistry& registry) {
+  GameInstall game;
+  const auto folder = registry.InstallFolder();
+  if (!folder) return game;
+  game.found = true;
+  const fs::path exe = ResolveNoCase(*folder, "heroes4.exe");
+  std::error_code ec;
+  if (fs::is_regular_file(exe, ec)) {
+    const std::string version = ReadFileVersion(PathText(exe));
+    if (!version.empty()) game.version = version;
+  }
+  game.data_folder = PathText(ResolveNoCase(*folder, "Data")) + char(fs::path::preferred_separator);
+  return game;
+}
+
 fs::path ChooseWorkspace(const fs::path& current_dir, const std::string& chosen, const char* xdg_data_home,
                          const char* home) {
   if (!chosen.empty()) return ToPath(chosen);
@@ -135,17 +150,10 @@ void SetUpWorkspace(Variables& vars, const fs::path& current_dir, GameRegistry& 
   // The workspace is the current directory with one separator appended, always.
   vars.workspace = PathText(current_dir) + "/";
 
-  vars.game_version = "Unknown";
-  if (auto folder = registry.InstallFolder()) {
-    std::string text = PathText(*folder);
-    if (text.empty() || text.back() != '/') text += '/';
-    const fs::path exe = ResolveNoCase(ToPath(text), "heroes4.exe");
-    std::error_code ec;
-    if (fs::is_regular_file(exe, ec)) {
-      const std::string version = ReadFileVersion(PathText(exe));
-      if (!version.empty()) vars.game_version = version;
-    }
-    vars.game_data_folder = PathText(ResolveNoCase(ToPath(text), "Data")) + "/";
+  const GameInstall game = DetectGame(registry);
+  vars.game_version = game.version;
+  if (game.found) {
+    vars.game_data_folder = game.data_folder;
   } else {
     // No game here: the dialogs start in the home folder.
     const char* home = std::getenv("HOME");

@@ -20,6 +20,17 @@ namespace vantrel {
 
 class GameRegistry;
 
+// The game as the registry names it: its data folder (install folder +
+// "Data/", the folder's own case kept) and the FileVersion of its executable
+// ("Unknown" when it has none or is missing); `found` false when the registry
+// names no install folder.
+struct GameInstall {
+  bool found = false;
+  std::string data_folder;
+  std::string version = "Unknown";
+};
+GameInstall DetectGame(GameRegistry& registry);
+
 // Sets up the workspace in `current_dir`: the workspace text, the folders
 // extracted, packed and presets (created when missing, left alone when
 // present; failures ignored), the game data folder and version, the title.

@@ -1,6 +1,8 @@
 // Animated GIF of a frame sequence through giflib: a looping animation, each
 // frame with a colour map of its own.
+#ifndef VANTREL_NO_IMAGE_CODECS
 #include <gif_lib.h>
+#endif
 
 #include <algorithm>
 #include <map>
@@ -10,6 +12,15 @@
 #include "procs.h"
 
 namespace vantrel::pellum {
+
+#ifdef VANTREL_NO_IMAGE_CODECS
+// giflib is not built for this target: no GIF output.
+namespace {
+bool EncodeGif(const std::vector<Frame>&, int, std::string&) { return false; }
+}  // namespace
+constexpr const char* kGifMissing = " (GIF output is not in this build)";
+#else
+constexpr const char* kGifMissing = "";
 
 namespace {
 
@@ -121,12 +132,14 @@ bool EncodeGif(const std::vector<Frame>& frames, int delay_ms, std::string& out)
 }
 
 }  // namespace
+#endif
 
 Result WriteGif(const std::string& path, const std::vector<Frame>& frames, int delay_ms) {
   Result result;
   std::string bytes, why;
   if (frames.empty() || !EncodeGif(frames, delay_ms, bytes))
-    result.Stop("Cannot create file " + path + ": the frames cannot be encoded as GIF", path);
+    result.Stop("Cannot create file " + path + ": the frames cannot be encoded as GIF" + std::string(kGifMissing),
+                path);
   else if (!SaveWholeFile(path, bytes, "gif", &why))
     result.Stop(SaveFailure("Cannot create file " + path, why), path);
   return result;

@@ -1,5 +1,7 @@
 // PNG frames through libpng: 8-bit RGBA of the whole canvas.
+#ifndef VANTREL_NO_IMAGE_CODECS
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <csetjmp>
@@ -10,6 +12,15 @@
 #include "procs.h"
 
 namespace vantrel::pellum {
+
+#ifdef VANTREL_NO_IMAGE_CODECS
+// libpng is not built for this target: no PNG output.
+namespace {
+bool EncodePng(const Frame&, std::string&) { return false; }
+}  // namespace
+constexpr const char* kPngMissing = " (PNG output is not in this build)";
+#else
+constexpr const char* kPngMissing = "";
 
 namespace {
 
@@ -57,12 +68,14 @@ bool EncodePng(const Frame& frame, std::string& out) {
 }
 
 }  // namespace
+#endif
 
 Result WritePng(const std::string& path, const Frame& frame) {
   Result written;
   std::string bytes, why;
   if (!EncodePng(frame, bytes))
-    written.Stop("Cannot create file " + path + ": the frame cannot be encoded as PNG", path);
+    written.Stop("Cannot create file " + path + ": the frame cannot be encoded as PNG" + std::string(kPngMissing),
+                 path);
   else if (!SaveWholeFile(path, bytes, "png", &why))
     written.Stop(SaveFailure("Cannot create file " + path, why), path);
   return written;
