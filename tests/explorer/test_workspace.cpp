@@ -106,7 +106,15 @@ TEST(Workspace, GameFoundThroughAWinePrefix) {
     EXPECT_EQ(vars.game_version, "2.2.0.0") << c.name;
     // The data folder exists in lower case: it is found without regard to case.
     EXPECT_EQ(vars.game_data_folder, (prefix / "drive_c/Games/Heroes IV/data").string() + "/") << c.name;
+    // vantrel-cli game says the same, tab-separated.
+    const RunResult game = RunProgram({Cli(), "game", "--prefix", prefix.string()});
+    EXPECT_EQ(game.status, 0) << c.name << ": " << game.err;
+    EXPECT_EQ(game.out, vars.game_data_folder + "\t2.2.0.0\n") << c.name;
   }
+  // A prefix without the key: exit 1 with a message.
+  const RunResult none = RunProgram({Cli(), "game", "--prefix", (d.path() / "elsewhere").string()});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("The game was not found"), std::string::npos) << none.err;
   // No heroes4.exe: "Unknown", the data folder still follows AppPath.
   fs::remove(prefix / "drive_c/Games/Heroes IV/heroes4.exe");
   WineGameRegistry reg(prefix);
