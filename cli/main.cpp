@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
     utf8_argv.push_back(nullptr);
     argv = utf8_argv.data();
   }
+  SetConsoleOutputCP(CP_UTF8);  // names are printed as UTF-8: a console shows them as such
 #endif
   g_reserve = std::malloc(kReserveBytes);
   if (!g_reserve) {

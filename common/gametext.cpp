@@ -90,7 +90,7 @@ bool Utf8ToGame(std::string_view utf8, CodePage page, std::string& out, size_t& 
     char32_t c = 0;
     if (!NextChar(utf8, i, c)) {
       bad = at;
-      bad_char = 0xFFFD;
+      bad_char = 0;  // no character: the bytes are not UTF-8
       return false;
     }
     const auto byte = GameByte(c, page);

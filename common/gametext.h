@@ -24,7 +24,7 @@ std::optional<unsigned char> GameByte(char32_t c, CodePage page);
 
 // UTF-8 -> game bytes. False, with `bad` at the byte offset of the first
 // character, when a character has no place in the page or the text is not
-// valid UTF-8 (then `bad_char` is U+FFFD).
+// valid UTF-8 (then `bad_char` is 0, which every page holds).
 bool Utf8ToGame(std::string_view utf8, CodePage page, std::string& out, size_t& bad, char32_t& bad_char);
 
 // Game bytes -> UTF-8 (never fails: every byte has a character).

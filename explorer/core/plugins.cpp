@@ -82,7 +82,7 @@ PluginScan ScanPlugins(const std::string& workspace, const std::string& installe
 Result RunPlugin(const std::string& workspace, const std::string& file, const std::function<void()>& before_unload,
                  bool* result) {
   Result run;
-  const std::string path = file.find('/') == std::string::npos ? workspace + file : file;
+  const std::string path = ToPath(file).has_parent_path() ? file : workspace + file;
   std::error_code ec;
   if (!fs::is_regular_file(ToPath(path), ec)) {
     run.Stop("The plug-in file " + path + " is missing.", path);

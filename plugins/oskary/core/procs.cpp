@@ -326,9 +326,9 @@ LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& g
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
       r.Stop(name + ": " + place +
-                 (c == 0xFFFD ? std::string(": the text is not UTF-8")
-                              : ": the character " + std::string(code) + " has no place in code page " +
-                                    (*page == CodePage::Windows1251 ? "1251" : "1252")),
+                 (c == 0 ? std::string(": the text is not UTF-8")
+                         : ": the character " + std::string(code) + " has no place in code page " +
+                               (*page == CodePage::Windows1251 ? "1251" : "1252")),
              name, place);
       return r;
     }
