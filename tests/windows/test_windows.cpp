@@ -90,6 +90,18 @@ TEST(WindowsFiles, CyrillicAndAccentedNamesAreSavedAndReplacedInOneStep) {
   SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST(WindowsFiles, ScratchFilesOfGoneProcessesAreRemovedAndOursKept) {
+  TempDir d;
+  const std::string gone = "~vantrel.999999.0123456789ab.vtmp";  // no such process
+  const std::string mine = "~vantrel." + std::to_string(GetCurrentProcessId()) + ".0123456789ab.vtmp";
+  ASSERT_TRUE(IsScratchName(gone) && IsScratchName(mine));
+  for (const std::string& name : {gone, mine, std::string("keep.h4r")}) std::ofstream(d.path / name) << "x";
+  RemoveStaleScratch(d.path);
+  EXPECT_FALSE(fs::exists(d.path / gone));
+  EXPECT_TRUE(fs::exists(d.path / mine));
+  EXPECT_TRUE(fs::exists(d.path / "keep.h4r"));
+}
+
 TEST(WindowsFiles, PositionedReadsLeaveTheStreamWhereItWas) {
   TempDir d;
   std::string bytes;
