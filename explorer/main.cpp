@@ -66,7 +66,7 @@ class PrintDialogs final : public vantrel::ui::Dialogs {
 
 int main(int argc, char** argv) {
   // Answered before any window system is needed.
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (!std::strcmp(argv[i], "--version")) {
       std::printf("vantrel %s\n", VANTREL_VERSION);
       return 0;
