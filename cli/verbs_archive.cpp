@@ -19,10 +19,10 @@ namespace {
 // holding a tab or a line break cannot make a field or a row of its own.
 class PrintRows final : public RowSink {
  public:
-  explicit PrintRows(std::string name_pattern) : pattern_(std::move(name_pattern)) {}
+  explicit PrintRows(const std::string& name_pattern) : pattern_(name_pattern) {}
   uint32_t printed = 0;
   void AddEntryRow(const EntryRow& row, int) override {
-    if (!pattern_.empty() && !NameMatches(pattern_, ListedName(row))) return;
+    if (!pattern_.Matches(SearchedName(row.object_name, row.extra))) return;  // an empty pattern keeps every row
     ++printed;
     for (int c = 0; c < kEntryColumns; ++c) {
       const std::string cell = EscapeField(row.Cell(c));
@@ -32,13 +32,7 @@ class PrintRows final : public RowSink {
   }
 
  private:
-  // The object name a search looks at: an extra object's own, without its link.
-  static std::string_view ListedName(const EntryRow& row) {
-    std::string_view name = row.object_name;
-    if (row.extra) name = name.substr(0, name.find(h4r::kLinkSeparator));
-    return name;
-  }
-  std::string pattern_;
+  NamePattern pattern_;  // made once, tried on every row
 };
 
 class NoGame final : public GameRegistry {

@@ -1,5 +1,6 @@
 // vantrel-cli image: decode a Creature or Layer file and save its frames as BMP or PNG files.
 #include <cstdio>
+#include <string_view>
 
 #include "plugins/pellum/core/procs.h"
 #include "text.h"
@@ -41,7 +42,8 @@ int ImageVerb(const Args& in) {
   for (const char* option : {"--save", "--png"}) {
     if (!a.Has(option)) continue;
     const std::string& base = a.options[option];
-    const BmpSaveReport saved = option[2] == 's' ? SaveBmpSequence(base, r.frames) : SavePngSequence(base, r.frames);
+    const bool png = std::string_view(option) == "--png";
+    const BmpSaveReport saved = png ? SavePngSequence(base, r.frames) : SaveBmpSequence(base, r.frames);
     if (!saved.Succeeded()) {
       PrintMessages(saved);
       std::fprintf(stderr, "%zu of %zu frames were written.\n", saved.written, r.frames.size());

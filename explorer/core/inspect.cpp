@@ -42,11 +42,20 @@ bool WholeMatch(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 // Anywhere in the name: as if the pattern had '*' on both sides.
-NamePattern::NamePattern(std::string_view pattern) : whole_("*" + std::string(pattern) + "*") {}
+NamePattern::NamePattern(std::string_view pattern) {
+  whole_.reserve(pattern.size() + 2);
+  whole_ += '*';
+  whole_ += pattern;
+  whole_ += '*';
+}
 
 bool NamePattern::Matches(std::string_view name) const { return whole_.size() == 2 || WholeMatch(whole_, name); }
 
 bool NameMatches(std::string_view pattern, std::string_view name) { return NamePattern(pattern).Matches(name); }
+
+std::string_view SearchedName(std::string_view object_name, bool extra) {
+  return extra ? object_name.substr(0, object_name.find(h4r::kLinkSeparator)) : object_name;
+}
 
 namespace {
 

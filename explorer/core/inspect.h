@@ -17,6 +17,10 @@ namespace vantrel {
 // any one. An empty pattern matches every name.
 bool NameMatches(std::string_view pattern, std::string_view name);
 
+// The name a search looks at in a listed row's object name: an extra
+// object's own name, without the link the listing adds after it.
+std::string_view SearchedName(std::string_view object_name, bool extra);
+
 // The same search made once and tried on many names.
 class NamePattern {
  public:

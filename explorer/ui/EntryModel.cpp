@@ -69,11 +69,8 @@ void EntryModel::Filter() {
   shown_.clear();
   if (!Searching()) return;
   const NamePattern pattern(search_);
-  const std::string_view separator = h4r::kLinkSeparator;
   for (size_t i = 0; i < rows_.size(); ++i) {
-    std::string_view name = rows_.Text(i, kColObjectName);
-    if (rows_.Extra(i)) name = name.substr(0, name.find(separator));  // its own name, not its link's
-    if (pattern.Matches(name)) shown_.push_back(uint32_t(i));
+    if (pattern.Matches(SearchedName(rows_.Text(i, kColObjectName), rows_.Extra(i)))) shown_.push_back(uint32_t(i));
   }
 }
 

@@ -222,8 +222,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::AddPluginItems(const PluginScan& scan) {
   for (const PluginItem& item : scan.items) {
     auto* a = new QAction(FromGame(item.caption), Plugins1);
-    // The item's link to its file: its name in the workspace, or the installed file's path.
-    a->setData(FromPath(item.path == vars_.workspace + item.file ? item.file : item.path));
+    a->setData(FromPath(item.path));  // the item's link to its file
     a->setStatusTip(FromPath(item.path));
     connect(a, &QAction::triggered, this, [this, a] { MenuClick(a); });
     // Each new item goes to the top: the menu lists the reverse of the scan order.

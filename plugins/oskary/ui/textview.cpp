@@ -386,13 +386,17 @@ void TTableForm::Open1Click() {
     ui::ShowResult(dialogs_, this, loaded, false, loaded.First(Grade::kFatal));
     return;
   }
+  setWindowTitle(FromPath(vars_.table_path));
+  ShowLoadedGrid(loaded.row_count);
+  vars_.modified = modified;
+}
+
+void TTableForm::ShowLoadedGrid(int32_t row_count) {
   TableGrid->setColumnWidth(0, 25);
   TableGrid->resizeRowsToContents();
-  setWindowTitle(FromPath(vars_.table_path));
-  Label2->setText(QString::number(loaded.row_count));
+  Label2->setText(QString::number(row_count));
   // The grid's first current cell: column 1 of row 0, so the next click is a move.
   TableGrid->setCurrentIndex(model_->index(0, 1));
-  vars_.modified = modified;
 }
 
 void TTableForm::ImportCsv1Click() {
@@ -421,10 +425,7 @@ void TTableForm::ImportCsv1Click() {
   }
   EmptyGrid();
   model_->Reset(std::move(grid));
-  TableGrid->setColumnWidth(0, 25);
-  TableGrid->resizeRowsToContents();
-  Label2->setText(QString::number(imported.row_count));
-  TableGrid->setCurrentIndex(model_->index(0, 1));
+  ShowLoadedGrid(imported.row_count);
   vars_.modified = true;  // the grid no longer matches any table file
 }
 

@@ -116,6 +116,8 @@ class TTableForm final : public QDialog {
  private:
   QString SettingsFile() const;  // the workspace's settings file
   void EmptyGrid();
+  // After a load or an import has filled the model: row heights, the count, the current cell.
+  void ShowLoadedGrid(int32_t row_count);
   void ShowFixedRow(bool fixed);
 
   Variables vars_;
