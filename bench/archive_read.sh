@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # In one run: vantrel-cli list of a 1,000,000-entry archive (filter matching
 # nothing) against cat of the same file, and Extract all of 300 text entries
 # (~100 MB unpacked) with --jobs 1 and with the default (one thread per core)

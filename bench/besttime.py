@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Best wall time of three runs of a command: besttime.py [--before SHELL_LINE] CMD [ARGS...]
 (a shell line when one argument); the --before line runs untimed before each run."""
 import subprocess, sys, time

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times vantrel-cli gzip/gunzip against GNU gzip -6 / gzip -d on the same 200 MiB
 # file in one run and prints the two ratios (ours / gzip; below 1 is faster).
 set -euo pipefail

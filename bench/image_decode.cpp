@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decode throughput of the Creature decoder: decodes FILE several times and
 // prints megapixels (of frame canvases) per second.
 #include <chrono>

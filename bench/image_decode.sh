@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Decode throughput of a large Creature file (200 frames of 256 x 256, every
 # other one an alpha frame) in megapixels per second; the goal is 100 or more.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the bench scripts: the tool under test, a scratch folder, timing.
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 cli=${VANTREL_CLI:-build/bin/vantrel-cli}

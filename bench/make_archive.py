@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes test archives in the game's layout for the benchmarks.
 
 make_archive.py many OUT N         N small table entries (index-heavy)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # In one run: vantrel-cli pack of 300 text files (~100 MB), with --jobs 1 and
 # with the default (one thread per core), against gzip -6 -c and pigz -6 -p2
 # (when installed) of the same files; prints the ratios (ours / peer) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench-sort ARCHIVE: lists the archive into the explorer's model, then sorts
 // it by every column both ways, printing the seconds each sort takes.
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The explorer's sort of a 1,000,000-entry listing through its model, by every
 # column both ways (goal: each under 0.4 s).
 set -euo pipefail

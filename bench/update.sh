@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # In one run: vantrel-cli update replacing 3 entries of a 300-entry archive
 # (~100 MB unpacked) against repacking all 300 files with vantrel-cli pack;
 # prints the ratio (update / pack) and checks the patched archive with verify.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-cli: command-line access to the archive, gzip, table and image cores.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The verbs of vantrel-cli and the stderr message sink they share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-cli list / extract: the explorer's index reader and Extract all.
 #include <algorithm>
 #include <cstdio>

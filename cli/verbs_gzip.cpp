@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-cli gzip / gunzip: the gzip codec with its default settings, and
 // the gzip tool's in-place procedure.
 #include <cstdio>
@@ -22,7 +23,8 @@ int RunCodec(const Args& in, bool pack, const char* usage) {
     WorkingOn(args[0]);
     std::string workspace = a.Has("--workspace") ? a.options["--workspace"] : ".";
     if (workspace.empty() || workspace.back() != '/') workspace += '/';
-    const tindra::InPlaceResult r = tindra::GzipInPlace(args[0], workspace + tindra::kWorkingFileName, pack, &sink);
+    const tindra::InPlaceResult r =
+        tindra::GzipInPlace(args[0], workspace + tindra::kWorkingFileName, pack, &sink, true);
     PrintMessages(r);
     switch (r.outcome) {
       case tindra::InPlaceResult::Outcome::kDone: return 0;
@@ -36,6 +38,7 @@ int RunCodec(const Args& in, bool pack, const char* usage) {
   gz.FileSource = args[0];
   gz.FileDestination = args[1];
   gz.DeleteSource = false;
+  gz.ReasonInMessages = true;
   return pack ? gz.Compress() : gz.Decompress();
 }
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-cli image: decode a Creature or Layer file and save its frames as BMP or PNG files.
 #include <cstdio>
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-cli pack / preset: the mod packer's archive writer and preset lists.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-cli table: load a game table and save it, or export it as CSV or HTML.
 #include <cstdio>
 

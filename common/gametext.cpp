@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's 8-bit text: the two Windows code pages its data is written in.
 #include "gametext.h"
 

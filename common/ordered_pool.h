@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work on a pool of threads with the results taken in order: items are
 // handed over one by one, worked on by up to `jobs` threads at once, and
 // finished on the thread that hands them over, in the order they came. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The plug-in contract: every plug-in library (*.vnp) exports exactly these two
    functions with C linkage. Usable from C and C++. */
 #ifndef VANTREL_PLUGIN_API_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one shape in which every core reports how a piece of work went: a grade
 // and the messages behind it, each naming the file and the place.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // NthField and the small text helpers shared by the explorer and the plug-ins.
 #include "text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make-icon: draws the program's icon from one list of shapes, as an SVG file
 // and as PNG files of the sizes asked for (Qt's painter and PNG writer).
 //   make-icon OUT.svg SIZE:OUT.png...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo archive: small resources of every kind the tool set handles, drawn
 // and written by code, packed with the project's own archive writer.
 #pragma once

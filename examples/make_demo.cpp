@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make-demo: writes the demo archive (resources drawn and written by code).
 #include <cstdio>
 

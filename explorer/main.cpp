@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel: the archive explorer's program entry.
 #include <QApplication>
 #include <QDir>

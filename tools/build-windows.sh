@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the cores, vantrel-cli.exe and the Windows tests for x86_64
 # Windows with Debian's mingw-w64 into build-windows/bin/ (statically linked:
 # the programs need no DLLs), and the test plug-in DLLs for x86_64 and i686.
@@ -14,7 +15,8 @@ if [ "${1:-}" = --install-only ]; then
 fi
 dir=${1:-build-windows}
 need=()
-for p in mingw-w64 libz-mingw-w64-dev googletest wine64 ninja-build cmake; do
+# wine64 holds the emulator, wine the wine and wineserver commands the tests run.
+for p in mingw-w64 libz-mingw-w64-dev googletest wine64 wine ninja-build cmake; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

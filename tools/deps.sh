@@ -1,33 +1,35 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian/Ubuntu packages that building and testing need, when missing.
 # Required: the compiler, CMake, Ninja, Qt 6, zlib, ISA-L, libpng, giflib, GoogleTest, the peers the
 # tests run (gzip, python3), clang-format (the test command checks formatting), and what the
 # install test checks the installed tree and the Debian package with (desktop-file-utils,
-# appstream, shared-mime-info, man-db, dpkg-dev and file for cpack). Optional, installed when
+# appstream, shared-mime-info, man-db, dpkg-dev and file for cpack, lintian), shellcheck (the
+# test command checks the shell scripts and the completion). Optional, installed when
 # the distribution has them: gio (libglib2.0-bin, the file type detected as a desktop does),
 # ImageMagick (a peer of the BMP tests), clang with its fuzzer runtime (the
 # fuzzing pass), Xvfb (screenshots), igzip (package isal) and pigz (peers of the
 # benchmarks under bench/).
 set -euo pipefail
 required=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libisal-dev libpng-dev libgif-dev libgtest-dev gzip python3 clang-format git
-  desktop-file-utils appstream shared-mime-info man-db dpkg-dev file)
+  desktop-file-utils appstream shared-mime-info man-db dpkg-dev file lintian shellcheck)
 optional=(libglib2.0-bin imagemagick clang libclang-rt-dev xvfb xauth isal pigz)
 missing() {
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
   done
 }
-need=$(missing "${required[@]}")
-want=$(missing "${optional[@]}")
-[ -z "$need$want" ] && exit 0
+mapfile -t need < <(missing "${required[@]}")
+mapfile -t want < <(missing "${optional[@]}")
+[ ${#need[@]} -eq 0 ] && [ ${#want[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get update -qq
-if [ -n "$need" ]; then
-  echo "Installing: $need"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $need >/dev/null
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
-for p in $want; do
+for p in "${want[@]}"; do
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$p" >/dev/null 2>&1 ||
     echo "Optional package $p is not available here; skipped."
 done

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks (or, with --fix, applies) the repository's .clang-format on every
 # tracked C and C++ file. Formatting only: no other lint.
 set -euo pipefail

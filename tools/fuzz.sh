@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default 30).
 # Fails on any crash, sanitizer report, input slower than 1 s or memory over
 # 256 MiB. Findings are kept in build-fuzz/findings/<target>/; copy them into
@@ -25,7 +26,7 @@ for target in $targets; do
   findings=build-fuzz/findings/$target
   mkdir -p "$corpus" "$findings"
   log=build-fuzz/$target.log
-  if build-fuzz/bin/fuzz_$target "$corpus" build-fuzz/seeds/$target tests/fuzz/regressions/$target \
+  if "build-fuzz/bin/fuzz_$target" "$corpus" "build-fuzz/seeds/$target" "tests/fuzz/regressions/$target" \
       -max_total_time="$seconds" -timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256 -print_final_stats=1 \
       -artifact_prefix="$findings/" >"$log" 2>&1; then
     runs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package (build/vantrel_<version>_<arch>.deb) and installs it
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package (build/vantrel_<version>-1_<arch>.deb) and installs it
 # with apt-get, which also installs the libraries it depends on.
 #   tools/package.sh            build and install
 #   tools/package.sh --no-install   build the package only
@@ -8,7 +9,7 @@ cd "$(dirname "$0")/.."
 tools/deps.sh
 tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 (cd build && cpack -G DEB)
-deb=$(ls -t build/vantrel_*.deb | head -1)
+deb=$(find build -maxdepth 1 -name 'vantrel_*.deb' -printf '%T@ %p\n' | sort -rn | head -1 | cut -d' ' -f2-)
 echo "Package: $deb"
 [ "${1:-}" = --no-install ] && exit 0
 sudo=""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and starts the explorer in the workspace
 # folder workspace/ of the checkout, with every plug-in and the demo archive
 # demo.h4r in it, opened. Arguments go to the explorer instead (for example

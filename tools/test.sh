@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds, and runs the whole test suite: the normal
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs what is missing, checks the formatting and the shell scripts, builds, and runs the whole test suite: the normal
 # build, the address/undefined-behaviour sanitizer build, the Windows build under Wine
 # (VANTREL_WINDOWS=0 skips it), then a short fuzzing pass over every reader
 # (VANTREL_FUZZ_SECONDS a target, 30 by default; 0 skips it).
@@ -7,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 tools/format.sh
+# The shell scripts and the bash completion, through shellcheck.
+shellcheck tools/*.sh .ci/run && shellcheck -s bash data/vantrel-cli.bash-completion && echo "shellcheck: clean"
 tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # On a CI machine (thrown away after the run) the install test also installs
 # the Debian package with dpkg -i, tries it and removes it again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host's application object: an exception that escapes an event handler
 // (of the explorer or of a plug-in's window) is stopped here, before it can
 // unwind through the event loop, which does not survive that.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 8-bit game text <-> display text through one code page setting
 // (Windows-1252 by default, Windows-1251 for Cyrillic game data), and paths.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Dialogs layer: open and save dialogs, confirmations, message and error
 // boxes. QtDialogs shows them to a person; ScriptedDialogs answers from a queue
 // and records every question, for tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The linked drive box, folder list and file list of the plug-in windows.
 #include "folderlists.h"
 

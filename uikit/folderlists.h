@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The linked drive box, folder list and file list of the plug-in windows: the
 // drives are the home folder and the mounted volumes; the folder list shows
 // the path from the root down and the sub-folders (double-click opens one);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Column widths and row heights of a table view changed by dragging its grid
 // lines with the mouse, for grids that show no headers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two exports of a plug-in in a few lines: copy the workspace text, build
 // the window on the stack, run it modally, destroy it and flush deferred
 // deletes before returning, so nothing of the run outlives the library.

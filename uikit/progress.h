@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A ProgressSink that drives a QProgressBar and repaints it between steps.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small builders for the windows' controls (object name, text, place), and the
 // classic window font.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gzip file codec TGzip and the gzip stream layer underneath it
 // (RFC 1952 framing around zlib's raw deflate and ISA-L's raw inflate; where
 // ISA-L is not built for the target, VANTREL_NO_ISAL, zlib inflates).
@@ -57,6 +58,8 @@ struct GzFileState {
   std::string path;
   std::string reason;        // reading: why the data was refused, set where the first fault is found
   bool transparent = false;  // reading: bytes are copied unchanged (not gzip)
+  uint64_t members = 0;      // reading: whole members read so far
+  uint64_t passed = 0;       // reading: bytes copied unchanged
   char mode = 0;             // 'r' or 'w'
 };
 
@@ -366,6 +369,7 @@ namespace {
 // file; records a read error.
 void PassThrough(GzFileState* s) {
   const unsigned n = std::min(s->strm.avail_in, s->strm.avail_out);
+  s->passed += n;
   if (n) {
     std::memcpy(s->strm.next_out, s->strm.next_in, n);
     s->strm.next_out += n;
@@ -381,6 +385,7 @@ void PassThrough(GzFileState* s) {
     }
     s->strm.next_out += got;
     s->strm.avail_out -= unsigned(got);
+    s->passed += got;
   }
 }
 
@@ -411,6 +416,7 @@ void FinishMember(GzFileState* s) {
               std::to_string(produced));
     return;
   }
+  ++s->members;
   CheckHeader(s);
   if (s->z_err == Z_OK) {
 #ifndef VANTREL_NO_ISAL
@@ -555,6 +561,8 @@ bool WriteGzRaw(GzFileState* s, const void* buf, unsigned len) {
   return true;
 }
 
+uint64_t GzBytesAfterMembers(const GzFileState* s) { return s && s->members ? s->passed : 0; }
+
 int CloseGzFile(GzFileState* s, std::string* reason) {
   if (!s) return -2;
   if (reason) *reason = s->reason;
@@ -696,8 +704,9 @@ int TGzip::Decompress() {
     counted += unsigned(n);
     Progress(counted, whole);
   }
-  if (CloseGzFile(gz) != 0) {
-    Fail("gzclose Error.");
+  std::string reason;
+  if (CloseGzFile(gz, &reason) != 0) {
+    Fail(ReasonInMessages && !reason.empty() ? "gzclose Error. (" + reason + ")" : "gzclose Error.");
     code = kCloseFailed;
   }
   // The destination is closed before the source may go: when the last bytes

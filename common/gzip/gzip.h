@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gzip file codec TGzip and the gzip stream layer underneath it
 // (RFC 1952 framing around zlib's raw deflate and inflate).
 #pragma once
@@ -61,6 +62,11 @@ int WriteGzFile(GzFileState* s, const void* buf, unsigned len);
 // before any data; returns false after a file error.
 bool WriteGzRaw(GzFileState* s, const void* buf, unsigned len);
 
+// Reading: how many bytes after the last whole gzip member were handed on
+// unchanged so far (bytes that are not a member: garbage, zero padding and
+// whatever follows it); 0 for a file that holds no member at all.
+uint64_t GzBytesAfterMembers(const GzFileState* s);
+
 // Finishes the file (writing: final flush, CRC-32, ISIZE) and frees the state.
 // Returns 0 on success, else a nonzero status (-2 for a missing state).
 // Damaged, cut-short or mismatching data read earlier is reported here;
@@ -94,6 +100,9 @@ class TGzip {
   int CompressionLevel = 6;  // 1..9
   TCompressionType CompressionType = Standard;
   bool WindowOnError = true;
+  // Unpacking: a damaged source's message gets the gzip layer's reason after
+  // the codec's own text: "gzclose Error. (wrong CRC-32: ...)".
+  bool ReasonInMessages = false;
   int ProgressStep = 0;  // 0..100; 0 turns progress off
   std::function<void(TGzip&)> OnProgress;
   int LastPercent = 0;  // read-only for callers

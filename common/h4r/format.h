@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ".h4r" archive layout in one place: header and record constants, and the
 // table of entry kinds (which object types are stored as they are, which carry
 // a header, what extension their extracted files have). All numbers are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading an archive's header and index from an open file, record by record.
 #include "h4r/index.h"
 

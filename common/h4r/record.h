@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Index records of a ".h4r" archive: encoding, decoding over any byte source,
 // and the header and index as a whole.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders: opening C streams by path, sizes, the platform's error texts,
 // scratch files (held by the descriptor that created them) and safe replacement
 // of a file.

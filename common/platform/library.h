@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a shared library, looking up an export by name, and unloading it
 // (dlopen/dlsym/dlclose; LoadLibrary/GetProcAddress/FreeLibrary on Windows).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the process's allocator hands memory back.
 #include "platform/memory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the FileVersion string of a Windows executable's version resource,
 // on every platform, with every offset checked against the file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the game is installed: the registry value of its installer, read from
 // the Windows registry or, on Linux, from a Wine prefix's system.reg.
 #pragma once

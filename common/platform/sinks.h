@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reporting interfaces that the cores call and each front end implements:
 // messages (error boxes / stderr) and progress (progress bar / nothing).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The explorer's process-wide state and the entry row that its grid lists.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry extraction: each listed row becomes an ordinary file under
 // workspace/extracted/<object type>/, in the form its object type calls for.
 #include "decompiler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-archive checks that write nothing: verification, comparison, search.
 #include "inspect.h"
 
@@ -101,6 +102,7 @@ class PayloadStream {
     const int got = ReadGzFile(gz_, to, unsigned(std::min<size_t>(n, kBlock)));
     if (got > 0) return got;
     std::string why;
+    after_members = GzBytesAfterMembers(gz_);
     const int closed = CloseGzFile(gz_, &why);
     gz_ = nullptr;
     if (got < 0 || closed != 0) {
@@ -112,6 +114,7 @@ class PayloadStream {
   }
 
   std::string reason;
+  uint64_t after_members = 0;  // bytes that followed the gzip member(s), handed on as they were
 
  private:
   std::FILE* archive_;
@@ -148,6 +151,9 @@ std::string CheckContent(std::FILE* archive, const h4r::Record& r) {
                   size_t(std::min<int64_t>(n, kind.header_size - head.size())));
     total += uint64_t(n);
   }
+  if (total != r.unpacked && in.after_members)
+    return std::to_string(in.after_members) + " bytes follow the gzip member (it unpacks to " + std::to_string(total) +
+           " bytes, the index says " + std::to_string(r.unpacked) + ")";
   if (total != r.unpacked)
     return "it unpacks to " + std::to_string(total) + " bytes, the index says " + std::to_string(r.unpacked);
   if (kind.header_size) {

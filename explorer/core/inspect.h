@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-archive checks that write nothing: verifying that an archive holds
 // together, comparing two archives entry by entry, and finding entries by name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in host's file side: finding plug-in files in the workspace, asking
 // each for its menu text, and running one (load, call, unload).
 #include "plugins.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The explorer's procedures: workspace set-up and game detection, and the
 // archive index reader that lists an archive's records as entry rows.
 #include "procs.h"

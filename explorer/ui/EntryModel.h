@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry grid's model: the listed rows in display order, empty rows below
 // them, grey extra-object rows, and header-click sorting that moves rows whole.
 #pragma once

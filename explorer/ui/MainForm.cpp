@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The explorer's main window: the entry grid, the kind filter, the status bar,
 // the File / Action / Plugins / Help menus and the grid's pop-up menu.
 #include "MainForm.h"
@@ -475,7 +476,12 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   auto* version = new QLabel("Version " VANTREL_VERSION " beta", this);
   version->setObjectName("Label2");
   version->adjustSize();
-  version->move((252 - version->width()) / 2, 52);
+  version->move((252 - version->width()) / 2, 48);
+  auto* licence = new QLabel("Free software: GPL-3.0-or-later", this);
+  licence->setObjectName("LicenseLabel");
+  licence->setToolTip("GNU General Public License, version 3 or any later version");
+  licence->adjustSize();
+  licence->move((252 - licence->width()) / 2, 68);
   auto* ok = new QPushButton("Ok", this);
   ok->setObjectName("Button1");
   ok->setGeometry(88, 92, 75, 25);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The explorer's main window: the entry grid, the kind filter, the status bar,
 // the File / Action / Plugins / Help menus and the grid's pop-up menu.
 #pragma once

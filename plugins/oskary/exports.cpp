@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // oskary's two exports: the menu text and the modal table editor.
 #include "pluginexport.h"
 #include "ui/textview.h"

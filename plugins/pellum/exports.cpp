@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pellum's two exports: the menu text and the modal image viewer.
 #include "pluginexport.h"
 #include "ui/img.h"

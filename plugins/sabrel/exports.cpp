@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sabrel's two exports: the menu text and the modal packer window.
 #include "pluginexport.h"
 #include "ui/freemaker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tindra's two exports: the menu text and the modal gzip tool window.
 #include "pluginexport.h"
 #include "ui/gzform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gzip codec: exact bytes, GNU gzip as the peer in both directions,
 // damaged input, pass-through, DeleteSource, the stream layer's contract.
 #include <gtest/gtest.h>
@@ -398,10 +399,36 @@ TEST(GzipCli, ExitStatusIsTheResultCode) {
   RunResult missing = RunProgram({Cli(), "gzip", d / "nope", d / "x.gz"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "Can't open: " + (d / "nope") + "\n");
-  WriteAll(d / "cut.gz", ReadAll(d / "f.gz").substr(0, 30));
-  RunResult cut = RunProgram({Cli(), "gunzip", d / "cut.gz", d / "h"});
-  EXPECT_EQ(cut.status, 103);
-  EXPECT_EQ(cut.err, "gzclose Error.\n");
+  // A damaged source: the codec's text and result code, with the gzip layer's reason after it.
+  const std::string packed = ReadAll(d / "f.gz");
+  std::string bad_crc = packed;
+  bad_crc[bad_crc.size() - 8] ^= 0x01;
+  const auto stored_crc = [](const std::string& gz) {  // the trailer's CRC-32, as the reason prints it
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X",
+                  unsigned(GetLE32(reinterpret_cast<const unsigned char*>(gz.data()) + gz.size() - 8)));
+    return std::string(hex);
+  };
+  const struct {
+    std::string name, bytes, err;
+  } damaged[] = {
+      {"cut.gz", packed.substr(0, 30), "gzclose Error. (the file ends inside the compressed data)\n"},
+      {"crc.gz", bad_crc,
+       "gzclose Error. (wrong CRC-32: the member says " + stored_crc(bad_crc) + ", its data gives " +
+           stored_crc(packed) + ")\n"},
+  };
+  for (const auto& c : damaged) {
+    WriteAll(d / c.name, c.bytes);
+    RunResult r = RunProgram({Cli(), "gunzip", d / c.name, d / "h"});
+    EXPECT_EQ(r.status, 103) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    const std::string in_place = d / ("in-place-" + c.name);
+    WriteAll(in_place, c.bytes);
+    r = RunProgram({Cli(), "gunzip", "--in-place", in_place, "--workspace", d.path().string()});
+    EXPECT_EQ(r.status, 103) << c.name;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.name;
+    EXPECT_EQ(ReadAll(in_place), c.bytes) << c.name;  // put back
+  }
   EXPECT_EQ(RunProgram({Cli(), "gunzip", d / "f.gz", d / "nofolder/h"}).status, 2);
   EXPECT_EQ(RunProgram({Cli(), "gzip", d / "f"}).status, 64);
   RunResult help = RunProgram({Cli(), "--help"});

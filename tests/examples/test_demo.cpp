@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The newcomer's road on the demo archive, end to end through the cores (and
 // the explorer window for the grey row): list, extract all, the table byte for
 // byte, both images decoded, everything packed again and extracted identically.

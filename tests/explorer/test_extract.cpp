@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry extraction: each object type to its exact path and bytes, edge sizes,
 // hostile names, users' files that must survive, failure reports.
 #include <gtest/gtest.h>

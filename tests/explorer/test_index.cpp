@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive index reader: row forms, the kind filter, unsigned numbers,
 // damaged archives.
 #include <gtest/gtest.h>

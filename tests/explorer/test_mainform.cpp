@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The explorer window, driven offscreen through scripted dialogs: opening,
 // filtering, sorting, the enabling rule, extraction commands, grey rows.
 #include <gtest/gtest.h>
@@ -294,6 +295,9 @@ TEST(MainWindow, AboutBox) {
     for (QLabel* l : about->findChildren<QLabel*>()) texts << l->text();
     EXPECT_TRUE(texts.contains("Vantrel"));
     EXPECT_TRUE(texts.contains("Version 1.4 beta"));
+    EXPECT_TRUE(texts.contains("Free software: GPL-3.0-or-later"));
+    for (QLabel* l : about->findChildren<QLabel*>())
+      EXPECT_TRUE(QRect(QPoint(), about->size()).contains(l->geometry())) << l->text().toStdString();
     EXPECT_EQ(about->findChild<QPushButton*>()->text(), "Ok");
     QTest::keyClick(about, Qt::Key_Escape);
   });

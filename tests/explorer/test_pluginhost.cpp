@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in host: scan order, the lower-case extension, broken files, two
 // plug-ins with one caption, the workspace passed, and real unloading.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workspace set-up, game detection through a Wine prefix, the PE version reader.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the CSV reader. Whatever it accepts, saved as a table, goes
 // through the table loader, the CSV export and the reader again unchanged, in
 // bytes as they are and through UTF-8 in either code page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: Extract all over a fuzzed archive into a scratch workspace;
 // nothing may appear outside extracted/.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the gzip stream layer through Decompress.
 #include "fuzz_common.h"
 #include "gzip/gzip.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the archive index reader, over the file and over memory.
 #include "explorer/core/procs.h"
 #include "fuzz_common.h"

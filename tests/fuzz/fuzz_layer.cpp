@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the Layer decoder.
 #include "fuzz_common.h"
 #include "plugins/pellum/core/fast.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the PE version-resource reader.
 #include "fuzz_common.h"
 #include "platform/peversion.h"

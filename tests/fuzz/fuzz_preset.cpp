@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the preset list loader.
 #include "fuzz_common.h"
 #include "plugins/sabrel/core/procs.h"

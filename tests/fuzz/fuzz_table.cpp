@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the table loader; a table that loads saves back to the same
 // bytes, and so does its CSV export imported again.
 #include "fuzz_common.h"

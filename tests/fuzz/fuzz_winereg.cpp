@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the Wine registry reader.
 #include "fuzz_common.h"
 #include "platform/registry.h"

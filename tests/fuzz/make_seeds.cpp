@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed inputs of every fuzz target, made by code from the test
 // fixtures: make_seeds DIR writes DIR/<target>/<name>.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target over files and folders of inputs without libFuzzer: the
 // seeds and the kept regression inputs run in the normal test suite this way.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed tree and the Debian package, checked with the desktop's own
 # tools: cmake --install into a scratch DESTDIR, then cpack -G DEB.
 #   test_install.sh BUILD_DIR SOURCE_DIR VERSION
@@ -16,7 +17,7 @@ fail() {
 need() {
   command -v "$1" >/dev/null || { echo "FAIL: $1 is not installed (tools/deps.sh installs it)"; exit 1; }
 }
-for tool in desktop-file-validate appstreamcli update-mime-database man dpkg-deb cpack; do need "$tool"; done
+for tool in desktop-file-validate appstreamcli update-mime-database man dpkg-deb cpack lintian; do need "$tool"; done
 demo=$(cd "$source" && pwd)/tests/examples/demo-reference.h4r
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$scratch/run
 mkdir -m 700 "$scratch/run"
@@ -29,8 +30,9 @@ check_tree() {
   for f in usr/bin/vantrel usr/bin/vantrel-cli usr/share/applications/vantrel.desktop \
     usr/share/mime/packages/vantrel.xml usr/share/metainfo/org.vantrel.Vantrel.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/vantrel.svg usr/share/icons/hicolor/48x48/apps/vantrel.png \
-    usr/share/icons/hicolor/256x256/apps/vantrel.png usr/share/man/man1/vantrel-cli.1 usr/share/man/man1/vantrel.1 \
-    usr/share/bash-completion/completions/vantrel-cli; do
+    usr/share/icons/hicolor/256x256/apps/vantrel.png usr/share/man/man1/vantrel-cli.1.gz usr/share/man/man1/vantrel.1.gz \
+    usr/share/bash-completion/completions/vantrel-cli usr/share/doc/vantrel/copyright \
+    usr/share/doc/vantrel/changelog.Debian.gz; do
     [ -f "$root/$f" ] || fail "$what: $f is missing"
   done
   local plugins
@@ -81,7 +83,7 @@ check_tree() {
   # Manual pages without warnings, naming every verb of --help.
   for page in vantrel-cli vantrel; do
     local warnings
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1" 2>&1 >"$scratch/$page.txt")
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1.gz" 2>&1 >"$scratch/$page.txt")
     [ -z "$warnings" ] || fail "$what: man $page: $warnings"
   done
   local verbs
@@ -109,6 +111,12 @@ check_tree() {
   words=$(cd "$scratch/complete" && bash -c 'source "$1"; COMP_WORDS=(vantrel-cli list d); COMP_CWORD=2; _vantrel_cli;
     echo "${COMPREPLY[*]}"' _ "$share/bash-completion/completions/vantrel-cli")
   [ "$words" = demo.h4r ] || fail "$what: completion of 'list d' gave '$words'"
+  # A name with spaces stays one word, and so does one with a quote and a tab.
+  cp "$demo" "$scratch/complete/my mod.h4r"
+  cp "$demo" "$scratch/complete/my 'odd'"$'\t'"name.h4r"
+  words=$(cd "$scratch/complete" && bash -c 'source "$1"; COMP_WORDS=(vantrel-cli verify my); COMP_CWORD=2; _vantrel_cli;
+    printf "%s\n" "${COMPREPLY[@]}"' _ "$share/bash-completion/completions/vantrel-cli" | LC_ALL=C sort | tr '\n' '|')
+  [ "$words" = "my 'odd'"$'\t'"name.h4r|my mod.h4r|" ] || fail "$what: completion of 'verify my' gave '$words'"
 }
 
 # The explorer started outside a workspace (in the home folder): the data
@@ -138,9 +146,9 @@ check_tree "$scratch/destdir" "DESTDIR install"
 
 # 2. The Debian package.
 (cd "$build" && cpack -G DEB -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack"; }
-deb=$(ls "$scratch"/pkg/vantrel_"$version"_*.deb 2>/dev/null | head -1)
+deb=$(find "$scratch/pkg" -maxdepth 1 -name "vantrel_${version}-1_*.deb" | head -1)
 if [ -z "$deb" ]; then
-  fail "no vantrel_${version}_<arch>.deb: $(ls "$scratch/pkg")"
+  fail "no vantrel_${version}-1_<arch>.deb: $(ls "$scratch/pkg")"
 else
   info=$(dpkg-deb -I "$deb")
   depends=$(echo "$info" | sed -n 's/^ Depends: //p')
@@ -150,10 +158,17 @@ else
   echo "$info" | grep -q "^ Architecture: $(dpkg --print-architecture)$" || fail "package: architecture"
   contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
   for f in ./usr/bin/vantrel ./usr/bin/vantrel-cli ./usr/share/applications/vantrel.desktop \
-    ./usr/share/man/man1/vantrel-cli.1; do
+    ./usr/share/man/man1/vantrel-cli.1.gz ./usr/share/doc/vantrel/copyright; do
     echo "$contents" | grep -qx "$f" || fail "package: $f missing"
   done
   echo "$contents" | grep -Ei 'make-demo|make-icon|test|fuzz|bench' && fail "package: holds test or demo files"
+  echo "$info" | grep -q '^ Section: utils$' || fail "package: section"
+  echo "$info" | grep -q '^ Maintainer: .*@vantrel.org>$' || fail "package: maintainer address"
+  # Debian's own checker: no error and no warning. Informational tags left:
+  # none expected; any that appears is printed for the log.
+  lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" ||
+    fail "lintian: $(cat "$scratch/lintian.log" "$scratch/lintian.err")"
+  [ -s "$scratch/lintian.log" ] && { echo "lintian says:"; cat "$scratch/lintian.log"; }
   mkdir "$scratch/root"
   dpkg -x "$deb" "$scratch/root" || fail "dpkg -x"
   check_tree "$scratch/root" "package (dpkg -x)"

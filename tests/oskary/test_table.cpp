@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table codec: byte-exact round trips, hostile counts, refused saves, and
 // the exports read back by python3's csv and html.parser.
 #include <gtest/gtest.h>

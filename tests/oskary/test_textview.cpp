@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table editor window offscreen, through scripted dialogs: open, edit,
 // save, export, Fix first row, Cr/Lf, the closing question; the plug-in's result.
 #include <gtest/gtest.h>

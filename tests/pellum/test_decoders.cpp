@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image decoders: the two layouts, palettes, alpha, the marker scan,
 // damaged and hostile files; BMP output read back and checked by ImageMagick.
 #include <gtest/gtest.h>

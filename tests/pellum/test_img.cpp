@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image viewer window offscreen: buttons, animation, drawing modes,
 // dragging, saving BMP sequences, damaged files; the plug-in run.
 #include <gtest/gtest.h>

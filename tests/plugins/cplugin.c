@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A plug-in in plain C, without Qt: proves the C contract. ShowModal appends
    one line to <workspace>plugin_runs.txt: the library's own file, the
    workspace it was given, and how many times it has run since it was loaded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plug-in with a Qt dialog built as the real ones are: the window lives on
 // the stack of ShowModal, closes itself, and nothing outlives the call.
 #include <QDialog>

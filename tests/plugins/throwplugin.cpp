@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plug-in whose window throws from an event handler, as a bug would: the
 // host must get false back, show the error and go on.
 #include <QDialog>

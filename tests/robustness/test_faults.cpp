@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writers meeting a full disk: each run reports the failure and every file
 // that existed before is unchanged. Saves to links and devices.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One result, shown one way: for each grade the explorer window, the command
 // line and the mod packer plug-in's window say the same thing. Fatal or
 // nothing done: an error box (exit 2, or 1 when rows failed); failed with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packing and extraction on several threads give what one thread gives: the
 // same archive bytes, the same extracted files, the same reports, rows in order.
 #include <gtest/gtest.h>

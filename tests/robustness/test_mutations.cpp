@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded byte mutations of every fixture through every reader: each read ends
 // with success or a clear error, and no extraction writes outside extracted/.
 #include <gtest/gtest.h>

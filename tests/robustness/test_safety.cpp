@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attacks on the cores and the command line, as a hostile or careless user
 // makes them: archives changed after listing, special files in a packing run,
 // scratch files swapped for links, huge indexes and memory limits, permissions
@@ -724,6 +725,21 @@ TEST(Sizes, StoredFilesPast2GiBPackListAndExtractAndPast4GiBAreRefusedEarly) {
   const RunResult same = Shell("cmp " + big + ".keep " + (d / "ws/extracted/bink/bink.big.bik"));
   EXPECT_EQ(same.status, 0) << same.out;
   fs::remove(d / "ws/extracted/bink/bink.big.bik");
+  // The same file again under a second name would grow the archive past 4 GiB:
+  // update refuses, and the archive is left as it was.
+  const std::string second = d / "bink.second.bik";
+  fs::create_hard_link(big + ".keep", second);
+  const std::string listed = RunProgram({Cli(), "list", d / "out.h4r"}).out;
+  const auto packed_size = fs::file_size(d / "out.h4r");
+  const auto packed_time = fs::last_write_time(d / "out.h4r");
+  r = RunProgram({Cli(), "update", d / "out.h4r", second});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("larger than an archive can hold (4 GiB); nothing was changed."), std::string::npos) << r.err;
+  EXPECT_EQ(fs::file_size(d / "out.h4r"), packed_size);
+  EXPECT_EQ(fs::last_write_time(d / "out.h4r"), packed_time);
+  EXPECT_EQ(RunProgram({Cli(), "list", d / "out.h4r"}).out, listed);
+  EXPECT_TRUE(WorkFiles(d.path()).empty());
+  fs::remove(second);
   fs::remove(d / "out.h4r");
 
   // 4.5 GB: the row is refused at once, nothing big is written.

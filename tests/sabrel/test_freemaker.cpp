@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mod packer window offscreen, through scripted dialogs: adding and
 // removing entries, preset lists, Make; and the plug-in run from the explorer.
 #include <gtest/gtest.h>

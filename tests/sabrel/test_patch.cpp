@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-archive tools: verify finds each kind of fault, diff compares by
 // entry and unpacked content, update patches in place and keeps every other
 // member's bytes, and the name search.
@@ -131,6 +132,12 @@ TEST(Verify, FindsEachKindOfFault) {
       {"map header", GoodArchive().Data("game_maps.y.h4d", wrong_map, uint32_t(wrong_map.size()), "C:\\", 1).Build(),
        "game_maps.y", "map header does not match", 1},
       {"not gzip", GoodArchive().Data("table.z.h4d", "plain text", 10).Build(), "table.z", "not a gzip member", 1},
+      {"bytes after the member",
+       GoodArchive().Data("table.t.h4d", GzipBytes(kText) + std::string(16, '\0'), uint32_t(kText.size())).Build(),
+       "table.t", "16 bytes follow the gzip member (it unpacks to 5016 bytes, the index says 5000)", 1},
+      {"a member after zero padding",
+       GoodArchive().Data("table.t.h4d", GzipBytes(kText) + std::string(4, '\0') + GzipBytes("x"), 5000).Build(),
+       "table.t", std::to_string(4 + GzipBytes("x").size()) + " bytes follow the gzip member", 1},
       {"damaged index", good.substr(0, 30), "", "", 2},
   };
   TempDir d;

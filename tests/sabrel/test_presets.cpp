@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preset lists: the file format byte for byte, loading rules, hostile files,
 // and the pack/preset verbs of vantrel-cli.
 #include <gtest/gtest.h>

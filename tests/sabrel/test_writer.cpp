@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive writer: exact layout, headers, failing rows left out, round trips
 // through the explorer's reader and extraction, sources only read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixtures built in code: archives in the game's layout, gzip members made by
 // zlib's own gzip wrapper, and small PE files with a version resource.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creature and Layer files built in code for the image decoder tests.
 #include "imagefiles.h"
 

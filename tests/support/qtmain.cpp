@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // main() of the window tests: GoogleTest inside a QApplication.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the tests: scratch folders, whole-file I/O, running peers
 // (gzip, python3) and vantrel-cli, a message sink that records what it is told.
 #include "testsupport.h"

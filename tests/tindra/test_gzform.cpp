@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gzip tool window offscreen, through scripted dialogs: packing and
 // unpacking in place, the working file, failures that keep the user's file.
 #include <gtest/gtest.h>

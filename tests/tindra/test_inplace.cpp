@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gzip tool's in-place procedure without a window, and vantrel-cli's
 // gzip/gunzip --in-place on it: same file left, same failures, same restoring.
 #include <gtest/gtest.h>

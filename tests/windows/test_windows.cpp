@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows halves of the platform layer, run under Wine or on Windows:
 // UTF-16 file names, replacing files in one step, read-only and hidden files,
 // positioned reads, the registry in both views, and loading a plug-in DLL.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build under Wine: its core tests, the plug-in DLLs' export
 # tables, a command-line round trip that must give what the Linux build gives
 # (line ends aside), and game detection through Wine's own registry.

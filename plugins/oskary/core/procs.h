@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's table files: loading into a grid, saving back byte for byte,
 // and the grid's HTML and CSV exports.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table editor window: a grid over a game table, Cr/Lf, Fix first row,
 // Open / Save / Export, and the question about unsaved changes on closing.
 #include "textview.h"

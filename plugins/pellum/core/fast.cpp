@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoders of the game's Creature and Layer images into named 32-bit frames.
 #include "fast.h"
 

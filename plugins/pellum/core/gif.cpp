@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Animated GIF of a frame sequence through giflib: a looping animation, each
 // frame with a colour map of its own.
 #ifndef VANTREL_NO_IMAGE_CODECS

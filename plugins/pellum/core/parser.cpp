@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette colour of a decoder's palette table entry.
 #include "parser.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG frames through libpng: 8-bit RGBA of the whole canvas.
 #ifndef VANTREL_NO_IMAGE_CODECS
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image viewer's rules: the kind of a file from its name, which
 // navigation buttons are enabled, the animation's cycle, BMP files of frames.
 #include "procs.h"

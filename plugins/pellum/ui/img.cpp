@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image viewer window: browse, click a Creature or Layer file, step or
 // animate its frames over a parchment background, drag the picture, save BMPs.
 #include "img.h"

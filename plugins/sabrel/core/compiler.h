@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive writer: turns entry rows into a new ".h4r" archive (header,
 // index, then the payloads back to back in index order).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Patching an archive in place: entries replaced, added and removed while
 // every other member is copied as it is.
 #include "update.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mod packer window: a drive box, folder list and file list on the right,
 // the entry list on the left, preset lists and Make in the menu.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packing or unpacking a file in place through a working file: the file is
 // moved to the working file, the codec writes the result under the file's own
 // name, and a failed run puts the original back.
@@ -47,7 +48,7 @@ bool MoveFileTo(const std::string& from, const std::string& to, std::string& why
 }  // namespace
 
 InPlaceResult GzipInPlace(const std::string& file, const std::string& working_file, bool pack,
-                          MessageSink* codec_messages) {
+                          MessageSink* codec_messages, bool reasons) {
   InPlaceResult r;
   const std::string chosen = SaveTarget(file);  // the real file behind a link
   std::error_code ec;
@@ -73,6 +74,7 @@ InPlaceResult GzipInPlace(const std::string& file, const std::string& working_fi
   gz.FileSource = working_file;
   gz.FileDestination = chosen;
   gz.DeleteSource = true;
+  gz.ReasonInMessages = reasons;
   r.codec_result = pack ? gz.Compress() : gz.Decompress();
   if (r.codec_result == TGzip::kOk) {
     if (ownership) ApplyOwnership(chosen, *ownership);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packing or unpacking a file in place through a working file: the file is
 // moved to the working file, the codec writes the result under the file's own
 // name, and a failed run puts the original back.
@@ -30,8 +31,9 @@ struct InPlaceResult : Result {
 // Packs (`pack`) or unpacks `file` in place through `working_file`. A
 // working file that exists already may hold a file's only copy: it is never
 // touched. `file` may be a symbolic link: the file behind it is processed and
-// the link stays. `codec_messages` receives the codec's error texts.
+// the link stays. `codec_messages` receives the codec's error texts, with the
+// gzip layer's reason after them when `reasons` is set.
 InPlaceResult GzipInPlace(const std::string& file, const std::string& working_file, bool pack,
-                          MessageSink* codec_messages);
+                          MessageSink* codec_messages, bool reasons = false);
 
 }  // namespace vantrel::tindra

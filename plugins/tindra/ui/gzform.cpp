@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gzip tool window: pick any file, pack or unpack it in place through the
 // working file "gz.tmp" of the workspace.
 #include "gzform.h"
