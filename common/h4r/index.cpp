@@ -124,6 +124,12 @@ IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, 
   return report;
 }
 
+std::string IndexPlaceFault(const IndexRead& index, const std::string& path) {
+  if (index.Fatal() || index.index_at >= kHeaderSize) return {};
+  return path + ": damaged archive: the index starts at " + std::to_string(index.index_at) +
+         ", inside the 8-byte header";
+}
+
 Index ReadWholeIndex(std::FILE* file, const std::string& path) {
   struct Keep final : RecordSink {
     std::vector<Record>* all;

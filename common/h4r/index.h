@@ -45,6 +45,11 @@ struct IndexRead : Result {
 // seeks back to its own place before each read).
 IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, ProgressSink& progress);
 
+// The stricter reading of the tools that check or rewrite a whole archive
+// (verify, diff, update): an index that starts inside the header is damage,
+// not an empty archive. The message, or "" when the index's place holds.
+std::string IndexPlaceFault(const IndexRead& index, const std::string& path);
+
 // Every record of an archive in memory, for the whole-archive tools.
 struct Index : IndexRead {
   std::vector<Record> all;

@@ -24,6 +24,8 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -120,6 +122,30 @@ std::FILE* OpenRegularFile(const std::string& path, std::string& why, uint64_t* 
   }
   if (size) *size = uint64_t(s.st_size);
   return f;
+#endif
+}
+
+std::FILE* OpenInputFile(const std::string& path, std::string& note) {
+  note.clear();
+  std::error_code ec;
+  const fs::file_status st = fs::status(ToPath(path), ec);
+  if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
+    note = std::string(" (it is ") + KindOfSpecial(st) + ")";
+    return nullptr;
+  }
+  std::string why;
+  std::FILE* f = OpenRegularFile(path, why);
+  if (!f && why.ends_with("not a regular file")) note = " (it is not a regular file)";
+  return f;
+}
+
+bool TryLockForUpdate(std::FILE* f) {
+#ifdef _WIN32
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  OVERLAPPED whole{};
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+#else
+  return ::flock(fileno(f), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 #endif
 }
 
@@ -295,6 +321,7 @@ BOOL WINAPI RemoveScratchAndExit(DWORD event) {
 #endif
 
 std::atomic<void (*)(const std::string&)> g_created_hook{nullptr};
+std::atomic<void (*)(const std::string&)> g_commit_hook{nullptr};
 
 std::mutex g_cleaned_mutex;
 std::map<std::string, std::chrono::steady_clock::time_point> g_cleaned;  // folder -> when its stale files went
@@ -346,6 +373,7 @@ void RemoveScratchOnSignals() {
 }
 
 void ScratchFile::SetCreatedHook(void (*hook)(const std::string&)) { g_created_hook.store(hook); }
+void ScratchFile::SetCommitHook(void (*hook)(const std::string&)) { g_commit_hook.store(hook); }
 
 ScratchFile::ScratchFile(const fs::path& folder, const std::string& hint) {
   RemoveStaleOnce(folder);
@@ -403,13 +431,34 @@ void ScratchFile::Discard() {
 
 ScratchFile::~ScratchFile() { Discard(); }
 
-bool ScratchFile::CommitTo(const std::string& target, std::string& why) {
+namespace {
+// The target, when it exists, must be a regular file: renaming over a device
+// or a FIFO would put a plain file where the node was.
+bool TargetIsReplaceable(const std::string& target, std::string& why) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(ToPath(target), ec);
+  if (ec || !fs::exists(st) || fs::is_regular_file(st)) return true;
+  why = "Cannot create file " + target + " (it is " + KindOfSpecial(st) + ")";
+  return false;
+}
+
+std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
+  FilePtr f(OpenFile(path, "rb"));
+  return f ? IdentityOf(f.get()) : std::nullopt;
+}
+}  // namespace
+
+bool ScratchFile::CommitTo(const std::string& target, std::string& why, const FileIdentity* expected) {
   if (!file_) {
     why = "the work file is not open";
     return false;
   }
   if (std::fflush(file_) != 0 || std::ferror(file_)) {
     why = "cannot write the work file beside " + target + " (disk full?)";
+    Discard();
+    return false;
+  }
+  if (!TargetIsReplaceable(target, why)) {
     Discard();
     return false;
   }
@@ -463,6 +512,15 @@ bool ScratchFile::CommitTo(const std::string& target, std::string& why) {
 #ifdef _WIN32
   // Replacing in one step, as rename does on POSIX; the old file's hidden,
   // system and archive attributes go to its successor.
+  if (auto hook = g_commit_hook.load()) hook(target);
+  if (expected) {
+    const std::optional<FileIdentity> now = IdentityOfPath(target);
+    if (!now || !(*now == *expected)) {
+      why = target + " changed while it was being updated";
+      Discard();
+      return false;
+    }
+  }
   const std::wstring wide_target = ToPath(target).wstring();
   const DWORD old_attributes = GetFileAttributesW(wide_target.c_str());
   if (!MoveFileExW(ToPath(path_).wstring().c_str(), wide_target.c_str(),
@@ -473,7 +531,31 @@ bool ScratchFile::CommitTo(const std::string& target, std::string& why) {
                        old_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
   }
 #else
-  fs::rename(ToPath(path_), ToPath(target), ec);
+  if (auto hook = g_commit_hook.load()) hook(target);
+  bool swapped = false;
+  if (expected) {
+    // Swap in one step, then look at what was swapped out: the version that
+    // was read, or one changed meanwhile, which goes back under its name.
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      swapped = true;
+      const std::optional<FileIdentity> was = IdentityOfPath(path_);
+      if (!was || !(*was == *expected)) {
+        ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+        why = target + " changed while it was being updated";
+        Discard();
+        return false;
+      }
+      ::unlink(path_.c_str());
+    } else {
+      const std::optional<FileIdentity> now = IdentityOfPath(target);
+      if (!now || !(*now == *expected)) {
+        why = target + " changed while it was being updated";
+        Discard();
+        return false;
+      }
+    }
+  }
+  if (!swapped) fs::rename(ToPath(path_), ToPath(target), ec);
 #endif
   if (ec) {
     why = ec == std::errc::filename_too_long ? target + ": name too long"

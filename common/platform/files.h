@@ -40,6 +40,17 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // `size`, when given, receives the size of the file that was opened.
 std::FILE* OpenRegularFile(const std::string& path, std::string& why, uint64_t* size = nullptr);
 
+// Opens an input file for reading the way OpenRegularFile does, so a FIFO or
+// a device never blocks a reader. On failure `note` is empty when the path
+// simply cannot be opened, else it says what the path is, ready to follow a
+// message: " (it is a FIFO (named pipe))".
+std::FILE* OpenInputFile(const std::string& path, std::string& note);
+
+// Takes an advisory lock for updating on an open file (flock on POSIX,
+// LockFileEx on Windows), held until the file is closed. False when another
+// process holds it: the file is being updated by another program.
+bool TryLockForUpdate(std::FILE* f);
+
 // Native path text <-> std::filesystem::path.
 std::filesystem::path ToPath(const std::string& text);
 std::string PathText(const std::filesystem::path& p);
@@ -107,11 +118,18 @@ class ScratchFile {
   // <target> ..."); otherwise the new file takes the old one's permissions
   // (and owner and group where the process may set them). The rename is
   // refused when the scratch name no longer holds this file (another process
-  // replaced it). False with `why` on failure; the scratch file is removed then.
-  bool CommitTo(const std::string& target, std::string& why);
+  // replaced it), and when the target exists but is not a regular file (a
+  // device, a FIFO, a folder). With `expected`, the target must still be that
+  // version of the file: it is swapped with the new one in one step and
+  // checked after the swap, and swapped back when it changed meanwhile (where
+  // the file system cannot swap, it is checked just before the rename).
+  // False with `why` on failure; the scratch file is removed then.
+  bool CommitTo(const std::string& target, std::string& why, const FileIdentity* expected = nullptr);
 
   // Test hook: called with the path of every scratch file just created.
   static void SetCreatedHook(void (*hook)(const std::string& path));
+  // Test hook: called with the target just before a commit replaces it.
+  static void SetCommitHook(void (*hook)(const std::string& target));
 
  private:
   void Discard();

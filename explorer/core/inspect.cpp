@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "gzip/gzip.h"
@@ -166,6 +167,26 @@ std::string CheckContent(std::FILE* archive, const h4r::Record& r) {
   return {};
 }
 
+// The rows (indices into `all`) whose payload starts inside an earlier one's,
+// each with the row whose payload it overlaps. `by_offset` lists the rows with
+// a payload (stored bytes above 0).
+std::vector<std::pair<size_t, size_t>> Overlaps(const std::vector<h4r::Record>& all, std::vector<size_t> by_offset) {
+  std::stable_sort(by_offset.begin(), by_offset.end(),
+                   [&](size_t a, size_t b) { return all[a].offset < all[b].offset; });
+  std::vector<std::pair<size_t, size_t>> found;
+  uint64_t reach = 0;
+  size_t reach_owner = 0;
+  for (size_t i : by_offset) {
+    const h4r::Record& r = all[i];
+    if (r.offset < reach) found.emplace_back(i, reach_owner);
+    if (uint64_t(r.offset) + r.stored > reach) {
+      reach = uint64_t(r.offset) + r.stored;
+      reach_owner = i;
+    }
+  }
+  return found;
+}
+
 struct VerifyItem {
   const h4r::Record* record = nullptr;
   std::string reason;  // set before the content check when the layout is already at fault
@@ -175,9 +196,10 @@ struct VerifyItem {
 
 VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int jobs) {
   VerifyReport report;
-  FilePtr file(OpenFile(path, "rb"));
+  std::string note;
+  FilePtr file(OpenInputFile(path, note));
   if (!file) {
-    report.Stop("Cannot open file " + path, path);
+    report.Stop("Cannot open file " + path + note, path);
     return report;
   }
   const h4r::Index index = h4r::ReadWholeIndex(file.get(), path);
@@ -190,10 +212,7 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
 
   // Layout first: each payload inside the file, after the index, apart from the others.
   std::vector<std::string> layout(all.size());
-  if (index.index_at < h4r::kHeaderSize)
-    report.Stop(path + ": damaged archive: the index starts at " + std::to_string(index.index_at) +
-                    ", inside the 8-byte header",
-                path, "index");
+  if (const std::string fault = h4r::IndexPlaceFault(index, path); !fault.empty()) report.Stop(fault, path, "index");
   std::vector<size_t> by_offset;
   for (size_t i = 0; i < all.size(); ++i) {
     const h4r::Record& r = all[i];
@@ -209,19 +228,9 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
       layout[i] = "its data (offset " + std::to_string(r.offset) + ") lies inside the header";
     if (r.stored > 0) by_offset.push_back(i);
   }
-  std::stable_sort(by_offset.begin(), by_offset.end(),
-                   [&](size_t a, size_t b) { return all[a].offset < all[b].offset; });
-  uint64_t reach = 0;
-  size_t reach_owner = 0;
-  for (size_t i : by_offset) {
-    const h4r::Record& r = all[i];
-    if (r.offset < reach && layout[i].empty())
-      layout[i] = "its data overlaps that of " + std::string(h4r::ObjectNameOf(all[reach_owner].name));
-    if (uint64_t(r.offset) + r.stored > reach) {
-      reach = uint64_t(r.offset) + r.stored;
-      reach_owner = i;
-    }
-  }
+  for (const auto& [row, other] : Overlaps(all, std::move(by_offset)))
+    if (layout[row].empty())
+      layout[row] = "its data overlaps that of " + std::string(h4r::ObjectNameOf(all[other].name));
 
   progress.Start(int64_t(all.size()));
   if (report.Fatal()) {
@@ -281,20 +290,26 @@ bool SameContent(std::FILE* a_file, const h4r::Record& a, const std::string& a_p
   PayloadStream as(a_file, a), bs(b_file, b);
   std::unique_ptr<unsigned char[]> abuf(new unsigned char[kBlock]), bbuf(new unsigned char[kBlock]);
   size_t a_at = 0, a_len = 0, b_at = 0, b_len = 0;
+  uint64_t a_total = 0, b_total = 0;
   bool a_end = false, b_end = false;
-  auto fill = [](PayloadStream& s, unsigned char* buf, size_t& at, size_t& len, bool& end, const h4r::Record& r,
-                 const std::string& path) {
+  // A row that unpacks past its listed size is not read on: it is damaged
+  // (or a bomb), whatever the other side holds.
+  auto fill = [](PayloadStream& s, unsigned char* buf, size_t& at, size_t& len, uint64_t& total, bool& end,
+                 const h4r::Record& r, const std::string& path) {
     if (at < len || end) return;
     const int64_t n = s.Read(buf, kBlock);
-    if (n < 0)
-      throw Unreadable("Cannot read " + std::string(h4r::ObjectNameOf(r.name)) + " in " + path + ": " + s.reason);
+    const std::string what = "Cannot read " + std::string(h4r::ObjectNameOf(r.name)) + " in " + path + ": ";
+    if (n < 0) throw Unreadable(what + s.reason);
+    total += uint64_t(n);
+    if (total > r.unpacked)
+      throw Unreadable(what + "it unpacks to more than the " + std::to_string(r.unpacked) + " bytes the index says");
     at = 0;
     len = size_t(n);
     end = n == 0;
   };
   for (;;) {
-    fill(as, abuf.get(), a_at, a_len, a_end, a, a_path);
-    fill(bs, bbuf.get(), b_at, b_len, b_end, b, b_path);
+    fill(as, abuf.get(), a_at, a_len, a_total, a_end, a, a_path);
+    fill(bs, bbuf.get(), b_at, b_len, b_total, b_end, b, b_path);
     if (a_end || b_end) return a_end && b_end;
     const size_t n = std::min(a_len - a_at, b_len - b_at);
     if (std::memcmp(abuf.get() + a_at, bbuf.get() + b_at, n) != 0) return false;
@@ -315,10 +330,13 @@ bool SameEntry(std::FILE* a_file, const h4r::Record& a, const std::string& a_pat
 
 DiffReport DiffArchives(const std::string& old_path, const std::string& new_path) {
   DiffReport report;
-  FilePtr old_file(OpenFile(old_path, "rb")), new_file(OpenFile(new_path, "rb"));
-  for (const auto& [f, p] : {std::pair{old_file.get(), &old_path}, std::pair{new_file.get(), &new_path}}) {
+  std::string old_note, new_note;
+  FilePtr old_file(OpenInputFile(old_path, old_note));
+  FilePtr new_file(old_file ? OpenInputFile(new_path, new_note) : nullptr);
+  for (const auto& [f, p, note] :
+       {std::tuple{old_file.get(), &old_path, &old_note}, std::tuple{new_file.get(), &new_path, &new_note}}) {
     if (!f) {
-      report.Stop("Cannot open file " + *p, *p);
+      report.Stop("Cannot open file " + *p + *note, *p);
       return report;
     }
   }
@@ -328,6 +346,26 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
     if (!index->Succeeded()) {
       // A payload past the end is as damaged as a cut index here: its content cannot be compared.
       report.Stop(index->Fatal() ? index->First(Grade::kFatal) : index->First(Grade::kFailed));
+      return report;
+    }
+  }
+  for (const auto& [index, p] : {std::pair{&old_index, &old_path}, std::pair{&new_index, &new_path}}) {
+    if (const std::string fault = h4r::IndexPlaceFault(*index, *p); !fault.empty()) {
+      report.Stop(fault, *p, "index");
+      return report;
+    }
+    // Rows sharing payload bytes are refused as verify finds them: one bomb
+    // member behind many rows would be unpacked again for each.
+    std::vector<size_t> with_payload;
+    for (size_t i = 0; i < index->all.size(); ++i)
+      if (!index->all[i].IsExtra() && index->all[i].stored > 0) with_payload.push_back(i);
+    const auto overlaps = Overlaps(index->all, std::move(with_payload));
+    if (!overlaps.empty()) {
+      const auto [row, other] = overlaps.front();
+      const std::string name(h4r::ObjectNameOf(index->all[row].name));
+      report.Stop(*p + ": damaged archive: the data of " + name + " overlaps that of " +
+                      std::string(h4r::ObjectNameOf(index->all[other].name)),
+                  *p, name);
       return report;
     }
   }

@@ -277,6 +277,14 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
     r.Stop("Cannot create file " + r.output_path + kReadOnlyNote, r.output_path);
     return r;
   }
+  // An existing archive being updated by another run is not replaced under it;
+  // the lock is held until the new archive is in place.
+  std::string note;
+  const FilePtr existing(fs::exists(out_path, ec) ? OpenInputFile(PathText(out_path), note) : nullptr);
+  if (existing && !TryLockForUpdate(existing.get())) {
+    r.Stop(r.output_path + " is being updated by another program; nothing was written.", r.output_path);
+    return r;
+  }
   const std::string too_big = r.output_path + " would be larger than an archive can hold (4 GiB); nothing was written.";
   for (const h4r::Record& extra : options.extra_objects) {
     if (!extra.IsExtra() || !extra.TextsFit()) {

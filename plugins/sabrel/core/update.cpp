@@ -3,6 +3,7 @@
 // every other member is copied as it is.
 #include "update.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -34,18 +35,29 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
   UpdateResult r;
   const std::string nothing = "; nothing was changed.";
   const fs::path target = ToPath(SaveTarget(path));
-  FilePtr old_file(OpenFile(path, "rb"));
+  std::string note;
+  FilePtr old_file(OpenInputFile(path, note));
   if (!old_file) {
-    r.Stop("Cannot open file " + path, path);
+    r.Stop("Cannot open file " + path + note, path);
     return r;
   }
   if (IsReadOnlyForUser(PathText(target))) {
     r.Stop("Cannot create file " + path + kReadOnlyNote + nothing, path);
     return r;
   }
+  // Held from reading the index to the rename: a second update waits for none
+  // of this run's work and cannot lose it.
+  if (!TryLockForUpdate(old_file.get())) {
+    r.Stop(path + " is being updated by another program" + nothing, path);
+    return r;
+  }
   const h4r::Index index = h4r::ReadWholeIndex(old_file.get(), path);
   if (!index.Succeeded()) {
     r.Stop((index.Fatal() ? index.First(Grade::kFatal) : index.First(Grade::kFailed)) + nothing, path);
+    return r;
+  }
+  if (const std::string fault = h4r::IndexPlaceFault(index, path); !fault.empty()) {
+    r.Stop(fault + nothing, path);
     return r;
   }
 
@@ -59,6 +71,31 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     std::erase_if(slots, [&](const Slot& s) { return h4r::ObjectNameOf(s.record.name) == name; });
     if (slots.size() == before) r.Fail(path + ": no entry named " + name + " to remove", path, name);
     r.removed += int(before - slots.size());
+  }
+
+  // What is known before packing: the header, the kept rows' records, the
+  // payloads that stay and the stored kinds' files. Past 4 GiB, nothing is
+  // packed at all.
+  const std::string too_big = path + " would be larger than an archive can hold (4 GiB)" + nothing;
+  const auto replaced_by_a_file = [&](const h4r::Record& rec) {
+    const std::string_view name = h4r::ObjectNameOf(rec.name);
+    return std::any_of(files.begin(), files.end(), [&](const PackRow& f) {
+      return f.object_name == name && h4r::ObjectTypeOf(name) == f.object_type;
+    });
+  };
+  uint64_t known = h4r::kHeaderSize + h4r::kCountSize;
+  for (const Slot& s : slots) {
+    known += s.record.Size();
+    if (!s.record.IsExtra() && !replaced_by_a_file(s.record)) known += s.record.stored;
+  }
+  for (const PackRow& f : files) {
+    const h4r::EntryKind& kind = h4r::KindOf(f.object_type);
+    const auto size = kind.gzipped ? std::nullopt : FileSizeOf(SourceFileOf(f));
+    if (size) known += *size + kind.header_size;
+  }
+  if (known > kMaxArchive) {
+    r.Stop(too_big, path);
+    return r;
   }
 
   // New members, packed into one work file beside the archive.
@@ -110,6 +147,12 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     return r;
   }
 
+  // The rule pack keeps: an archive's first entry has an object type.
+  if (!slots.empty() && h4r::ObjectTypeOf(h4r::ObjectNameOf(slots.front().record.name)).empty()) {
+    r.Stop(path + ": the first entry would have no object type" + nothing, path);
+    return r;
+  }
+
   // The new layout: header, index, payloads in index order.
   uint64_t index_size = h4r::kCountSize;
   for (const Slot& s : slots) index_size += s.record.Size();
@@ -119,7 +162,7 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     s.record.offset = uint32_t(cursor);
     cursor += s.record.stored;
     if (cursor > kMaxArchive) {
-      r.Stop(path + " would be larger than an archive can hold (4 GiB)" + nothing, path);
+      r.Stop(too_big, path);
       return r;
     }
   }
@@ -146,8 +189,11 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     return r;
   }
   std::string why;
-  if (!out.CommitTo(PathText(target), why)) {
-    r.Stop(SaveFailure("Cannot create file " + path, why) + nothing, path);
+  if (!out.CommitTo(PathText(target), why, &index.identity)) {
+    const bool own_words = why.ends_with("changed while it was being updated") || why.ends_with(")");
+    r.Stop(
+        (own_words && !why.ends_with(kReadOnlyNote) ? why : SaveFailure("Cannot create file " + path, why)) + nothing,
+        path);
     return r;
   }
   r.written = true;

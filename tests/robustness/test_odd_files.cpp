@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// update, verify and diff given what is not an archive file (devices, FIFOs,
+// files of zeros), run twice at once or raced by a change in place, and fed
+// rows that share one bomb member.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "fixtures.h"
+#include "h4r/record.h"
+#include "platform/files.h"
+#include "plugins/sabrel/core/compiler.h"
+#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/update.h"
+#include "testsupport.h"
+
+using namespace vantrel;
+using namespace vantrel::test;
+
+namespace {
+
+std::vector<std::string> WorkFiles(const fs::path& root) {
+  std::vector<std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (IsScratchName(e.path().filename().string())) out.push_back(e.path().string());
+  return out;
+}
+
+std::string SmallArchive() {
+  return ArchiveBuilder()
+      .Data("table.a.h4d", GzipBytes("first"), 5)
+      .Data("table.b.h4d", GzipBytes("second"), 6)
+      .Build();
+}
+
+std::string Listed(const std::string& archive) { return RunProgram({Cli(), "list", archive}).out; }
+
+// Runs a time-limited command line; the limit turns a blocked read into a failure, not a hang.
+RunResult Timed(const std::vector<std::string>& argv) {
+  std::vector<std::string> all = {"timeout", "10"};
+  all.insert(all.end(), argv.begin(), argv.end());
+  return RunProgram(all);
+}
+
+}  // namespace
+
+// What is not a regular file is never read as an empty archive nor replaced
+// by one; a file of zeros is a damaged archive, as verify says.
+TEST(OddTargets, DevicesFifosAndZerosAreNeitherReadNorReplaced) {
+  TempDir d;
+  WriteAll(d / "table.new", "new table");
+  ASSERT_EQ(mkfifo((d / "fifo.h4r").c_str(), 0644), 0);
+  WriteAll(d / "zeros.h4r", std::string(100, '\0'));
+  const bool root = geteuid() == 0;
+  if (root) ASSERT_EQ(mknod((d / "zero.h4r").c_str(), S_IFCHR | 0644, makedev(1, 5)), 0);  // as /dev/zero
+  struct Case {
+    std::string archive, reason;
+  };
+  std::vector<Case> cases = {{d / "fifo.h4r", "it is a FIFO"},
+                             {d / "zeros.h4r", "the index starts at 0, inside the 8-byte header"}};
+  if (root) cases.push_back({d / "zero.h4r", "it is a device"});
+  for (const Case& c : cases) {
+    RunResult r = Timed({Cli(), "update", c.archive, d / "table.new"});
+    EXPECT_EQ(r.status, 2) << c.archive << ": " << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    if (c.archive == d / "zeros.h4r") EXPECT_TRUE(r.err.ends_with("header; nothing was changed.\n")) << r.err;
+    r = Timed({Cli(), "diff", c.archive, c.archive});
+    EXPECT_EQ(r.status, 2) << c.archive << ": " << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    r = Timed({Cli(), "verify", c.archive});
+    EXPECT_EQ(r.status, 2) << c.archive << ": " << r.err;
+  }
+  EXPECT_EQ(ReadAll(d / "zeros.h4r"), std::string(100, '\0'));
+  struct stat st {};
+  ASSERT_EQ(lstat((d / "fifo.h4r").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  if (root) {
+    ASSERT_EQ(lstat((d / "zero.h4r").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+  // Every replace-by-rename refuses such a target, whoever asks.
+  ScratchFile scratch(d.path(), "t");
+  ASSERT_TRUE(scratch.ok());
+  std::string why;
+  EXPECT_FALSE(scratch.CommitTo(d / "fifo.h4r", why));
+  EXPECT_EQ(why, "Cannot create file " + (d / "fifo.h4r") + " (it is a FIFO (named pipe))");
+  EXPECT_TRUE(WorkFiles(d.path()).empty());
+}
+
+namespace {
+std::string g_archive;
+RunResult g_second, g_pack;
+void SecondUpdate(const std::string&) {
+  const std::string table_b = fs::path(g_archive).parent_path() / "table.b";
+  g_second = RunProgram({Cli(), "update", g_archive, table_b});
+  g_pack = RunProgram({Cli(), "pack", g_archive, table_b});
+}
+void ChangeInPlace(const std::string& target) {
+  std::FILE* f = std::fopen(target.c_str(), "ab");
+  std::fputs("changed in place", f);
+  std::fclose(f);
+}
+struct CommitHook {
+  explicit CommitHook(void (*hook)(const std::string&)) { ScratchFile::SetCommitHook(hook); }
+  ~CommitHook() { ScratchFile::SetCommitHook(nullptr); }
+};
+}  // namespace
+
+// Two updates at once: the second one refuses while the first holds the
+// archive, so neither change is lost; a change in place after the check is
+// kept and the update ends with nothing changed.
+TEST(UpdateRaces, ASecondUpdateWaitsItsTurnAndAChangeInPlaceIsKept) {
+  TempDir d;
+  g_archive = d / "a.h4r";
+  WriteAll(g_archive, SmallArchive());
+  WriteAll(d / "table.a", "new a");
+  WriteAll(d / "table.b", "new b");
+  NullProgress p;
+  {
+    CommitHook hook(SecondUpdate);  // runs just before the first update's rename
+    const sabrel::UpdateResult r =
+        sabrel::UpdateArchive(g_archive, {sabrel::MakeRowFromFile(d / "", "table.a")}, {}, p);
+    EXPECT_TRUE(r.written) << r.First(Grade::kFatal);
+  }
+  EXPECT_EQ(g_second.status, 2) << g_second.err;
+  EXPECT_NE(g_second.err.find(g_archive + " is being updated by another program; nothing was changed."),
+            std::string::npos)
+      << g_second.err;
+  EXPECT_EQ(g_pack.status, 2) << g_pack.err;
+  EXPECT_NE(g_pack.err.find(g_archive + " is being updated by another program; nothing was written."),
+            std::string::npos)
+      << g_pack.err;
+  // Once the first is done, the second goes through: both changes are there.
+  ASSERT_EQ(RunProgram({Cli(), "update", g_archive, d / "table.b"}).status, 0);
+  ASSERT_EQ(RunProgram({Cli(), "extract", g_archive, "--workspace", d / "ws"}).status, 0);
+  EXPECT_EQ(ReadAll(d / "ws/extracted/table/table.a"), "new a");
+  EXPECT_EQ(ReadAll(d / "ws/extracted/table/table.b"), "new b");
+
+  const std::string before = ReadAll(g_archive);
+  {
+    CommitHook hook(ChangeInPlace);
+    const sabrel::UpdateResult r =
+        sabrel::UpdateArchive(g_archive, {sabrel::MakeRowFromFile(d / "", "table.a")}, {}, p);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.First(Grade::kFatal), g_archive + " changed while it was being updated; nothing was changed.");
+  }
+  EXPECT_EQ(ReadAll(g_archive), before + "changed in place");
+  EXPECT_TRUE(WorkFiles(d.path()).empty());
+}
+
+// pack's rules hold for update: an archive's first entry has an object type.
+TEST(UpdateRules, TheFirstEntryKeepsAnObjectType) {
+  TempDir d;
+  WriteAll(d / "e.h4r", ArchiveBuilder().Extra("adv_object.e.h4d", "adv_object.f.h4d").Build());
+  WriteAll(d / ".hidden", "x");
+  const std::string before = ReadAll(d / "e.h4r");
+  const RunResult r = RunProgram({Cli(), "update", d / "e.h4r", d / ".hidden"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("the first entry would have no object type; nothing was changed."), std::string::npos) << r.err;
+  EXPECT_EQ(ReadAll(d / "e.h4r"), before);
+}
+
+// 400 rows on one member that inflates far past what they list: diff refuses
+// the shared payload at once, and a single such row stops at its listed size.
+TEST(DiffBombs, SharedAndOverlongMembersAreRefusedQuickly) {
+  TempDir d;
+  const std::string bomb = GzipBytes(std::string(64 << 20, '\0'));
+  std::string index;
+  AppendLE32(index, 400);
+  for (int i = 0; i < 400; ++i) {
+    h4r::Record r;
+    r.offset = h4r::kHeaderSize;
+    r.stored = uint32_t(bomb.size());
+    r.unpacked = 1000;
+    r.name = "table.r" + std::to_string(i) + ".h4d";
+    h4r::EncodeRecord(r, index);
+  }
+  WriteAll(d / "shared.h4r", h4r::EncodeHeader(uint32_t(h4r::kHeaderSize + bomb.size())) + bomb + index);
+  auto start = std::chrono::steady_clock::now();
+  RunResult r = Timed({Cli(), "diff", d / "shared.h4r", d / "shared.h4r"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("the data of table.r1 overlaps that of table.r0"), std::string::npos) << r.err;
+
+  WriteAll(d / "one.h4r", ArchiveBuilder().Data("table.r.h4d", bomb, 1000).Build());
+  WriteAll(d / "two.h4r", ArchiveBuilder().Data("table.r.h4d", bomb, 1000).Build());
+  start = std::chrono::steady_clock::now();
+  r = Timed({Cli(), "diff", d / "one.h4r", d / "two.h4r"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("table.r in " + (d / "one.h4r") + ": it unpacks to more than the 1000 bytes the index says"),
+            std::string::npos)
+      << r.err;
+}
