@@ -617,6 +617,39 @@ bool DestinationRefused(const std::string& source, const std::string& dest) {
 }
 }  // namespace
 
+namespace {
+// Where the codec writes: a scratch file beside a regular (or new)
+// destination, renamed over it once whole, so a failed run leaves no cut file
+// under the destination's name nor harms one there; a device or FIFO
+// (/dev/null, /dev/stdout) is written as it is.
+class Destination {
+ public:
+  explicit Destination(const std::string& path) : target_(SaveTarget(path)) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::status(ToPath(target_), ec);
+    if (!ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st)) {
+      direct_.reset(OpenFile(target_, "wb"));
+      return;
+    }
+    const fs::path p = ToPath(target_);
+    scratch_ = std::make_unique<ScratchFile>(p.has_parent_path() ? p.parent_path() : fs::path("."), "gz");
+  }
+  std::FILE* file() const { return direct_ ? direct_.get() : scratch_ && scratch_->ok() ? scratch_->file() : nullptr; }
+  // Puts the written bytes in place; false when they could not all be written.
+  bool Commit() {
+    if (direct_) return std::fclose(direct_.release()) == 0;
+    std::string why;
+    return scratch_ && scratch_->CommitTo(target_, why);
+  }
+
+ private:
+  std::string target_;
+  FilePtr direct_;
+  std::unique_ptr<ScratchFile> scratch_;
+};
+}  // namespace
+
 int TGzip::Compress() {
   LastPercent = 0;
   FilePtr in(IsFolder(FileSource) ? nullptr : OpenFile(FileSource, "rb"));
@@ -631,8 +664,9 @@ int TGzip::Compress() {
   if (GzipHeader & filename) flags |= kGzFlagName;
   if (GzipHeader & comment) flags |= kGzFlagComment;
 
-  GzFileState* gz =
-      DestinationRefused(FileSource, FileDestination) ? nullptr : OpenGzFile(FileDestination, mode, flags);
+  std::unique_ptr<Destination> out;
+  if (!DestinationRefused(FileSource, FileDestination)) out = std::make_unique<Destination>(FileDestination);
+  GzFileState* gz = out && out->file() ? OpenGzStream(out->file(), mode, flags) : nullptr;
   if (!gz) {
     Fail("Can't open: " + FileDestination);
     return kDestOpen;
@@ -663,7 +697,8 @@ int TGzip::Compress() {
     Progress(counted, whole);
   }
   in.reset();
-  if (CloseGzFile(gz) != 0) code = kCloseFailed;
+  if (CloseGzFile(gz) != 0 && !code) code = std::ferror(out->file()) ? kShortWrite : kCloseFailed;
+  if (!code && !out->Commit()) code = kShortWrite;
   if (code) return code;
   if (DeleteSource) {
     std::error_code ec;
@@ -680,7 +715,9 @@ int TGzip::Decompress() {
     return kSourceOpen;
   }
   const uint64_t whole = FileSizeOf(FileSource).value_or(0);
-  FilePtr out(DestinationRefused(FileSource, FileDestination) ? nullptr : OpenFile(FileDestination, "wb"));
+  std::unique_ptr<Destination> dest;
+  if (!DestinationRefused(FileSource, FileDestination)) dest = std::make_unique<Destination>(FileDestination);
+  std::FILE* out = dest ? dest->file() : nullptr;
   if (!out) {
     Fail("Can't create: " + FileDestination);
     CloseGzFile(gz);
@@ -697,7 +734,7 @@ int TGzip::Decompress() {
       break;
     }
     if (n == 0) break;
-    if (std::fwrite(block.get(), 1, size_t(n), out.get()) != size_t(n)) {
+    if (std::fwrite(block.get(), 1, size_t(n), out) != size_t(n)) {
       code = kShortWrite;
       break;
     }
@@ -709,11 +746,11 @@ int TGzip::Decompress() {
     Fail(ReasonInMessages && !reason.empty() ? "gzclose Error. (" + reason + ")" : "gzclose Error.");
     code = kCloseFailed;
   }
-  // The destination is closed before the source may go: when the last bytes
-  // cannot be flushed, the source is all the user still has.
-  if (std::fclose(out.release()) != 0) {
+  // The destination is in place before the source may go: when the last
+  // bytes cannot be flushed, the source is all the user still has.
+  if (code == 0 && !dest->Commit()) {
     Fail("Can't close file " + FileDestination);
-    if (code == 0) code = kShortWrite;
+    code = kShortWrite;
   }
   if (code) return code;
   if (DeleteSource) {

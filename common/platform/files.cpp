@@ -303,10 +303,26 @@ void Unregister(int slot) {
   if (slot >= 0) g_slots[slot].state.store(0);
 }
 
+// A file moved aside while its replacement is written (the gzip tool's
+// in-place runs): on a signal it goes back under its name over the partial
+// replacement. One at a time, filled before it is marked live.
+struct PutBack {
+  std::atomic<int> state{0};  // 0 none, 2 live
+  char from[kSlotPath];
+  char to[kSlotPath];
+  char note[2 * kSlotPath + 96];  // said when the file cannot go back
+  size_t note_size = 0;
+};
+PutBack g_put_back;
+
 #ifndef _WIN32
 extern "C" void RemoveScratchAndExit(int sig) {
   for (Slot& s : g_slots)
     if (s.state.load() == 2) ::unlink(s.path);
+  if (g_put_back.state.load() == 2 && ::rename(g_put_back.from, g_put_back.to) != 0) {
+    ssize_t ignored = ::write(2, g_put_back.note, g_put_back.note_size);
+    (void)ignored;
+  }
   ::_exit(128 + sig);
 }
 #else
@@ -315,6 +331,12 @@ extern "C" void RemoveScratchAndExit(int sig) {
 BOOL WINAPI RemoveScratchAndExit(DWORD event) {
   for (Slot& s : g_slots)
     if (s.state.load() == 2) DeleteFileW(ToPath(s.path).wstring().c_str());
+  if (g_put_back.state.load() == 2 &&
+      !MoveFileExW(ToPath(g_put_back.from).wstring().c_str(), ToPath(g_put_back.to).wstring().c_str(),
+                   MOVEFILE_REPLACE_EXISTING)) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), g_put_back.note, DWORD(g_put_back.note_size), &written, nullptr);
+  }
   ExitProcess(event == CTRL_C_EVENT ? 130 : 143);
   return TRUE;
 }
@@ -370,6 +392,25 @@ void RemoveScratchOnSignals() {
 #else
   SetConsoleCtrlHandler(RemoveScratchAndExit, TRUE);
 #endif
+}
+
+PutBackOnSignals::PutBackOnSignals(const std::string& from, const std::string& to) {
+  const std::string note = "Interrupted: the original could not be put back; it is in " + from + "\n";
+  if (from.size() >= kSlotPath || to.size() >= kSlotPath || note.size() > sizeof g_put_back.note) return;
+  int expected = 0;
+  if (g_put_back.state.load() != 0) return;
+  std::memcpy(g_put_back.from, from.c_str(), from.size() + 1);
+  std::memcpy(g_put_back.to, to.c_str(), to.size() + 1);
+  std::memcpy(g_put_back.note, note.data(), note.size());
+  g_put_back.note_size = note.size();
+  live_ = g_put_back.state.compare_exchange_strong(expected, 2);
+}
+
+PutBackOnSignals::~PutBackOnSignals() { Release(); }
+
+void PutBackOnSignals::Release() {
+  if (live_) g_put_back.state.store(0);
+  live_ = false;
 }
 
 void ScratchFile::SetCreatedHook(void (*hook)(const std::string&)) { g_created_hook.store(hook); }

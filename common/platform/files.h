@@ -86,6 +86,22 @@ void ApplyOwnership(const std::string& path, const FileOwnership& o);
 // folder of the file it becomes. The process id tells a later run whether the
 // file's maker is gone; the name is never one a user or the game would give.
 
+// While alive (and not released), a signal that ends the process (see
+// RemoveScratchOnSignals) renames `from` back to `to`, over whatever partial
+// file stands there, or, when that fails, says on stderr where `from` is. For
+// a file moved aside while its replacement is written.
+class PutBackOnSignals {
+ public:
+  PutBackOnSignals(const std::string& from, const std::string& to);
+  ~PutBackOnSignals();
+  PutBackOnSignals(const PutBackOnSignals&) = delete;
+  PutBackOnSignals& operator=(const PutBackOnSignals&) = delete;
+  void Release();  // the file is no longer to be put back
+
+ private:
+  bool live_ = false;
+};
+
 // Whether a file name has the form of a scratch file.
 bool IsScratchName(std::string_view file_name);
 

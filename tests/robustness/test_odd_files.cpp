@@ -196,3 +196,38 @@ TEST(DiffBombs, SharedAndOverlongMembersAreRefusedQuickly) {
             std::string::npos)
       << r.err;
 }
+
+// The gzip tool moves only a regular file into the working file; gzip and
+// gunzip SRC DEST never leave a cut file under DEST, nor harm one there.
+TEST(GzipDestinations, SpecialFilesStayAndAFailedRunKeepsDest) {
+  TempDir d;
+  ASSERT_EQ(mkfifo((d / "fifo").c_str(), 0644), 0);
+  RunResult r = Timed({Cli(), "gzip", "--in-place", d / "fifo", "--workspace", d.path().string()});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("it is a FIFO"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(d / "gz.tmp"));
+  struct stat st {};
+  ASSERT_EQ(lstat((d / "fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  WriteAll(d / "f", TextBytes(1 << 20));
+  ASSERT_EQ(RunProgram({Cli(), "gzip", d / "f", d / "f.gz"}).status, 0);
+  WriteAll(d / "cut.gz", ReadAll(d / "f.gz").substr(0, 2000));
+  WriteAll(d / "keep.txt", "kept");
+  r = RunProgram({Cli(), "gunzip", d / "cut.gz", d / "keep.txt"});
+  EXPECT_EQ(r.status, 103) << r.err;
+  EXPECT_EQ(ReadAll(d / "keep.txt"), "kept");
+  // A full disk: 102, as the README says, for either direction.
+  for (const char* verb : {"gzip", "gunzip"}) {
+    RunResult full;
+    {
+      DiskFull limit(4096);
+      full = RunProgram({Cli(), verb, d / (std::string(verb) == "gzip" ? "f" : "f.gz"), d / "keep.txt"});
+    }
+    EXPECT_EQ(full.status, 102) << verb << ": " << full.err;
+    EXPECT_EQ(ReadAll(d / "keep.txt"), "kept") << verb;
+  }
+  EXPECT_TRUE(WorkFiles(d.path()).empty());
+  // A device is written as it is: gunzip to /dev/null tests a file.
+  EXPECT_EQ(RunProgram({Cli(), "gunzip", d / "f.gz", "/dev/null"}).status, 0);
+}

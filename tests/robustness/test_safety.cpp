@@ -652,6 +652,27 @@ TEST(Interrupted, SigintAndSigkillDuringPackAndExtract) {
   EXPECT_EQ(fs::file_size(ws + "/extracted/table/table.large"), 256u << 20);
 }
 
+// gzip/gunzip --in-place interrupted: the original goes back under its name
+// over the partial result, and neither gz.tmp nor a work file is left.
+TEST(Interrupted, InPlaceRunsPutTheOriginalBack) {
+  TempDir d;
+  const std::string file = d / "f.bin";
+  const std::string original = NoiseBytes(96 << 20, 5);
+  for (const char* verb : {"gzip", "gunzip"}) {
+    SCOPED_TRACE(verb);
+    const std::string input = std::string(verb) == "gzip" ? original : GzipBytes(original);
+    WriteAll(file, input);
+    fs::create_directories(d.path() / "logs");
+    Background b({Cli(), verb, "--in-place", file, "--workspace", d.path().string()}, d.path() / "logs");
+    ASSERT_TRUE(WaitFor(b, [&] { return LargestWorkFile(d.path()) > (1u << 20); }));
+    kill(b.pid(), SIGINT);
+    EXPECT_EQ(b.Wait(), 130);
+    EXPECT_TRUE(ReadAll(file) == input);
+    EXPECT_FALSE(Exists(d / "gz.tmp"));
+    EXPECT_TRUE(WorkFiles(d.path()).empty());
+  }
+}
+
 // ---- 7. one line per entry --------------------------------------------------
 
 TEST(Escapes, ListAndPresetShowKeepOneLinePerEntry) {

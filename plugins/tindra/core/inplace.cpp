@@ -10,6 +10,7 @@
 
 #include "gzip/gzip.h"
 #include "platform/files.h"
+#include "platform/sinks.h"
 
 namespace vantrel::tindra {
 
@@ -64,23 +65,36 @@ InPlaceResult GzipInPlace(const std::string& file, const std::string& working_fi
     r.Stop("Cannot create file " + chosen + kReadOnlyNote, chosen);
     return r;
   }
+  // Only a regular file is moved: a FIFO or a device would block the codec
+  // for ever, and a plain file would be left where the node was.
+  std::string note;
+  if (const FilePtr probe(OpenInputFile(chosen, note)); !probe) {
+    r.Stop("Cannot open file " + chosen + note, chosen);
+    return r;
+  }
   const std::optional<FileOwnership> ownership = OwnershipOf(chosen);
   std::string why;
   if (!MoveFileTo(chosen, working_file, why)) {
     r.Stop("Cannot move " + chosen + " to the working file " + working_file + ": " + why, chosen);
     return r;
   }
+  // Interrupted from here on, the original goes back over the partial result.
+  PutBackOnSignals put_back(working_file, chosen);
   TGzip gz(codec_messages);
   gz.FileSource = working_file;
   gz.FileDestination = chosen;
-  gz.DeleteSource = true;
+  gz.DeleteSource = false;  // deleted below, once a signal no longer puts it back
   gz.ReasonInMessages = reasons;
   r.codec_result = pack ? gz.Compress() : gz.Decompress();
   if (r.codec_result == TGzip::kOk) {
+    put_back.Release();
+    if ((!fs::remove(ToPath(working_file), ec) || ec) && pack && codec_messages)
+      codec_messages->Error("Can't delete: " + working_file);
     if (ownership) ApplyOwnership(chosen, *ownership);
     r.outcome = InPlaceResult::Outcome::kDone;
     return r;
   }
+  put_back.Release();
   // The original is still whole in the working file: put it back under its own name.
   r.outcome = InPlaceResult::Outcome::kFailed;
   fs::remove(ToPath(chosen), ec);
