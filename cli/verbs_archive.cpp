@@ -99,9 +99,10 @@ int ExtractVerb(const Args& in) {
 
   // Index and payloads are read through this one open file: what is listed is
   // what is extracted, even when the archive is replaced meanwhile.
-  FilePtr file(OpenFile(archive, "rb"));
+  std::string note;
+  FilePtr file(OpenInputFile(archive, note));
   if (!file) {
-    std::fprintf(stderr, "Cannot open file %s\n", archive.c_str());
+    std::fprintf(stderr, "Cannot open file %s%s\n", archive.c_str(), note.c_str());
     return 2;
   }
   Extractor x(file.get(), archive, vars.workspace, IdentityOf(file.get()), jobs);

@@ -51,14 +51,15 @@ int ImageVerb(const Args& in) {
       return 1;
     }
   }
-  if (a.Has("--sheet") && !r.frames.empty()) {
+  // Asked for and not written (no frames, none with a pixel): said, exit 1.
+  if (a.Has("--sheet")) {
     const Result sheet = WriteSpriteSheet(a.options["--sheet"], r.frames);
     if (!sheet.Succeeded()) {
       PrintMessages(sheet);
       return 1;
     }
   }
-  if (a.Has("--gif") && !r.frames.empty()) {
+  if (a.Has("--gif")) {
     const Result gif = WriteGif(a.options["--gif"], r.frames, delay_ms);
     if (!gif.Succeeded()) {
       PrintMessages(gif);

@@ -125,7 +125,7 @@ std::FILE* OpenRegularFile(const std::string& path, std::string& why, uint64_t* 
 #endif
 }
 
-std::FILE* OpenInputFile(const std::string& path, std::string& note) {
+std::FILE* OpenInputFile(const std::string& path, std::string& note, uint64_t* size) {
   note.clear();
   std::error_code ec;
   const fs::file_status st = fs::status(ToPath(path), ec);
@@ -134,7 +134,7 @@ std::FILE* OpenInputFile(const std::string& path, std::string& note) {
     return nullptr;
   }
   std::string why;
-  std::FILE* f = OpenRegularFile(path, why);
+  std::FILE* f = OpenRegularFile(path, why, size);
   if (!f && why.ends_with("not a regular file")) note = " (it is not a regular file)";
   return f;
 }

@@ -43,8 +43,9 @@ std::FILE* OpenRegularFile(const std::string& path, std::string& why, uint64_t* 
 // Opens an input file for reading the way OpenRegularFile does, so a FIFO or
 // a device never blocks a reader. On failure `note` is empty when the path
 // simply cannot be opened, else it says what the path is, ready to follow a
-// message: " (it is a FIFO (named pipe))".
-std::FILE* OpenInputFile(const std::string& path, std::string& note);
+// message: " (it is a FIFO (named pipe))". `size`, when given, receives the
+// size of the file that was opened.
+std::FILE* OpenInputFile(const std::string& path, std::string& note, uint64_t* size = nullptr);
 
 // Takes an advisory lock for updating on an open file (flock on POSIX,
 // LockFileEx on Windows), held until the file is closed. False when another

@@ -222,9 +222,10 @@ bool Extractor::Finished(ExtractItem& item) {
 namespace {
 // The archive opened for extracting, or nothing with the fatal message in `report`.
 FilePtr OpenArchive(const std::string& path, const FileIdentity* listed, ExtractReport& report) {
-  FilePtr f(OpenFile(path, "rb"));
+  std::string note;
+  FilePtr f(OpenInputFile(path, note));
   if (!f) {
-    report.Stop(CannotOpenFile(path).what(), path);
+    report.Stop(CannotOpenFile(path).what() + note, path);
     return nullptr;
   }
   if (listed) {

@@ -172,10 +172,11 @@ void SetUpWorkspace(Variables& vars, const fs::path& current_dir, GameRegistry& 
 
 IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filter, RowSink& rows,
                              ProgressSink& progress) {
-  FilePtr file(OpenFile(path, "rb"));
+  std::string note;
+  FilePtr file(OpenInputFile(path, note));
   if (!file) {
     IndexReport report;
-    report.Stop("Cannot open file " + path, path);
+    report.Stop("Cannot open file " + path + note, path);
     return report;
   }
   return ReadArchiveIndex(file.get(), path, kind_filter, rows, progress);

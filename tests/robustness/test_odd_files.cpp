@@ -12,6 +12,7 @@
 
 #include "fixtures.h"
 #include "h4r/record.h"
+#include "imagefiles.h"
 #include "platform/files.h"
 #include "plugins/sabrel/core/compiler.h"
 #include "plugins/sabrel/core/procs.h"
@@ -230,4 +231,83 @@ TEST(GzipDestinations, SpecialFilesStayAndAFailedRunKeepsDest) {
   EXPECT_TRUE(WorkFiles(d.path()).empty());
   // A device is written as it is: gunzip to /dev/null tests a file.
   EXPECT_EQ(RunProgram({Cli(), "gunzip", d / "f.gz", "/dev/null"}).status, 0);
+}
+
+// An image with nothing to draw writes no sheet or GIF and says so; a sheet is
+// capped in bytes as a file's frames are.
+TEST(ImageOutputs, NothingToDrawAndHugeSheetsAreRefused) {
+  TempDir d;
+  WriteAll(d / "layers.none", LayerFile({}));
+  WriteAll(d / "layers.empty", LayerFile({SolidFrame("a", 0, 0)}));
+  WriteAll(d / "z.png", "an older sheet");
+  struct Case {
+    std::string file, option, out, said;
+  } cases[] = {
+      {"layers.none", "--sheet", "z.png", "there are no frames"},
+      {"layers.none", "--gif", "z.gif", "there are no frames"},
+      {"layers.empty", "--gif", "z.gif", "no frame has a pixel"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunProgram({Cli(), "image", d / c.file, c.option, d / c.out});
+    EXPECT_EQ(r.status, 1) << c.file << " " << c.option;
+    EXPECT_NE(r.err.find("Cannot create file " + (d / c.out) + ": " + c.said), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadAll(d / "z.png"), "an older sheet");
+  EXPECT_FALSE(Exists(d / "z.gif"));
+  // A 16384 x 1 and a 1 x 16384 frame: each small, their sheet 1 GiB.
+  WriteAll(d / "layers.odd", LayerFile({SolidFrame("wide", 16384, 1), SolidFrame("tall", 1, 16384)}));
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult r = RunProgram({Cli(), "image", d / "layers.odd", "--sheet", d / "odd.png"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the sheet would be too large"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(d / "odd.png"));
+}
+
+// A name a preset list would give back changed is refused, and no list is written.
+TEST(PresetNames, ANameTheListCannotStoreIsRefused) {
+  TempDir d;
+  WriteAll(d / "table.cr\rhere", "x");
+  WriteAll(d / "table.ok\r\nhere", "y");
+  RunResult r = RunProgram({Cli(), "preset", "save", d / "l.set", d / "table.cr\rhere"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("holds \"table.cr\\rhere\", which a preset list cannot store"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(d / "l.set"));
+  // CR LF goes round as it is.
+  r = RunProgram({Cli(), "preset", "save", d / "l.set", d / "table.ok\r\nhere"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(RunProgram({Cli(), "preset", "show", d / "l.set"}).out.substr(0, 23), "table\ttable.ok\\r\\nhere\t");
+}
+
+// A FIFO given as input never blocks a reader: every verb that reads a file
+// names it and stops. A preset list far beyond any is refused before reading.
+TEST(FifoInputs, EveryReaderRefusesAtOnce) {
+  TempDir d;
+  const std::string fifo = d / "in.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  WriteAll(d / "a.h4r", SmallArchive());
+  const std::vector<std::vector<std::string>> runs = {
+      {"list", fifo},
+      {"extract", fifo, "--workspace", d / "ws"},
+      {"verify", fifo},
+      {"diff", d / "a.h4r", fifo},
+      {"update", fifo, d / "a.h4r"},
+      {"table", "csv", fifo, d / "t.csv"},
+      {"image", d / "actor_sequence.fifo", "--png", d / "f"},
+      {"preset", "show", fifo},
+  };
+  ASSERT_EQ(mkfifo((d / "actor_sequence.fifo").c_str(), 0644), 0);
+  for (const auto& args : runs) {
+    std::vector<std::string> argv = {Cli()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const RunResult r = Timed(argv);
+    EXPECT_NE(r.status, 0) << args[0];
+    EXPECT_NE(r.status, 124) << args[0] << ": blocked";  // timeout's status
+    EXPECT_NE(r.err.find("it is a FIFO"), std::string::npos) << args[0] << ": " << r.err;
+  }
+  WriteAll(d / "huge.set", "");
+  fs::resize_file(d / "huge.set", 1ull << 30);
+  const RunResult r = Timed({Cli(), "preset", "show", d / "huge.set"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("far larger than any preset list"), std::string::npos) << r.err;
 }

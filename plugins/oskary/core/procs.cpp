@@ -43,19 +43,20 @@ void TableGrid::Clear() {
 LoadResult LoadTable(const std::string& path, TableGrid& grid) {
   LoadResult r;
   grid.Clear();
-  FilePtr f(OpenFile(path, "rb"));
-  const auto size = FileSizeOf(path);
-  if (!f || !size) {
-    r.Stop("Cannot open file " + path, path);
+  std::string note;
+  uint64_t size = 0;
+  FilePtr f(OpenInputFile(path, note, &size));
+  if (!f) {
+    r.Stop("Cannot open file " + path + note, path);
     return r;
   }
   // Tables are small; a file far beyond any table is refused before it is read.
   constexpr uint64_t kMaxTable = 64ull << 20;
-  if (*size > kMaxTable) {
-    r.Stop(path + ": not a table file (" + std::to_string(*size) + " bytes is far larger than any table)", path);
+  if (size > kMaxTable) {
+    r.Stop(path + ": not a table file (" + std::to_string(size) + " bytes is far larger than any table)", path);
     return r;
   }
-  std::string bytes(size_t(*size), '\0');
+  std::string bytes(size_t(size), '\0');
   if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
     r.Stop("Cannot read file " + path, path);
     return r;

@@ -242,17 +242,18 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
 namespace {
 DecodeResult DecodeFile(const std::string& path, ImageKind kind, DecoderState& st, ProgressSink& progress) {
   DecodeResult res;
-  const auto size = FileSizeOf(path);
-  FilePtr f(OpenFile(path, "rb"));
-  if (!f || !size) {
-    res.Stop("cannot open " + path, path);
+  std::string note;
+  uint64_t size = 0;
+  FilePtr f(OpenInputFile(path, note, &size));
+  if (!f) {
+    res.Stop("cannot open " + path + note, path);
     return res;
   }
-  if (*size > kMaxImageFile) {
+  if (size > kMaxImageFile) {
     res.Stop(path + " is far larger than any image of the game", path);
     return res;
   }
-  std::string bytes(size_t(*size), '\0');
+  std::string bytes(size_t(size), '\0');
   if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
     res.Stop("cannot read " + path, path);
     return res;

@@ -129,8 +129,14 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
   }
   const int columns = std::min<int>(kSheetColumns, int(frames.size()));
   const int rows = int((frames.size() + kSheetColumns - 1) / kSheetColumns);
-  if (int64_t(cell_w) * columns > 1 << 20 || int64_t(cell_h) * rows > 1 << 20) {
-    result.Stop("Cannot create file " + png_path + ": the sheet would be too large", png_path);
+  // Capped as one file's frames are: a few odd frame sizes must not make a
+  // sheet of gigabytes.
+  const uint64_t sheet_bytes = uint64_t(cell_w) * uint64_t(columns) * uint64_t(cell_h) * uint64_t(rows) * 4;
+  if (int64_t(cell_w) * columns > 1 << 20 || int64_t(cell_h) * rows > 1 << 20 || sheet_bytes > kMaxFrameDataBytes) {
+    result.Stop("Cannot create file " + png_path + ": the sheet would be too large (" +
+                    std::to_string(cell_w * columns) + " x " + std::to_string(int64_t(cell_h) * rows) +
+                    " pixels; at most 96 MiB of pixels)",
+                png_path);
     return result;
   }
   Frame sheet = Frame::Blank(cell_w * columns, cell_h * rows, 0);

@@ -73,8 +73,51 @@ std::vector<PackRow> EntriesOfPreset(const PresetGrid& g) {
   return rows;
 }
 
+namespace {
+// Whether a cell reads back as written. Line breaks are stored as 0x09 (CR)
+// and 0x08 (LF), and the reader turns them back only in a cell holding 0x08:
+// a CR without an LF, or a tab or 0x08 of the text's own beside a line break,
+// would come back changed.
+bool ListCanHold(const std::string& text) {
+  const bool breaks = text.find_first_of("\r\n") != std::string::npos;
+  if (text.find('\x08') != std::string::npos) return false;
+  if (!breaks) return true;
+  return text.find('\n') != std::string::npos && text.find('\t') == std::string::npos;
+}
+
+// A cell's text for a message: control characters as \t, \r, \n or \xNN.
+std::string Shown(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\t')
+      out += "\\t";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c < 0x20) {
+      static const char hex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+}  // namespace
+
 Result WritePresetList(const std::string& path, const PresetGrid& g) {
   Result result;
+  for (const auto& [rc, text] : g.cells) {
+    if (rc.first >= g.rows || rc.second >= g.cols || ListCanHold(text)) continue;
+    result.Stop("Cannot Create " + path + ": row " + std::to_string(rc.first + 1) + " holds \"" + Shown(text) +
+                    "\", which a preset list cannot store (a CR without an LF, or a tab or 0x08 in a text with "
+                    "line breaks)",
+                path);
+    return result;
+  }
   std::string out = std::to_string(g.cols) + "," + std::to_string(g.rows) + "\r\n";
   for (int c = 0; c < g.cols; ++c)
     out += "cw " + std::to_string(c) + "," + std::to_string(c < int(g.widths.size()) ? g.widths[c] : 64) + "\r\n";
@@ -94,9 +137,19 @@ Result WritePresetList(const std::string& path, const PresetGrid& g) {
 
 Result LoadPresetList(const std::string& path, PresetGrid& grid) {
   Result result;
-  FilePtr f(OpenFile(path, "rb"));
+  std::string note;
+  uint64_t size = 0;
+  FilePtr f(OpenInputFile(path, note, &size));
   if (!f) {
-    result.Stop("Cannot open file " + path, path);
+    result.Stop("Cannot open file " + path + note, path);
+    return result;
+  }
+  // A list names files, a few hundred bytes a row; one far beyond any list is
+  // refused before it is read.
+  constexpr uint64_t kMaxPresetList = 64ull << 20;
+  if (size > kMaxPresetList) {
+    result.Stop(path + ": not a preset list (" + std::to_string(size) + " bytes is far larger than any preset list)",
+                path);
     return result;
   }
   // Reads one line (without its CR LF); false at the end of the file.
