@@ -2,6 +2,7 @@
 // vantrel-cli table: load a game table and save it, or export it as CSV or HTML.
 #include <cstdio>
 
+#include "platform/files.h"
 #include "plugins/oskary/core/procs.h"
 #include "verbs.h"
 
@@ -29,13 +30,16 @@ int TableVerb(const Args& in) {
   }
   if (args.size() == 3 && args[0] == "import") {
     WorkingOn(args[1]);
-    TableGrid grid;
-    const LoadResult read = ImportCsvFile(args[1], grid, page);
+    std::string table;
+    const LoadResult read = ImportCsvFileToTable(args[1], table, page);
     if (!read.Succeeded()) {
       PrintMessages(read);  // nothing is written
       return 2;
     }
-    const Result saved = SaveTable(args[2], grid);
+    Result saved;
+    std::string why;
+    if (!SaveWholeFile(args[2], table, "table", &why))
+      saved.Stop(SaveFailure("Cannot create file " + args[2], why), args[2]);
     PrintMessages(saved);
     return saved.Succeeded() ? 0 : 1;
   }

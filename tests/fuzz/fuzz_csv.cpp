@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzz target: the CSV reader. Whatever it accepts, saved as a table, goes
+// Fuzz target: the CSV reader. The import straight into table bytes agrees
+// with the grid's. Whatever it accepts, saved as a table, goes
 // through the table loader, the CSV export and the reader again unchanged, in
 // bytes as they are and through UTF-8 in either code page.
 #include "fuzz_common.h"
@@ -8,13 +9,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantrel::oskary;
   TableGrid grid;
-  const LoadResult r = ImportCsv(std::string_view(reinterpret_cast<const char*>(data), size), "csv", grid);
+  const std::string_view csv(reinterpret_cast<const char*>(data), size);
+  const LoadResult r = ImportCsv(csv, "csv", grid);
+  // The row-by-row import into table bytes agrees with the grid's, refusal and all.
+  std::string streamed;
+  const LoadResult s = ImportCsvTable(csv, "csv", streamed);
+  if (s.Succeeded() != r.Succeeded() || s.First(vantrel::Grade::kFatal) != r.First(vantrel::Grade::kFatal))
+    vantrel::fuzz::Finding("the table import and the grid import disagree");
   if (!r.Succeeded()) {
     if (r.First(vantrel::Grade::kFatal).empty()) vantrel::fuzz::Finding("a refusal without a message");
     return 0;
   }
   std::string bytes;
   if (!EncodeTable(grid, bytes).Succeeded()) vantrel::fuzz::Finding("an imported grid does not save");
+  if (streamed != bytes) vantrel::fuzz::Finding("the table import's bytes differ from the saved grid's");
   TableGrid loaded, back;
   if (!LoadTable(vantrel::fuzz::InputFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "table"),
                  loaded)

@@ -311,3 +311,36 @@ TEST(FifoInputs, EveryReaderRefusesAtOnce) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("far larger than any preset list"), std::string::npos) << r.err;
 }
+
+// table import keeps memory within a small multiple of the table it writes,
+// whatever the CSV's shape: cells right of a count are dropped as they are read.
+TEST(TableImportMemory, StaysNearTheTablesSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory inflates the figures";
+#endif
+  TempDir d;
+  // Made by the shell: the figures of a child count its parent's high-water
+  // mark, so this process holds none of the big texts.
+  ASSERT_EQ(Shell("yes 0 | head -n 10000000 > '" + (d / "zeros.csv") + "'").status, 0);  // a 20 MB table of empty rows
+  const auto commas = [&](const std::string& first, const std::string& file) {
+    return Shell("{ printf '" + first + "'; head -c 40000000 /dev/zero | tr '\\0' ,; echo; } > '" + (d / file) + "'");
+  };
+  ASSERT_EQ(commas("1,x", "commas.csv").status, 0);  // 40 MB: a 9-byte table
+  ASSERT_EQ(commas("x", "bad.csv").status, 0);
+  struct Case {
+    std::string csv;
+    long most_kib;
+  } cases[] = {{"zeros.csv", 100 * 1024}, {"commas.csv", 64 * 1024}};
+  for (const Case& c : cases) {
+    const RunResult r = RunProgram({Cli(), "table", "import", d / c.csv, d / "out.table"});
+    ASSERT_EQ(r.status, 0) << c.csv << ": " << r.err;
+    EXPECT_GT(r.peak_rss_kib, 0);
+    EXPECT_LT(r.peak_rss_kib, c.most_kib) << c.csv;
+  }
+  EXPECT_EQ(ReadAll(d / "out.table"), std::string("\x01\0\0\0\x01\0\x01\0x", 9));
+  // A count that is not one is refused at the first separator, not after the line.
+  const RunResult r = RunProgram({Cli(), "table", "import", d / "bad.csv", d / "bad.table"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("line 1: the count 'x' is not a number of fields"), std::string::npos) << r.err;
+  EXPECT_LT(r.peak_rss_kib, 64 * 1024);
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "binio.h"
@@ -216,17 +217,39 @@ namespace {
 // One CSV record: its cells and the line it starts on.
 struct CsvRecord {
   std::vector<std::string> cells;
+  size_t extra = 0;  // cells right of the count, not kept
   size_t line = 0;
 };
 
-// Splits CSV into records with `sep` between cells; false with `why` when a
-// quoted cell is not closed.
-bool SplitCsv(std::string_view in, char sep, std::vector<CsvRecord>& out, std::string& why) {
+// The count a line's first cell gives, or nothing (with `why`) when it is not
+// a number of fields.
+std::optional<int32_t> FieldCount(const std::string& cell, const std::string& name, size_t line, std::string& why) {
+  std::string count = cell;
+  while (!count.empty() && count.front() == ' ') count.erase(0, 1);
+  while (!count.empty() && count.back() == ' ') count.pop_back();
+  const auto n = ParseI32(count);
+  if (!n || *n < 0 || *n > 0xFFFF || count.find_first_not_of("0123456789") != std::string::npos) {
+    why = name + ": line " + std::to_string(line) + ": the count '" + cell + "' is not a number of fields (0 to 65535)";
+    return std::nullopt;
+  }
+  return n;
+}
+
+// Splits CSV into records with `sep` between cells and hands each to `take`
+// as it is read (false from `take` stops, its reason in `why`); empty lines at
+// the end are not records. False with `why` when a quoted cell is not closed
+// or a line's first cell is not a count. Cells right of a line's count are
+// counted (`extra`) but not kept, so memory follows the table, not the CSV's
+// separators.
+bool SplitCsv(std::string_view in, char sep, const std::string& name, std::string& why,
+              const std::function<bool(CsvRecord&)>& take) {
   size_t i = 0, line = 1;
+  size_t empty_lines = 0, first_empty = 0;  // empty lines not yet known to be inside the CSV
   while (i < in.size()) {
     CsvRecord rec;
     rec.line = line;
     std::string cell;
+    size_t keep = SIZE_MAX;  // cells kept: the count and its fields
     for (;;) {
       if (i < in.size() && in[i] == '"') {
         // A quoted cell: up to the closing quote; "" is one quote.
@@ -252,7 +275,16 @@ bool SplitCsv(std::string_view in, char sep, std::vector<CsvRecord>& out, std::s
       }
       // Unquoted text (or what follows a closing quote) up to the separator or line end.
       while (i < in.size() && in[i] != sep && in[i] != '\n' && in[i] != '\r') cell += in[i++];
-      rec.cells.push_back(std::move(cell));
+      if (rec.cells.empty() && i < in.size() && in[i] == sep) {
+        // The count is known before the rest of the line is read.
+        const auto n = FieldCount(cell, name, rec.line, why);
+        if (!n) return false;
+        keep = size_t(*n) + 1;
+      }
+      if (rec.cells.size() < keep)
+        rec.cells.push_back(std::move(cell));
+      else
+        ++rec.extra;
       cell.clear();
       if (i < in.size() && in[i] == sep) {
         ++i;
@@ -264,10 +296,19 @@ bool SplitCsv(std::string_view in, char sep, std::vector<CsvRecord>& out, std::s
       ++line;
       break;
     }
-    out.push_back(std::move(rec));
+    if (rec.cells.size() == 1 && rec.cells[0].empty() && rec.extra == 0) {
+      if (empty_lines++ == 0) first_empty = rec.line;
+      continue;
+    }
+    // Empty lines followed by a record are rows of their own.
+    for (; empty_lines > 0; --empty_lines) {
+      CsvRecord empty;
+      empty.cells.assign(1, std::string());
+      empty.line = first_empty++;
+      if (!take(empty)) return false;
+    }
+    if (!take(rec)) return false;
   }
-  // Empty lines at the end are not rows.
-  while (!out.empty() && out.back().cells.size() == 1 && out.back().cells[0].empty()) out.pop_back();
   return true;
 }
 
@@ -313,9 +354,13 @@ std::string ExportCsvUtf8(const TableGrid& grid, CodePage page) {
   return "\xEF\xBB\xBF" + GameToUtf8(ExportCsv(grid), page);  // the layout's own bytes are ASCII
 }
 
-LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid, std::optional<CodePage> page) {
+namespace {
+// Reads CSV as a table's rows: each record checked (its count, its fields'
+// lengths) and handed to `row` as the count and its fields. The separator is
+// ';' when no line has a ',' and every line has a ';'.
+LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optional<CodePage> page,
+                       const std::function<void(CsvRecord&)>& row) {
   LoadResult r;
-  grid.Clear();
   if (csv.starts_with("\xEF\xBB\xBF")) csv.remove_prefix(3);  // a byte-order mark
   std::string converted;
   if (page) {
@@ -339,67 +384,106 @@ LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& g
   bool any_comma = false, semicolons = false;
   CountSeparators(csv, any_comma, semicolons);
   const char sep = !any_comma && semicolons && csv.find(';') != std::string_view::npos ? ';' : ',';
-  std::vector<CsvRecord> records;
   std::string why;
-  if (!SplitCsv(csv, sep, records, why)) {
-    r.Stop(name + ": " + why, name, why.substr(0, why.find(':')));
-    return r;
-  }
-  if (records.empty()) {
-    // A table file needs rows: an empty CSV describes none.
-    r.Stop(name + ": the file holds no rows", name, "line 1");
-    return r;
-  }
-  std::vector<std::vector<std::string>> rows;
-  int cols = 2;
-  for (CsvRecord& rec : records) {
+  int32_t rows = 0;
+  const auto take = [&](CsvRecord& rec) {
     const std::string place = "line " + std::to_string(rec.line);
-    std::string count = rec.cells[0];
-    while (!count.empty() && count.front() == ' ') count.erase(0, 1);
-    while (!count.empty() && count.back() == ' ') count.pop_back();
-    const auto n = ParseI32(count);
-    if (!n || *n < 0 || *n > 0xFFFF || count.find_first_not_of("0123456789") != std::string::npos) {
-      r.Stop(name + ": " + place + ": the count '" + rec.cells[0] + "' is not a number of fields (0 to 65535)", name,
-             place);
-      return r;
-    }
+    const auto n = FieldCount(rec.cells[0], name, rec.line, why);
+    if (!n) return false;
     if (size_t(*n) + 1 > rec.cells.size()) {
-      r.Stop(name + ": " + place + ": the count says " + std::to_string(*n) + " fields, the line has " +
-                 std::to_string(rec.cells.size() - 1),
-             name, place);
-      return r;
+      why = name + ": " + place + ": the count says " + std::to_string(*n) + " fields, the line has " +
+            std::to_string(rec.cells.size() + rec.extra - 1);
+      return false;
     }
     rec.cells.resize(size_t(*n) + 1);
     rec.cells[0] = std::to_string(*n);
     for (size_t j = 1; j < rec.cells.size(); ++j) {
       if (rec.cells[j].size() > 0xFFFF) {
-        r.Stop(name + ": " + place + ", field " + std::to_string(j) + ": the text is " +
-                   std::to_string(rec.cells[j].size()) + " bytes long; a table text holds at most 65535",
-               name, place);
-        return r;
+        why = name + ": " + place + ", field " + std::to_string(j) + ": the text is " +
+              std::to_string(rec.cells[j].size()) + " bytes long; a table text holds at most 65535";
+        return false;
       }
     }
-    cols = std::max(cols, *n + 1);
-    rows.push_back(std::move(rec.cells));
+    ++rows;
+    row(rec);
+    return true;
+  };
+  if (!SplitCsv(csv, sep, name, why, take)) {
+    const std::string reason = why.starts_with(name + ": ") ? why.substr(name.size() + 2) : why;
+    r.Stop(name + ": " + reason, name, reason.substr(0, reason.find_first_of(":,")));
+    return r;
   }
-  r.row_count = int32_t(records.size());
-  grid.rows = std::move(rows);
-  grid.cols = cols;
+  if (rows == 0) {
+    // A table file needs rows: an empty CSV describes none.
+    r.Stop(name + ": the file holds no rows", name, "line 1");
+    return r;
+  }
+  r.row_count = rows;
   return r;
 }
 
-LoadResult ImportCsvFile(const std::string& path, TableGrid& grid, std::optional<CodePage> page) {
+// A CSV file's bytes, or nothing with the fatal message in `r`.
+std::optional<std::string> ReadCsvFile(const std::string& path, LoadResult& r) {
   std::string why;
   uint64_t size = 0;
   FilePtr f(OpenRegularFile(path, why, &size));
   std::string csv(size_t(f ? size : 0), '\0');
   if (!f || std::fread(csv.data(), 1, csv.size(), f.get()) != csv.size()) {
-    grid.Clear();
-    LoadResult r;
     r.Stop("Cannot open file " + path + (why.empty() ? "" : ": " + why), path);
+    return std::nullopt;
+  }
+  return csv;
+}
+}  // namespace
+
+LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid, std::optional<CodePage> page) {
+  grid.Clear();
+  std::vector<std::vector<std::string>> rows;
+  int cols = 2;
+  LoadResult r = ReadCsvRows(csv, name, page, [&](CsvRecord& rec) {
+    cols = std::max(cols, int(rec.cells.size()));
+    rows.push_back(std::move(rec.cells));
+  });
+  if (!r.Succeeded()) return r;
+  grid.rows = std::move(rows);
+  grid.cols = cols;
+  return r;
+}
+
+LoadResult ImportCsvTable(std::string_view csv, const std::string& name, std::string& table,
+                          std::optional<CodePage> page) {
+  table.assign(4, '\0');  // the row count, set at the end
+  LoadResult r = ReadCsvRows(csv, name, page, [&](CsvRecord& rec) {
+    AppendLE16(table, uint16_t(rec.cells.size() - 1));
+    for (size_t j = 1; j < rec.cells.size(); ++j) {
+      AppendLE16(table, uint16_t(rec.cells[j].size()));
+      table += rec.cells[j];
+    }
+  });
+  if (!r.Succeeded()) {
+    table.clear();
     return r;
   }
-  return ImportCsv(csv, path, grid, page);
+  std::string count;
+  AppendLE32(count, uint32_t(r.row_count));
+  table.replace(0, 4, count);
+  return r;
+}
+
+LoadResult ImportCsvFileToTable(const std::string& path, std::string& table, std::optional<CodePage> page) {
+  LoadResult r;
+  const std::optional<std::string> csv = ReadCsvFile(path, r);
+  return csv ? ImportCsvTable(*csv, path, table, page) : r;
+}
+
+LoadResult ImportCsvFile(const std::string& path, TableGrid& grid, std::optional<CodePage> page) {
+  LoadResult r;
+  const std::optional<std::string> csv = ReadCsvFile(path, r);
+  if (!csv) {
+    grid.Clear();
+    return r;
+  }
+  return ImportCsv(*csv, path, grid, page);
 }
 
 Result WriteExport(const std::string& path, const std::string& bytes) {

@@ -81,6 +81,12 @@ LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& g
 // The same for a CSV file; fatal "Cannot open file <path>" (with the reason)
 // when it cannot be read.
 LoadResult ImportCsvFile(const std::string& path, TableGrid& grid, std::optional<CodePage> page = std::nullopt);
+// The same, straight into a table file's bytes (what SaveTable would write for
+// the grid ImportCsv makes), row by row: memory follows the table, not a grid.
+LoadResult ImportCsvTable(std::string_view csv, const std::string& name, std::string& table,
+                          std::optional<CodePage> page = std::nullopt);
+LoadResult ImportCsvFileToTable(const std::string& path, std::string& table,
+                                std::optional<CodePage> page = std::nullopt);
 
 // ExportCsv's text in UTF-8 with a byte-order mark (so spreadsheets read it as
 // UTF-8), the game texts read in `page`.
