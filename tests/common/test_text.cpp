@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// NthField, the decimal helpers, and the game's two code pages.
+// NthField and the decimal helpers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "binio.h"
-#include "gametext.h"
-#include "testsupport.h"
 #include "text.h"
 
 using vantrel::NthField;
@@ -65,34 +61,4 @@ TEST(BinIo, LittleEndianRoundTrip) {
   std::string s;
   vantrel::AppendLE32(s, 0x80000000u);
   EXPECT_EQ(s, std::string("\0\0\0\x80", 4));
-}
-
-// Every upper byte of both pages against python3's own codecs; a byte Python
-// leaves undefined is the C1 control of the same number, as the tables say.
-TEST(CodePages, EveryUpperByteAsPython3DecodesIt) {
-  using namespace vantrel::test;
-  if (!HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
-  const struct {
-    vantrel::CodePage page;
-    const char* codec;
-  } pages[] = {{vantrel::CodePage::Windows1252, "cp1252"}, {vantrel::CodePage::Windows1251, "cp1251"}};
-  for (const auto& p : pages) {
-    const RunResult py = Shell(std::string("python3 -c \"import sys\n"
-                                           "for b in range(128, 256):\n"
-                                           "  try: c = bytes([b]).decode('") +
-                               p.codec +
-                               "')\n"
-                               "  except UnicodeDecodeError: c = chr(b)\n"
-                               "  print('%04X' % ord(c))\"");
-    ASSERT_EQ(py.status, 0) << py.err;
-    std::string ours;
-    const char16_t* upper = vantrel::UpperHalf(p.page);
-    for (int i = 0; i < 128; ++i) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "%04X\n", unsigned(upper[i]));
-      ours += hex;
-      EXPECT_EQ(vantrel::GameByte(upper[i], p.page), 0x80 + i) << p.codec << " byte " << 0x80 + i;
-    }
-    EXPECT_EQ(ours, py.out) << p.codec;
-  }
 }

@@ -3,6 +3,8 @@
 // the exports read back by python3's csv and html.parser.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "fixtures.h"
 #include "plugins/oskary/core/procs.h"
 #include "testsupport.h"
@@ -390,4 +392,33 @@ TEST(TableImport, CodePageRoundTripThroughTheCliKeepsEveryByte) {
   // A page the tool does not know, or --codepage where no CSV is read or written.
   EXPECT_EQ(RunProgram({Cli(), "table", "import", d / "t.csv", d / "u", "--codepage", "866"}).status, 64);
   EXPECT_EQ(RunProgram({Cli(), "table", "resave", d / "t", d / "u", "--codepage", "1251"}).status, 64);
+}
+
+// Every upper byte of both pages against python3's own codecs; a byte Python
+// leaves undefined is the C1 control of the same number, as the tables say.
+TEST(CodePages, EveryUpperByteAsPython3DecodesIt) {
+  if (!HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  const struct {
+    vantrel::CodePage page;
+    const char* codec;
+  } pages[] = {{vantrel::CodePage::Windows1252, "cp1252"}, {vantrel::CodePage::Windows1251, "cp1251"}};
+  for (const auto& p : pages) {
+    const RunResult py = Shell(std::string("python3 -c \"import sys\n"
+                                           "for b in range(128, 256):\n"
+                                           "  try: c = bytes([b]).decode('") +
+                               p.codec +
+                               "')\n"
+                               "  except UnicodeDecodeError: c = chr(b)\n"
+                               "  print('%04X' % ord(c))\"");
+    ASSERT_EQ(py.status, 0) << py.err;
+    std::string ours;
+    const char16_t* upper = vantrel::UpperHalf(p.page);
+    for (int i = 0; i < 128; ++i) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X\n", unsigned(upper[i]));
+      ours += hex;
+      EXPECT_EQ(vantrel::GameByte(upper[i], p.page), 0x80 + i) << p.codec << " byte " << 0x80 + i;
+    }
+    EXPECT_EQ(ours, py.out) << p.codec;
+  }
 }
