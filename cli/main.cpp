@@ -76,6 +76,19 @@ bool JobsOption(const ParsedArgs& args, int& jobs) {
   return true;
 }
 
+bool NamesCodePage(const ParsedArgs& args, const std::string& workspace, CodePage& page) {
+  page = WorkspaceCodePage(workspace);
+  if (!args.Has("--codepage")) return true;
+  const auto chosen = ParseCodePage(args.options.at("--codepage"));
+  if (!chosen) {
+    std::fprintf(stderr, "--codepage %s: give 1252 (Western) or 1251 (Cyrillic)\n",
+                 args.options.at("--codepage").c_str());
+    return false;
+  }
+  page = *chosen;
+  return true;
+}
+
 std::string EscapeField(const std::string& text) {
   if (text.find_first_of("\\\t\r\n") == std::string::npos) return text;
   std::string out;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gametext.h"
 #include "platform/sinks.h"
 #include "result.h"
 
@@ -44,6 +45,11 @@ bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, Par
 // The value of --jobs: a whole number from 1 to 256, or 0 (one per core)
 // when the option is absent; false, with a line on stderr, when it is neither.
 bool JobsOption(const ParsedArgs& args, int& jobs);
+
+// The object names' code page for verbs that turn names into file names and
+// back: --codepage 1252|1251, else the workspace's (its vantrel.ini), else
+// 1252. False, with a line on stderr, for another value.
+bool NamesCodePage(const ParsedArgs& args, const std::string& workspace, CodePage& page);
 
 // A cell as one field of a tab-separated line: backslash, tab, CR and LF
 // written as \\, \t, \r and \n, so every entry keeps one line.

@@ -81,14 +81,20 @@ int ListVerb(const Args& in) {
 }
 
 int ExtractVerb(const Args& in) {
-  const char* usage = "vantrel-cli extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [OBJECT_NAME...]";
+  const char* usage =
+      "vantrel-cli extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [--codepage 1252|1251] [OBJECT_NAME...]";
   ParsedArgs a;
   int jobs = 0;
-  if (!ParseArgs(in, {"--type", "--workspace", "--jobs"}, a) || a.operands.empty() || !JobsOption(a, jobs))
+  if (!ParseArgs(in, {"--type", "--workspace", "--jobs", "--codepage"}, a) || a.operands.empty() ||
+      !JobsOption(a, jobs))
     return Usage(usage);
   const std::string archive = a.operands[0];
   const std::string workspace_dir = a.Has("--workspace") ? a.options["--workspace"] : ".";
-  const std::set<std::string> wanted(a.operands.begin() + 1, a.operands.end());
+  CodePage page;
+  if (!NamesCodePage(a, workspace_dir, page)) return Usage(usage);
+  // The names asked for, as the archive holds them.
+  std::set<std::string> wanted;
+  for (auto it = a.operands.begin() + 1; it != a.operands.end(); ++it) wanted.insert(GameName(*it, page).value_or(*it));
   WorkingOn(archive);
 
   std::error_code ec;
@@ -105,7 +111,7 @@ int ExtractVerb(const Args& in) {
     std::fprintf(stderr, "Cannot open file %s%s\n", archive.c_str(), note.c_str());
     return 2;
   }
-  Extractor x(file.get(), archive, vars.workspace, IdentityOf(file.get()), jobs);
+  Extractor x(file.get(), archive, vars.workspace, IdentityOf(file.get()), jobs, page);
   uint64_t failed = 0;
   x.OnFailure = [&failed](const ExtractFailure& f) {
     std::fprintf(stderr, "%s\n", ExtractFailureMessage(f).c_str());
@@ -124,7 +130,7 @@ int ExtractVerb(const Args& in) {
   int status = ExitStatus(index.Ok() ? Grade::kOk : Grade::kFailed);
   for (const std::string& name : wanted) {
     if (!rows.found.count(name)) {
-      std::fprintf(stderr, "%s: no entry named %s\n", archive.c_str(), name.c_str());
+      std::fprintf(stderr, "%s: no entry named %s\n", archive.c_str(), GameToUtf8(name, page).c_str());
       status = 1;
     }
   }

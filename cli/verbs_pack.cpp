@@ -59,10 +59,13 @@ void PrintPresetRows(const PresetGrid& grid) {
 }  // namespace
 
 int PackVerb(const Args& in) {
-  const char* usage = "vantrel-cli pack OUTPUT (FILE... | --preset LIST.set) [--jobs N]";
+  const char* usage = "vantrel-cli pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251]";
   ParsedArgs a;
   int jobs = 0;
-  if (!ParseArgs(in, {"--preset", "--jobs"}, a) || a.operands.empty() || !JobsOption(a, jobs)) return Usage(usage);
+  CodePage page;
+  if (!ParseArgs(in, {"--preset", "--jobs", "--codepage"}, a) || a.operands.empty() || !JobsOption(a, jobs) ||
+      !NamesCodePage(a, ".", page))
+    return Usage(usage);
   const bool from_preset = a.Has("--preset");
   if (from_preset ? a.operands.size() != 1 : a.operands.size() < 2) return Usage(usage);
   const std::string& output = a.operands[0];
@@ -87,21 +90,26 @@ int PackVerb(const Args& in) {
   NullProgress progress;
   PackOptions options;
   options.jobs = jobs;
+  options.page = page;
   const PackResult r = MakeArchive(rows, output, progress, options);
   std::fprintf(stderr, "%s\n", PackMessage(r).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured ? Grade::kFailed : Grade::kOk));
 }
 
 int UpdateVerb(const Args& in) {
-  const char* usage = "vantrel-cli update ARCHIVE [FILE...] [--remove NAME...]";
+  const char* usage = "vantrel-cli update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251]";
   // Every argument after --remove (up to "--") is a name to remove.
   Args files;
   std::vector<std::string> remove;
   bool removing = false, operands_only = false;
-  for (const std::string& arg : in) {
+  ParsedArgs page_option;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const std::string& arg = in[i];
     if (!operands_only && arg == "--") {
       operands_only = true;
       removing = false;
+    } else if (!operands_only && arg == "--codepage" && i + 1 < in.size()) {
+      page_option.options["--codepage"] = in[++i];
     } else if (!operands_only && arg == "--remove") {
       removing = true;
     } else if (!operands_only && arg.size() > 1 && arg[0] == '-') {
@@ -114,17 +122,21 @@ int UpdateVerb(const Args& in) {
   const std::string archive = files[0];
   WorkingOn(archive);
   bool unmeasured = false;
+  CodePage page;
+  if (!NamesCodePage(page_option, ".", page)) return Usage(usage);
   const std::vector<PackRow> rows = RowsFromFiles(Args(files.begin() + 1, files.end()), unmeasured);
   NullProgress progress;
-  const UpdateResult r = UpdateArchive(archive, rows, remove, progress);
+  const UpdateResult r = UpdateArchive(archive, rows, remove, progress, page);
   std::fprintf(stderr, "%s\n", UpdateSummary(archive, r).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured && !r.Fatal() ? Grade::kFailed : Grade::kOk));
 }
 
 int PresetVerb(const Args& in) {
-  const char* usage = "vantrel-cli preset save LIST.set FILE... | vantrel-cli preset show LIST.set";
+  const char* usage =
+      "vantrel-cli preset save LIST.set FILE... [--codepage 1252|1251] | vantrel-cli preset show LIST.set";
   ParsedArgs a;
-  if (!ParseArgs(in, {}, a)) return Usage(usage);
+  CodePage page;
+  if (!ParseArgs(in, {"--codepage"}, a) || !NamesCodePage(a, ".", page)) return Usage(usage);
   const Args& args = a.operands;
   if (args.size() >= 3 && args[0] == "save") {
     WorkingOn(args[1]);
@@ -141,6 +153,15 @@ int PresetVerb(const Args& in) {
         all_ok = false;
     }
     const std::string path = ChangeFileExt(args[1], ".set");
+    // A name the archive could not hold in the code page would fail every pack of the list.
+    for (size_t i = 0; i < rows.size(); ++i) {
+      std::string why;
+      if (!GameName(rows[i].object_name, page, &why)) {
+        std::fprintf(stderr, "Cannot Create %s: row %zu (%s): %s; nothing was written.\n", path.c_str(), i + 1,
+                     rows[i].object_name.c_str(), why.c_str());
+        return 2;
+      }
+    }
     const Result saved = WritePresetList(path, PresetFromRows(rows));
     if (!saved.Succeeded()) {
       PrintMessages(saved);

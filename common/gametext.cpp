@@ -2,6 +2,10 @@
 // The game's 8-bit text: the two Windows code pages its data is written in.
 #include "gametext.h"
 
+#include <cstdio>
+#include <fstream>
+
+#include "platform/files.h"
 #include "text.h"
 
 namespace vantrel {
@@ -111,6 +115,39 @@ std::string GameToUtf8(std::string_view bytes, CodePage page) {
   units.reserve(bytes.size());
   for (unsigned char b : bytes) units += b < 0x80 ? char16_t(b) : high[b - 0x80];
   return Utf16ToUtf8(units);
+}
+
+const char* CodePageNumber(CodePage page) { return page == CodePage::Windows1251 ? "1251" : "1252"; }
+
+std::optional<std::string> GameName(std::string_view utf8_name, CodePage page, std::string* why) {
+  std::string out;
+  size_t bad = 0;
+  char32_t c = 0;
+  if (Utf8ToGame(utf8_name, page, out, bad, c)) return out;
+  if (why) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+    *why = c == 0 ? "the name is not UTF-8 text"
+                  : "the name's character " + std::string(code) + " has no place in code page " + CodePageNumber(page);
+  }
+  return std::nullopt;
+}
+
+CodePage WorkspaceCodePage(const std::string& workspace) {
+  std::string path = workspace;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  std::ifstream in(ToPath(path + "vantrel.ini"), std::ios::binary);
+  std::string line;
+  bool in_section = false;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.starts_with('[')) {
+      in_section = line == "[TablesEditor]";
+    } else if (in_section && line.starts_with("CodePage=")) {
+      if (const auto page = ParseCodePage(std::string_view(line).substr(9))) return *page;
+    }
+  }
+  return CodePage::Windows1252;
 }
 
 }  // namespace vantrel

@@ -31,4 +31,19 @@ bool Utf8ToGame(std::string_view utf8, CodePage page, std::string& out, size_t& 
 // Game bytes -> UTF-8 (never fails: every byte has a character).
 std::string GameToUtf8(std::string_view bytes, CodePage page);
 
+// Object names are 8-bit text in the game's code page; on disk a name is
+// text in the platform's own form (UTF-8 here, UTF-16 through it on
+// Windows). A name read from disk back into game bytes: nothing, with `why`
+// ("the name ... is not UTF-8 text", "... has no place in code page 1252"),
+// when it cannot be, so a name is never guessed.
+std::optional<std::string> GameName(std::string_view utf8_name, CodePage page, std::string* why = nullptr);
+
+// "1252" or "1251".
+const char* CodePageNumber(CodePage page);
+
+// The code page chosen for a workspace: the table editor's setting in its
+// vantrel.ini ("[TablesEditor]" "CodePage=1251"), Western 1252 otherwise.
+// `workspace` is the folder, with or without a trailing separator.
+CodePage WorkspaceCodePage(const std::string& workspace);
+
 }  // namespace vantrel

@@ -25,6 +25,9 @@ struct ExtractContext {
   // The archive as it was listed: before an output is put in place the open
   // file must still be that one (not rewritten since).
   std::optional<FileIdentity> listed;
+  // The object names' code page: a file is named by the name's text, in the
+  // platform's own form.
+  CodePage page = CodePage::Windows1252;
 };
 
 // One row on its way: made by a worker, finished in row order.
@@ -57,12 +60,13 @@ constexpr size_t kCopyBlock = 1 << 16;
 // The output's folder (made when missing) and name; false with the reason.
 bool Prepare(const ExtractContext& ctx, ExtractItem& item, std::string_view extension, fs::path& folder) {
   const EntryRow& row = item.row;
-  if (!IsSafeComponent(row.object_type, true) || !IsSafeComponent(row.object_name, false)) {
+  const std::string type = GameToUtf8(row.object_type, ctx.page), name = GameToUtf8(row.object_name, ctx.page);
+  if (!IsSafeComponent(type, true) || !IsSafeComponent(name, false)) {
     item.error = "the entry's name is not a safe file name (empty, \".\", \"..\", or holding /, \\, : or NUL)";
     return false;
   }
-  folder = ToPath(ctx.workspace + "extracted/" + row.object_type + "/");
-  item.output = ctx.workspace + "extracted/" + row.object_type + "/" + row.object_name + std::string(extension);
+  folder = ToPath(ctx.workspace + "extracted/" + type + "/");
+  item.output = ctx.workspace + "extracted/" + type + "/" + name + std::string(extension);
   // Another run (or worker) may make the folder at the same moment: what
   // counts is that it is there.
   std::error_code ec;
@@ -167,8 +171,9 @@ void MakeOutput(const ExtractContext& ctx, ExtractItem& item) {
 
 }  // namespace
 
-std::string ExtractedFileOf(const EntryRow& row) {
-  return "extracted/" + row.object_type + "/" + row.object_name + std::string(h4r::KindOf(row.object_type).extension);
+std::string ExtractedFileOf(const EntryRow& row, CodePage page) {
+  return "extracted/" + GameToUtf8(row.object_type, page) + "/" + GameToUtf8(row.object_name, page) +
+         std::string(h4r::KindOf(row.object_type).extension);
 }
 
 struct Extractor::Pool : OrderedPool<ExtractItem> {
@@ -176,8 +181,8 @@ struct Extractor::Pool : OrderedPool<ExtractItem> {
 };
 
 Extractor::Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,
-                     std::optional<FileIdentity> listed, int jobs)
-    : ctx_(new ExtractContext{archive, archive_path, workspace, listed}) {
+                     std::optional<FileIdentity> listed, int jobs, std::optional<CodePage> page)
+    : ctx_(new ExtractContext{archive, archive_path, workspace, listed, page ? *page : WorkspaceCodePage(workspace)}) {
   pool_ = std::make_unique<Pool>(
       jobs, [this](ExtractItem& item, int) { MakeOutput(*ctx_, item); },
       [this](ExtractItem& item) { return Finished(item); });

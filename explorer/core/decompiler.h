@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Variables.h"
+#include "gametext.h"
 #include "h4r/format.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
@@ -27,8 +28,10 @@ namespace vantrel {
 // are not safe file names (empty, ".", "..", holding /, \, : or NUL) are
 // refused.
 
-// The output file of a row, relative to the workspace ("extracted/sound/sound.x.mp3").
-std::string ExtractedFileOf(const EntryRow& row);
+// The output file of a row, relative to the workspace ("extracted/sound/sound.x.mp3"):
+// the object type and name are read in the object names' code page (the
+// workspace's, see WorkspaceCodePage) and named in UTF-8.
+std::string ExtractedFileOf(const EntryRow& row, CodePage page = CodePage::Windows1252);
 
 struct ExtractFailure {
   std::string object_name;
@@ -52,8 +55,9 @@ struct ExtractReport : Result {
 // through the one open archive (by position).
 class Extractor {
  public:
+  // `page`: the object names' code page; the workspace's when not given.
   Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,
-            std::optional<FileIdentity> listed, int jobs = 1);
+            std::optional<FileIdentity> listed, int jobs = 1, std::optional<CodePage> page = std::nullopt);
   ~Extractor();
   // Extracts the row when it is extractable (not an extra object, not empty).
   // False when the run cannot go on (the archive changed: fatal in report).

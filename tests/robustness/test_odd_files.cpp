@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "fixtures.h"
 #include "h4r/record.h"
@@ -312,6 +313,23 @@ TEST(FifoInputs, EveryReaderRefusesAtOnce) {
   EXPECT_NE(r.err.find("far larger than any preset list"), std::string::npos) << r.err;
 }
 
+namespace {
+// Runs a command through python3, which reports the command's own peak
+// resident memory: a child spawned from this process would count this
+// process's high-water mark in its figure.
+RunResult PeakOf(const std::vector<std::string>& argv) {
+  std::vector<std::string> all = {"python3", "-c",
+                                  "import resource, subprocess, sys\n"
+                                  "r = subprocess.run(sys.argv[1:])\n"
+                                  "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n"
+                                  "sys.exit(r.returncode)"};
+  all.insert(all.end(), argv.begin(), argv.end());
+  RunResult r = RunProgram(all);
+  r.peak_rss_kib = std::atol(r.out.c_str());
+  return r;
+}
+}  // namespace
+
 // table import keeps memory within a small multiple of the table it writes,
 // whatever the CSV's shape: cells right of a count are dropped as they are read.
 TEST(TableImportMemory, StaysNearTheTablesSize) {
@@ -332,15 +350,71 @@ TEST(TableImportMemory, StaysNearTheTablesSize) {
     long most_kib;
   } cases[] = {{"zeros.csv", 100 * 1024}, {"commas.csv", 64 * 1024}};
   for (const Case& c : cases) {
-    const RunResult r = RunProgram({Cli(), "table", "import", d / c.csv, d / "out.table"});
+    const RunResult r = PeakOf({Cli(), "table", "import", d / c.csv, d / "out.table"});
     ASSERT_EQ(r.status, 0) << c.csv << ": " << r.err;
     EXPECT_GT(r.peak_rss_kib, 0);
     EXPECT_LT(r.peak_rss_kib, c.most_kib) << c.csv;
   }
   EXPECT_EQ(ReadAll(d / "out.table"), std::string("\x01\0\0\0\x01\0\x01\0x", 9));
   // A count that is not one is refused at the first separator, not after the line.
-  const RunResult r = RunProgram({Cli(), "table", "import", d / "bad.csv", d / "bad.table"});
+  const RunResult r = PeakOf({Cli(), "table", "import", d / "bad.csv", d / "bad.table"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("line 1: the count 'x' is not a number of fields"), std::string::npos) << r.err;
   EXPECT_LT(r.peak_rss_kib, 64 * 1024);
+}
+
+// Object names are 8-bit text in the game's code page: files get the name's
+// text in UTF-8, and packing, update and preset lists write it back in the
+// page, so a name goes round unchanged; one the page cannot hold is refused.
+TEST(GameNames, ReadInTheWorkspacesCodePageAndWrittenBack) {
+  TempDir d;
+  const std::string name = "layers.\xE9t\xE9";  // "layers.été" in 1252, "layers.йtй" in 1251
+  WriteAll(d / "a.h4r", ArchiveBuilder().Data(name + ".h4d", GzipBytes("pixels"), 6).Build());
+  struct Case {
+    std::vector<std::string> options;
+    std::string ini, file;
+  } cases[] = {
+      {{}, "", "layers.\xC3\xA9t\xC3\xA9"},
+      {{"--codepage", "1251"}, "", "layers.\xD0\xB9t\xD0\xB9"},
+      {{}, "[TablesEditor]\r\nCodePage=1251\r\n", "layers.\xD0\xB9t\xD0\xB9"},  // the workspace's page
+  };
+  for (const Case& c : cases) {
+    const fs::path ws = d.path() / ("ws" + std::to_string(&c - cases));
+    fs::create_directories(ws);
+    if (!c.ini.empty()) WriteAll((ws / "vantrel.ini").string(), c.ini);
+    std::vector<std::string> argv = {Cli(), "extract", d / "a.h4r", "--workspace", ws.string()};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    RunResult r = RunProgram(argv);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string file = (ws / "extracted/layers" / c.file).string();
+    ASSERT_TRUE(Exists(file)) << c.file;
+    // Packed again from where it lies (pack and update take the page of the
+    // folder they run in), in the same page: the same name's bytes.
+    r = Shell("cd '" + ws.string() + "' && '" + Cli() + "' pack back '" + file + "' " +
+              (c.options.empty() ? "" : c.options[0] + " " + c.options[1]));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RunProgram({Cli(), "diff", d / "a.h4r", (ws / "back.h4r").string()}).status, 0) << c.file;
+    // update matches the entry by that name and --remove finds it by its text.
+    r = Shell("cd '" + ws.string() + "' && cp back.h4r upd.h4r && '" + Cli() + "' update upd.h4r '" + file + "' " +
+              (c.options.empty() ? "" : c.options[0] + " " + c.options[1]));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 replaced, 0 added"), std::string::npos) << r.err;
+    r = Shell("cd '" + ws.string() + "' && '" + Cli() + "' update upd.h4r --remove 'layers." + c.file.substr(7) + "' " +
+              (c.options.empty() ? "" : c.options[0] + " " + c.options[1]));
+    EXPECT_NE(r.err.find("0 replaced, 0 added, 1 removed"), std::string::npos) << r.err;
+  }
+  // A name the page has no place for, and one that is not UTF-8: refused with their rows, never guessed.
+  WriteAll(d / "table.\xE6\x97\xA5", "x");
+  WriteAll(d / "table.caf\xE9", "y");
+  WriteAll(d / "table.ok", "z");
+  RunResult r = RunProgram({Cli(), "pack", d / "out", d / "table.ok", d / "table.\xE6\x97\xA5", d / "table.caf\xE9"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("row 2 (table.\xE6\x97\xA5): the name's character U+65E5 has no place in code page 1252"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("row 3 (table.caf\xE9): the name is not UTF-8 text"), std::string::npos) << r.err;
+  r = RunProgram({Cli(), "preset", "save", d / "l.set", d / "table.\xE6\x97\xA5"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("has no place in code page 1252; nothing was written."), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(d / "l.set"));
 }

@@ -43,6 +43,11 @@ mkdir -p "$work/w" "$work/l"
 cd "$work"
 cp "$source/tests/examples/demo-reference.h4r" $'\xd0\x9a\xd0\xb0\xd1\x80\xd1\x82\xd0\xb0.h4r'
 archive=$'\xd0\x9a\xd0\xb0\xd1\x80\xd1\x82\xd0\xb0.h4r'
+# An entry whose object name is not ASCII ("table.\xE9t\xE9" in the Western
+# page): both builds name its file "table.été", each in its platform's form.
+odd=$'table.\xc3\xa9t\xc3\xa9'
+mkdir src && printf 'a table named in the Western page' >"src/$odd"
+"$linux" update "$archive" "src/$odd" >/dev/null 2>&1 || fail "update with a name that is not ASCII"
 same() {  # what, windows command's output file, linux command's output file
   cmp -s <(nocr <"$2") "$3" || { fail "$1 differs:"; diff <(nocr <"$2") "$3" | head -5; }
 }
@@ -58,6 +63,7 @@ echo "extract $?" >>w.status
 echo "extract $?" >>l.status
 same "extract's report" w.extract l.extract
 diff -r w/extracted l/extracted >/dev/null || fail "extracted files differ"
+[ -f "w/extracted/table/$odd" ] || fail "the Windows build did not write extracted/table/$odd"
 files=$(cd l && find extracted -type f | sort)
 # shellcheck disable=SC2086
 (cd w && win pack out $files >/dev/null 2>../w.pack)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "binio.h"
+#include "gametext.h"
 #include "gzip/gzip.h"
 #include "h4r/record.h"
 #include "ordered_pool.h"
@@ -37,7 +38,8 @@ std::vector<std::string> DeveloperPaths(const std::vector<PackRow>& rows, const 
 }
 
 // The size of a row's record in the index: its stored name (object name and
-// suffix) and its developer path.
+// suffix) and its developer path; never less than the record written, whose
+// name in the game's code page takes at most a byte a character.
 uint64_t RecordSizeOf(const PackRow& row, const std::string& developer_path) {
   return h4r::RecordSize(row.object_name.size() + h4r::kNameSuffix.size(), developer_path.size());
 }
@@ -52,7 +54,7 @@ struct IndexEntry {
 // which case the payload file is cut back to where it was.
 class PayloadWriter {
  public:
-  explicit PayloadWriter(std::FILE* f) : f_(f) {}
+  PayloadWriter(std::FILE* f, CodePage page) : f_(f), page_(page) {}
 
   bool Pack(const PackRow& row, const std::string& developer_path, IndexEntry& e, std::string& why,
             std::string& warning) {
@@ -75,7 +77,10 @@ class PayloadWriter {
   bool PackInto(const PackRow& row, const std::string& developer_path, IndexEntry& e, std::string& why,
                 std::string& warning) {
     h4r::Record& rec = e.record;
-    rec.name = row.object_name + std::string(h4r::kNameSuffix);
+    // The name on disk, back in the game's code page; never guessed.
+    const std::optional<std::string> game_name = GameName(row.object_name, page_, &why);
+    if (!game_name) return false;
+    rec.name = *game_name + std::string(h4r::kNameSuffix);
     rec.developer_path = developer_path;
     if (rec.name.size() > h4r::kMaxText) {
       why = "the object name is longer than 65531 bytes, which the archive cannot hold";
@@ -119,8 +124,7 @@ class PayloadWriter {
     rec.storage = gzip ? h4r::kStoredGzip : h4r::kStoredUnchanged;
     const off_t before = ftello(f_);
     uint64_t copied = 0;
-    if (!(gzip ? Gzip(row.object_name, header, in.get(), copied, why) : Store(header, in.get(), copied, why)))
-      return false;
+    if (!(gzip ? Gzip(*game_name, header, in.get(), copied, why) : Store(header, in.get(), copied, why))) return false;
     if (copied != size) {
       why = source + " changed while it was being packed";
       return false;
@@ -193,6 +197,7 @@ class PayloadWriter {
   }
 
   std::FILE* f_;
+  CodePage page_;
   bool write_failed_ = false;
   bool too_big_ = false;
   uint64_t room_ = kMaxArchive;
@@ -246,9 +251,9 @@ bool CopyAll(std::FILE* from, std::FILE* to) {
 
 }  // namespace
 
-PackedEntry PackEntry(const PackRow& row, const std::string& developer_path, std::FILE* out) {
+PackedEntry PackEntry(const PackRow& row, const std::string& developer_path, std::FILE* out, CodePage page) {
   PackedEntry p;
-  PayloadWriter writer(out);
+  PayloadWriter writer(out, page);
   IndexEntry e{};
   p.ok = writer.Pack(row, developer_path, e, p.why, p.warning);
   p.write_failed = writer.WriteFailed();
@@ -322,7 +327,7 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   auto settle = [&](PackItem& item) {
     const size_t i = item.row;
     if (item.ok) {
-      index_size += RecordSizeOf(rows[i], developer_paths[i]);
+      index_size += item.entry.record.Size();  // the name as written, in the game's code page
       payload_size += item.entry.record.stored;
       index.push_back(std::move(item.entry));
       if (!item.warning.empty()) r.Warn(item.warning, SourceFileOf(rows[i]), "row " + std::to_string(i + 1));
@@ -345,7 +350,7 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   const int jobs = JobsFor(options.jobs);
   if (jobs == 1) {
     // Each payload goes straight into the payload file.
-    PayloadWriter writer(payloads);
+    PayloadWriter writer(payloads, options.page);
     for (size_t i = 0; i < rows.size(); ++i) {
       PackItem item;
       item.row = i;
@@ -371,7 +376,7 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
             item.write_failed = true;
             return;
           }
-          PayloadWriter writer(item.member->file());
+          PayloadWriter writer(item.member->file(), options.page);
           item.ok = writer.Pack(rows[item.row], developer_paths[item.row], item.entry, item.why, item.warning);
           item.write_failed = writer.WriteFailed();
           item.too_big = writer.TooBig();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gametext.h"
 #include "h4r/record.h"
 #include "platform/sinks.h"
 #include "procs.h"
@@ -49,6 +50,9 @@ struct PackOptions {
   // Threads compressing payloads at once: 0 one per core, 1 all on the
   // caller's thread. The archive's bytes and the report are the same for any.
   int jobs = 0;
+  // The object names' code page: each name, as it is on disk, is written in
+  // it (a row whose name it cannot hold fails).
+  CodePage page = CodePage::Windows1252;
 };
 
 // One entry made as MakeArchive makes it, appended to `out` at its position
@@ -59,7 +63,8 @@ struct PackedEntry {
   h4r::Record record;
   std::string why, warning;
 };
-PackedEntry PackEntry(const PackRow& row, const std::string& developer_path, std::FILE* out);
+PackedEntry PackEntry(const PackRow& row, const std::string& developer_path, std::FILE* out,
+                      CodePage page = CodePage::Windows1252);
 
 // "row N (object name): reason".
 std::string PackFailureLine(const PackFailure& failure);

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "binio.h"
 #include "compiler.h"
+#include "gametext.h"
 #include "h4r/index.h"
 #include "platform/files.h"
 #include "text.h"
@@ -31,7 +33,7 @@ struct Slot {
 }  // namespace
 
 UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
-                           const std::vector<std::string>& remove, ProgressSink& progress) {
+                           const std::vector<std::string>& remove, ProgressSink& progress, CodePage page) {
   UpdateResult r;
   const std::string nothing = "; nothing was changed.";
   const fs::path target = ToPath(SaveTarget(path));
@@ -65,10 +67,11 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
   slots.reserve(index.all.size() + files.size());
   for (const h4r::Record& rec : index.all) slots.push_back({rec, false, rec.offset});
 
-  // Removals: every row of each name.
+  // Removals: every row of each name (given as text, read in the names' code page).
   for (const std::string& name : remove) {
     const size_t before = slots.size();
-    std::erase_if(slots, [&](const Slot& s) { return h4r::ObjectNameOf(s.record.name) == name; });
+    const std::optional<std::string> game_name = GameName(name, page);
+    if (game_name) std::erase_if(slots, [&](const Slot& s) { return h4r::ObjectNameOf(s.record.name) == *game_name; });
     if (slots.size() == before) r.Fail(path + ": no entry named " + name + " to remove", path, name);
     r.removed += int(before - slots.size());
   }
@@ -77,11 +80,19 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
   // payloads that stay and the stored kinds' files. Past 4 GiB, nothing is
   // packed at all.
   const std::string too_big = path + " would be larger than an archive can hold (4 GiB)" + nothing;
-  const auto replaced_by_a_file = [&](const h4r::Record& rec) {
+  // Each file's object type and name as the archive will hold them (nothing
+  // for a name the code page cannot hold: that row fails when it is packed).
+  std::vector<std::optional<std::pair<std::string, std::string>>> keys;
+  for (const PackRow& f : files) {
+    const auto type = GameName(f.object_type, page), name = GameName(f.object_name, page);
+    keys.push_back(type && name ? std::optional(std::pair(*type, *name)) : std::nullopt);
+  }
+  const auto same_entry = [](const h4r::Record& rec, const std::optional<std::pair<std::string, std::string>>& key) {
     const std::string_view name = h4r::ObjectNameOf(rec.name);
-    return std::any_of(files.begin(), files.end(), [&](const PackRow& f) {
-      return f.object_name == name && h4r::ObjectTypeOf(name) == f.object_type;
-    });
+    return !rec.IsExtra() && key && key->second == name && h4r::ObjectTypeOf(name) == key->first;
+  };
+  const auto replaced_by_a_file = [&](const h4r::Record& rec) {
+    return std::any_of(keys.begin(), keys.end(), [&](const auto& key) { return same_entry(rec, key); });
   };
   uint64_t known = h4r::kHeaderSize + h4r::kCountSize;
   for (const Slot& s : slots) {
@@ -111,7 +122,7 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
   for (size_t i = 0; i < files.size(); ++i) {
     const PackRow& row = files[i];
     const off_t at = ftello(members.file());
-    PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, row.source_folder, members.file());
+    PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, row.source_folder, members.file(), page);
     progress.Step();
     if (!e.ok) {
       if (e.write_failed || at < 0) {
@@ -125,9 +136,7 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     if (!e.warning.empty()) r.Warn(e.warning, SourceFileOf(row), row.object_name);
     bool replaced = false;
     for (Slot& s : slots) {
-      if (s.record.IsExtra() || h4r::ObjectNameOf(s.record.name) != row.object_name ||
-          h4r::ObjectTypeOf(h4r::ObjectNameOf(s.record.name)) != row.object_type)
-        continue;
+      if (!same_entry(s.record, keys[i])) continue;
       s.record = e.record;
       s.from_members = true;
       s.from = uint64_t(at);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gametext.h"
 #include "platform/sinks.h"
 #include "procs.h"
 #include "result.h"
@@ -29,8 +30,11 @@ struct UpdateResult : Result {
 // name is in `remove` is dropped (data rows and extra objects). Payloads are
 // laid out in index order behind the index; the new archive is written
 // beside the old one and renamed over it (its permissions kept).
+// Names on disk and in `remove` are text, written in (compared in) the object
+// names' code page `page`; a file whose name it cannot hold fails its row.
 UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
-                           const std::vector<std::string>& remove, ProgressSink& progress);
+                           const std::vector<std::string>& remove, ProgressSink& progress,
+                           CodePage page = CodePage::Windows1252);
 
 // "<path> updated: N replaced, N added, N removed." then the failures, or the fatal message.
 std::string UpdateSummary(const std::string& path, const UpdateResult& result);

@@ -304,7 +304,9 @@ void TFreeForm::MakeClick() {
   if (!choice) return;
   repaint();
   ui::BarProgress progress(FreeBar, this);
-  const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress);
+  PackOptions options;
+  options.page = WorkspaceCodePage(vars_.workspace);  // the names' code page, as the table editor sets it
+  const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress, options);
   FreeBar->hide();
   ui::ShowResult(dialogs_, this, result, result.written, PackMessage(result));
 }
@@ -324,7 +326,7 @@ void TFreeForm::Update1Click() {
   repaint();
   const std::string path = ToPathText(choice->file());
   ui::BarProgress progress(FreeBar, this);
-  const UpdateResult result = UpdateArchive(path, files, {}, progress);
+  const UpdateResult result = UpdateArchive(path, files, {}, progress, WorkspaceCodePage(vars_.workspace));
   FreeBar->hide();
   ui::ShowResult(dialogs_, this, result, result.written, UpdateSummary(path, result));
 }
