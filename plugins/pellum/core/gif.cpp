@@ -138,7 +138,8 @@ bool EncodeGif(const std::vector<Frame>& frames, int delay_ms, std::string& out)
 Result WriteGif(const std::string& path, const std::vector<Frame>& frames, int delay_ms) {
   Result result;
   std::string bytes, why;
-  const bool drawn = std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.width > 0 && f.height > 0; });
+  const bool drawn =
+      std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.width > 0 && f.height > 0; });
   if (!drawn)
     result.Stop("Cannot create file " + path + (frames.empty() ? ": there are no frames" : ": no frame has a pixel"),
                 path);
