@@ -143,9 +143,10 @@ const Verb kVerbs[] = {
      "      object name, developer path, one tab between; the count on stderr; --name keeps\n"
      "      names holding PATTERN (any case; * and ? as wildcards)"},
     {"extract", ExtractVerb,
-     "extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [OBJECT_NAME...]\n"
+     "extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [--codepage 1252|1251] [OBJECT_NAME...]\n"
      "      extract the listed entries (or the named ones) into DIR/extracted/<type>/;\n"
-     "      N threads unpack at once (default: one per core), with the same result"},
+     "      N threads unpack at once (default: one per core), with the same result; files are\n"
+     "      named by the names' text in the code page (default: the workspace's, else 1252)"},
     {"verify", VerifyVerb,
      "verify ARCHIVE [--jobs N]\n"
      "      check, writing nothing, that the index, payloads, gzip members, sizes and headers\n"
@@ -155,16 +156,16 @@ const Verb kVerbs[] = {
      "      compare two archives by entry and unpacked content: A (only in NEW), D (only in\n"
      "      OLD) or M (changed), TYPE and NAME per line"},
     {"update", UpdateVerb,
-     "update ARCHIVE [FILE...] [--remove NAME...]\n"
+     "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251]\n"
      "      replace entries by files of the same object type and name (every row of that\n"
      "      name), add the other files, drop every row named after --remove; the other\n"
      "      members are copied as they are"},
     {"pack", PackVerb,
-     "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N]\n"
+     "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251]\n"
      "      build an archive from files (or a preset list); OUTPUT gets the extension .h4r;\n"
      "      N threads compress at once (default: one per core), with the same bytes"},
     {"preset", PresetVerb,
-     "preset save LIST.set FILE... | preset show LIST.set\n"
+     "preset save LIST.set FILE... [--codepage 1252|1251] | preset show LIST.set\n"
      "      write a preset list from files, or print a preset list's rows"},
     {"table", TableVerb,
      "table (resave | csv | html) TABLE OUT | table import CSV TABLE [--codepage 1252|1251]\n"
