@@ -59,6 +59,23 @@ std::string PathText(const std::filesystem::path& p) {
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   if (path.empty()) return nullptr;
 #ifdef _WIN32
+  const std::string_view m(mode);
+  if (m.find_first_of("wa+") == std::string_view::npos) {
+    // Reading shares delete, as a POSIX reader does not stand in the way of
+    // a rename: an archive being read (or held locked by update) can still
+    // be replaced by its successor in one step.
+    HANDLE h = CreateFileW(ToPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "rb");
+    if (!f) _close(fd);
+    return f;
+  }
   std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));
   return _wfopen(ToPath(path).c_str(), wmode.c_str());
 #else
@@ -141,9 +158,13 @@ std::FILE* OpenInputFile(const std::string& path, std::string& note, uint64_t* s
 
 bool TryLockForUpdate(std::FILE* f) {
 #ifdef _WIN32
+  // Windows locks are mandatory for the bytes they cover: one byte far past
+  // any archive's end is locked, so readers of the archive are not stopped.
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
-  OVERLAPPED whole{};
-  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+  OVERLAPPED far_byte{};
+  far_byte.Offset = MAXDWORD - 1;
+  far_byte.OffsetHigh = MAXDWORD >> 1;
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_byte) != 0;
 #else
   return ::flock(fileno(f), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 #endif

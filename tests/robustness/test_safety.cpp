@@ -753,7 +753,9 @@ TEST(Sizes, StoredFilesPast2GiBPackListAndExtractAndPast4GiBAreRefusedEarly) {
   const std::string listed = RunProgram({Cli(), "list", d / "out.h4r"}).out;
   const auto packed_size = fs::file_size(d / "out.h4r");
   const auto packed_time = fs::last_write_time(d / "out.h4r");
+  const auto update_start = std::chrono::steady_clock::now();
   r = RunProgram({Cli(), "update", d / "out.h4r", second});
+  EXPECT_LT(std::chrono::steady_clock::now() - update_start, std::chrono::seconds(5));  // refused before copying
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_NE(r.err.find("larger than an archive can hold (4 GiB); nothing was changed."), std::string::npos) << r.err;
   EXPECT_EQ(fs::file_size(d / "out.h4r"), packed_size);

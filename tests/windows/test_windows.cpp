@@ -122,6 +122,28 @@ TEST(WindowsFiles, PositionedReadsLeaveTheStreamWhereItWas) {
   std::fclose(f);
 }
 
+// The update lock: a second holder is refused while the first keeps it, and
+// the file stays readable meanwhile; closed, it is replaced in one step.
+TEST(WindowsFiles, TheUpdateLockRefusesASecondHolderAndLetsReadersRead) {
+  TempDir d;
+  const std::string path = d.Text(kName);
+  ASSERT_TRUE(SaveWholeFile(path, "archive bytes", "test"));
+  std::FILE* first = OpenFile(path, "rb");
+  std::FILE* second = OpenFile(path, "rb");
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(TryLockForUpdate(first));
+  EXPECT_FALSE(TryLockForUpdate(second));
+  char buf[7] = {};
+  EXPECT_EQ(std::fread(buf, 1, 7, second), 7u);
+  EXPECT_EQ(std::string(buf, 7), "archive");
+  std::fclose(first);
+  EXPECT_TRUE(TryLockForUpdate(second));
+  std::fclose(second);
+  std::string why;
+  EXPECT_TRUE(SaveWholeFile(path, "new bytes", "test", &why)) << why;
+  EXPECT_EQ(ReadWide((d.path / kWideName).wstring()), "new bytes");
+}
+
 TEST(WindowsRegistry, FindsTheGameInEitherViewOfTheRegistry) {
   const std::wstring key = ToPath(std::string(kGameRegistryKey)).wstring();
   TempDir game;

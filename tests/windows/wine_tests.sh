@@ -88,6 +88,15 @@ echo "diff $?" >>w.status
 "$linux" diff "$archive" l/out.h4r >l.diff 2>l.diff.err
 echo "diff $?" >>l.status
 same "diff" w.diff l.diff
+# update replaces the archive it read (the Windows build closes it first).
+cp "$archive" w/upd.h4r
+cp "$archive" l/upd.h4r
+(cd w && win update upd.h4r "../src/$odd" >/dev/null 2>../w.update)
+echo "update $?" >>w.status
+(cd l && "$linux" update upd.h4r "../src/$odd" >/dev/null 2>../l.update)
+echo "update $?" >>l.status
+same "update's report" w.update l.update
+"$linux" diff l/upd.h4r w/upd.h4r >/dev/null 2>&1 || fail "the updated archives hold different data"
 same "exit statuses" w.status l.status
 cd "$scratch"
 

@@ -285,7 +285,7 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
   // An existing archive being updated by another run is not replaced under it;
   // the lock is held until the new archive is in place.
   std::string note;
-  const FilePtr existing(fs::exists(out_path, ec) ? OpenInputFile(PathText(out_path), note) : nullptr);
+  FilePtr existing(fs::exists(out_path, ec) ? OpenInputFile(PathText(out_path), note) : nullptr);
   if (existing && !TryLockForUpdate(existing.get())) {
     r.Stop(r.output_path + " is being updated by another program; nothing was written.", r.output_path);
     return r;
@@ -458,6 +458,9 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
     return r;
   }
   std::string why;
+#ifdef _WIN32
+  existing.reset();  // Windows does not replace a file that is open
+#endif
   if (!archive_file.CommitTo(PathText(out_path), why)) {
     r.Stop(SaveFailure("Cannot create file " + r.output_path, why), r.output_path);
     return r;

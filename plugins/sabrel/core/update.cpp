@@ -197,6 +197,13 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     r.Stop(path + " changed while it was being updated" + nothing, path);
     return r;
   }
+  again.reset();
+#ifdef _WIN32
+  // Windows does not replace a file that is open: the old archive is closed
+  // first (which ends the lock); the commit still checks it is the one read,
+  // so a run that takes the lock meanwhile fails there instead of losing this.
+  old_file.reset();
+#endif
   std::string why;
   if (!out.CommitTo(PathText(target), why, &index.identity)) {
     const bool own_words = why.ends_with("changed while it was being updated") || why.ends_with(")");
