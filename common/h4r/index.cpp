@@ -130,10 +130,63 @@ std::string IndexPlaceFault(const IndexRead& index, const std::string& path) {
          ", inside the 8-byte header";
 }
 
+void RecordTable::Add(const Record& r) {
+  if ((count_ & ((size_t(1) << kRowShift) - 1)) == 0) {
+    rows_.emplace_back();
+    rows_.back().reserve(size_t(1) << kRowShift);
+  }
+  const size_t texts = r.name.size() + r.developer_path.size() + r.link.size();
+  if (texts_.empty() || texts_.back().size() + texts > texts_.back().capacity()) {
+    texts_.emplace_back();
+    texts_.back().reserve(std::max(kTextBlock, texts));
+  }
+  std::string& block = texts_.back();
+  const Packed p{r.offset,
+                 r.stored,
+                 r.unpacked,
+                 r.reserved,
+                 r.storage,
+                 uint32_t(texts_.size() - 1),
+                 uint32_t(block.size()),
+                 uint16_t(r.name.size()),
+                 uint16_t(r.developer_path.size()),
+                 uint16_t(r.link.size())};
+  block += r.name;
+  block += r.developer_path;
+  block += r.link;
+  rows_.back().push_back(p);
+  ++count_;
+}
+
+std::string_view RecordTable::Name(size_t i) const {
+  const Packed& p = Row(i);
+  return std::string_view(texts_[p.block]).substr(p.at, p.name_len);
+}
+
+uint64_t RecordTable::Size(size_t i) const {
+  const Packed& p = Row(i);
+  return RecordSize(p.name_len, p.dev_len, p.link_len);
+}
+
+Record RecordTable::At(size_t i) const {
+  const Packed& p = Row(i);
+  const std::string_view texts = std::string_view(texts_[p.block]).substr(p.at);
+  Record r;
+  r.offset = p.offset;
+  r.stored = p.stored;
+  r.unpacked = p.unpacked;
+  r.reserved = p.reserved;
+  r.storage = p.storage;
+  r.name = texts.substr(0, p.name_len);
+  r.developer_path = texts.substr(p.name_len, p.dev_len);
+  r.link = texts.substr(size_t(p.name_len) + p.dev_len, p.link_len);
+  return r;
+}
+
 Index ReadWholeIndex(std::FILE* file, const std::string& path) {
   struct Keep final : RecordSink {
-    std::vector<Record>* all;
-    void AddRecord(const Record& r, uint64_t) override { all->push_back(r); }
+    RecordTable* all;
+    void AddRecord(const Record& r, uint64_t) override { all->Add(r); }
   };
   Index index;
   Keep keep;

@@ -50,9 +50,38 @@ IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, 
 // not an empty archive. The message, or "" when the index's place holds.
 std::string IndexPlaceFault(const IndexRead& index, const std::string& path);
 
-// Every record of an archive in memory, for the whole-archive tools.
+// Every record of an index kept compactly, for the tools that need them all
+// (diff, update): each record's numbers in one small entry, its texts back to
+// back. Both live in fixed blocks, so growing never copies what is there:
+// memory stays within about twice the index's own bytes.
+class RecordTable {
+ public:
+  void Add(const Record& r);
+  size_t size() const { return count_; }
+  Record At(size_t i) const;  // the whole record, texts copied
+  uint32_t Offset(size_t i) const { return Row(i).offset; }
+  uint32_t Stored(size_t i) const { return Row(i).stored; }
+  bool IsExtra(size_t i) const { return Row(i).offset == 0 && Row(i).stored == 0; }
+  std::string_view Name(size_t i) const;  // the stored name
+  uint64_t Size(size_t i) const;          // the record's bytes in an index
+
+ private:
+  struct Packed {
+    uint32_t offset, stored, unpacked, reserved, storage;
+    uint32_t block, at;  // where the texts start
+    uint16_t name_len, dev_len, link_len;
+  };
+  static constexpr int kRowShift = 15;                   // rows a block
+  static constexpr size_t kTextBlock = size_t(1) << 20;  // text bytes a block (a record's texts take under 192 KiB)
+  const Packed& Row(size_t i) const { return rows_[i >> kRowShift][i & ((size_t(1) << kRowShift) - 1)]; }
+  std::vector<std::vector<Packed>> rows_;
+  std::vector<std::string> texts_;
+  size_t count_ = 0;
+};
+
+// Every record of an archive, for the whole-archive tools.
 struct Index : IndexRead {
-  std::vector<Record> all;
+  RecordTable all;
 };
 Index ReadWholeIndex(std::FILE* file, const std::string& path);
 

@@ -167,30 +167,83 @@ std::string CheckContent(std::FILE* archive, const h4r::Record& r) {
   return {};
 }
 
-// The rows (indices into `all`) whose payload starts inside an earlier one's,
-// each with the row whose payload it overlaps. `by_offset` lists the rows with
-// a payload (stored bytes above 0).
-std::vector<std::pair<size_t, size_t>> Overlaps(const std::vector<h4r::Record>& all, std::vector<size_t> by_offset) {
-  std::stable_sort(by_offset.begin(), by_offset.end(),
-                   [&](size_t a, size_t b) { return all[a].offset < all[b].offset; });
-  std::vector<std::pair<size_t, size_t>> found;
+// A payload's place, for the layout checks: `row` is its record's place in the index.
+struct Span {
+  uint32_t offset, stored;
+  uint32_t row;
+};
+
+// The spans that start inside an earlier one's (by offset), each with the
+// row whose payload it overlaps, as pairs of index places. Only spans with
+// stored bytes count.
+std::vector<std::pair<uint32_t, uint32_t>> Overlaps(std::vector<Span> spans) {
+  std::erase_if(spans, [](const Span& s) { return s.stored == 0; });
+  std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
+  std::vector<std::pair<uint32_t, uint32_t>> found;
   uint64_t reach = 0;
-  size_t reach_owner = 0;
-  for (size_t i : by_offset) {
-    const h4r::Record& r = all[i];
-    if (r.offset < reach) found.emplace_back(i, reach_owner);
-    if (uint64_t(r.offset) + r.stored > reach) {
-      reach = uint64_t(r.offset) + r.stored;
-      reach_owner = i;
+  uint32_t reach_owner = 0;
+  for (const Span& s : spans) {
+    if (s.offset < reach) found.emplace_back(s.row, reach_owner);
+    if (uint64_t(s.offset) + s.stored > reach) {
+      reach = uint64_t(s.offset) + s.stored;
+      reach_owner = s.row;
     }
   }
   return found;
 }
 
 struct VerifyItem {
-  const h4r::Record* record = nullptr;
+  h4r::Record record;
   std::string reason;  // set before the content check when the layout is already at fault
 };
+
+// Verify's first pass over the index: only the data rows' places are kept
+// (an index of extra objects, however long, keeps nothing).
+class SpanSink final : public h4r::RecordSink {
+ public:
+  void AddRecord(const h4r::Record& r, uint64_t k) override {
+    if (!r.IsExtra()) spans.push_back({r.offset, r.stored, uint32_t(k - 1)});
+  }
+  std::vector<Span> spans;  // in index order
+};
+
+// A pass that keeps the stored names of some rows (those another row overlaps).
+class NameSink final : public h4r::RecordSink {
+ public:
+  explicit NameSink(std::map<uint32_t, std::string>& names) : names_(names) {}
+  void AddRecord(const h4r::Record& r, uint64_t k) override {
+    const auto it = names_.find(uint32_t(k - 1));
+    if (it != names_.end()) it->second = r.name;
+  }
+
+ private:
+  std::map<uint32_t, std::string>& names_;
+};
+
+// The last pass: each record to the pool, with its layout fault.
+class CheckSink final : public h4r::RecordSink {
+ public:
+  CheckSink(OrderedPool<VerifyItem>& pool, const std::vector<std::pair<uint32_t, std::string>>& faults)
+      : pool_(pool), faults_(faults) {}
+  void AddRecord(const h4r::Record& r, uint64_t k) override {
+    std::string reason;
+    if (next_ < faults_.size() && faults_[next_].first == uint32_t(k - 1)) reason = faults_[next_++].second;
+    pool_.Submit({r, std::move(reason)});
+  }
+
+ private:
+  OrderedPool<VerifyItem>& pool_;
+  const std::vector<std::pair<uint32_t, std::string>>& faults_;
+  size_t next_ = 0;
+};
+
+// A later pass read the index the first pass read; fatal in `report` when the
+// file changed in between.
+bool SameFile(const h4r::IndexRead& later, const h4r::IndexRead& first, const std::string& path, VerifyReport& report) {
+  if (later.records == first.records && later.identity == first.identity) return true;
+  report.Stop(path + " changed while it was being verified", path);
+  return false;
+}
 
 }  // namespace
 
@@ -202,50 +255,62 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
     report.Stop("Cannot open file " + path + note, path);
     return report;
   }
-  const h4r::Index index = h4r::ReadWholeIndex(file.get(), path);
+  // The index is read in passes, as list reads it: first the data rows'
+  // places, then (only when payloads overlap) the names of the rows they
+  // overlap, then every record for its content check. Memory follows the
+  // data rows, never the index's length.
+  NullProgress quiet;
+  SpanSink places;
+  const h4r::IndexRead index = h4r::ReadIndex(file.get(), path, places, quiet);
   if (index.Fatal()) {
     report.Stop(index.First(Grade::kFatal), path);
     return report;
   }
   const uint64_t file_size = index.identity.size;
-  const std::vector<h4r::Record>& all = index.all;
 
   // Layout first: each payload inside the file, after the index, apart from the others.
-  std::vector<std::string> layout(all.size());
-  if (const std::string fault = h4r::IndexPlaceFault(index, path); !fault.empty()) report.Stop(fault, path, "index");
-  std::vector<size_t> by_offset;
-  for (size_t i = 0; i < all.size(); ++i) {
-    const h4r::Record& r = all[i];
-    if (r.IsExtra()) continue;
-    if (uint64_t(r.offset) + r.stored > file_size)
-      layout[i] = BeyondTheEnd(r, file_size);
-    else if (r.stored > 0 && r.offset < index.index_end && uint64_t(r.offset) + r.stored > index.index_at)
-      // The index may stand before the payloads (as we write it) or after them.
-      layout[i] = "its data (offset " + std::to_string(r.offset) + ", " + std::to_string(r.stored) +
-                  " bytes) overlaps the index (" + std::to_string(index.index_at) + " to " +
-                  std::to_string(index.index_end) + ")";
-    else if (r.stored > 0 && r.offset < h4r::kHeaderSize)
-      layout[i] = "its data (offset " + std::to_string(r.offset) + ") lies inside the header";
-    if (r.stored > 0) by_offset.push_back(i);
-  }
-  for (const auto& [row, other] : Overlaps(all, std::move(by_offset)))
-    if (layout[row].empty())
-      layout[row] = "its data overlaps that of " + std::string(h4r::ObjectNameOf(all[other].name));
-
-  progress.Start(int64_t(all.size()));
-  if (report.Fatal()) {
-    progress.Finish();
+  if (const std::string fault = h4r::IndexPlaceFault(index, path); !fault.empty()) {
+    report.Stop(fault, path, "index");
     return report;
   }
+  std::map<uint32_t, std::string> layout;  // row -> fault
+  for (const Span& r : places.spans) {
+    const std::string place =
+        "its data (offset " + std::to_string(r.offset) + ", " + std::to_string(r.stored) + " bytes)";
+    if (uint64_t(r.offset) + r.stored > file_size)
+      layout[r.row] = place + " lies beyond the end of the archive (" + std::to_string(file_size) + " bytes)";
+    else if (r.stored > 0 && r.offset < index.index_end && uint64_t(r.offset) + r.stored > index.index_at)
+      // The index may stand before the payloads (as we write it) or after them.
+      layout[r.row] = place + " overlaps the index (" + std::to_string(index.index_at) + " to " +
+                      std::to_string(index.index_end) + ")";
+    else if (r.stored > 0 && r.offset < h4r::kHeaderSize)
+      layout[r.row] = "its data (offset " + std::to_string(r.offset) + ") lies inside the header";
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> overlaps = Overlaps(std::move(places.spans));
+  places.spans.clear();
+  places.spans.shrink_to_fit();
+  std::erase_if(overlaps, [&](const auto& o) { return layout.count(o.first) != 0; });
+  if (!overlaps.empty()) {
+    std::map<uint32_t, std::string> owners;
+    for (const auto& o : overlaps) owners[o.second];
+    NameSink names(owners);
+    if (!SameFile(h4r::ReadIndex(file.get(), path, names, quiet), index, path, report)) return report;
+    for (const auto& [row, other] : overlaps)
+      layout[row] = "its data overlaps that of " + std::string(h4r::ObjectNameOf(owners[other]));
+  }
+  const std::vector<std::pair<uint32_t, std::string>> faults(layout.begin(), layout.end());
+  layout.clear();
+
+  progress.Start(int64_t(index.records));
   OrderedPool<VerifyItem> pool(
       jobs,
       [&](VerifyItem& item, int) {
-        if (item.reason.empty() && !item.record->IsExtra()) item.reason = CheckContent(file.get(), *item.record);
+        if (item.reason.empty() && !item.record.IsExtra()) item.reason = CheckContent(file.get(), item.record);
       },
       [&](VerifyItem& item) {
         ++report.checked;
         if (!item.reason.empty()) {
-          const std::string_view name = h4r::ObjectNameOf(item.record->name);
+          const std::string_view name = h4r::ObjectNameOf(item.record.name);
           report.bad.push_back({std::string(h4r::ObjectTypeOf(name)), std::string(name), item.reason});
           report.Fail(std::string(name) + ": " + item.reason, path, std::string(name));
         }
@@ -253,8 +318,10 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
         return true;
       });
   try {
-    for (size_t i = 0; i < all.size(); ++i) pool.Submit({&all[i], layout[i]});
+    CheckSink check(pool, faults);
+    const h4r::IndexRead again = h4r::ReadIndex(file.get(), path, check, quiet);
     pool.Finish();
+    SameFile(again, index, path, report);
   } catch (...) {
     progress.Finish();
     throw;
@@ -356,37 +423,44 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
     }
     // Rows sharing payload bytes are refused as verify finds them: one bomb
     // member behind many rows would be unpacked again for each.
-    std::vector<size_t> with_payload;
+    std::vector<Span> spans;
     for (size_t i = 0; i < index->all.size(); ++i)
-      if (!index->all[i].IsExtra() && index->all[i].stored > 0) with_payload.push_back(i);
-    const auto overlaps = Overlaps(index->all, std::move(with_payload));
+      if (!index->all.IsExtra(i)) spans.push_back({index->all.Offset(i), index->all.Stored(i), uint32_t(i)});
+    const auto overlaps = Overlaps(std::move(spans));
     if (!overlaps.empty()) {
       const auto [row, other] = overlaps.front();
-      const std::string name(h4r::ObjectNameOf(index->all[row].name));
+      const std::string name(h4r::ObjectNameOf(index->all.Name(row)));
       report.Stop(*p + ": damaged archive: the data of " + name + " overlaps that of " +
-                      std::string(h4r::ObjectNameOf(index->all[other].name)),
+                      std::string(h4r::ObjectNameOf(index->all.Name(other))),
                   *p, name);
       return report;
     }
   }
-  // The old rows of each name, in index order; the k-th new row of a name
-  // pairs with the k-th old one.
-  std::map<std::pair<std::string, std::string>, std::vector<size_t>> old_rows;
-  for (size_t i = 0; i < old_index.all.size(); ++i) old_rows[KeyOf(old_index.all[i])].push_back(i);
-  std::map<std::pair<std::string, std::string>, size_t> seen;
-  std::vector<bool> paired(old_index.all.size(), false);
+  // The old rows by name (the object type is the name's start), index order
+  // kept within a name: the k-th new row of a name pairs with the k-th old
+  // one. Row numbers only, no copy of the names.
+  const h4r::RecordTable& olds = old_index.all;
+  const auto name_of = [&](uint32_t i) { return h4r::ObjectNameOf(olds.Name(i)); };
+  std::vector<uint32_t> by_name(olds.size());
+  for (uint32_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+  std::stable_sort(by_name.begin(), by_name.end(), [&](uint32_t a, uint32_t b) { return name_of(a) < name_of(b); });
+  std::vector<uint32_t> taken(olds.size(), 0);  // at a name's first place: how many new rows paired with it
+  std::vector<bool> paired(olds.size(), false);
   try {
-    for (const h4r::Record& r : new_index.all) {
+    for (size_t n = 0; n < new_index.all.size(); ++n) {
+      const h4r::Record r = new_index.all.At(n);
       auto key = KeyOf(r);
-      const size_t k = seen[key]++;
-      const auto it = old_rows.find(key);
-      if (it == old_rows.end() || k >= it->second.size()) {
+      const auto first = std::lower_bound(by_name.begin(), by_name.end(), key.second,
+                                          [&](uint32_t i, const std::string& name) { return name_of(i) < name; });
+      const size_t at = size_t(first - by_name.begin());
+      const size_t k = at < by_name.size() ? taken[at]++ : 0;
+      if (at + k >= by_name.size() || name_of(by_name[at + k]) != key.second) {
         report.changes.push_back({'A', key.first, key.second});
         continue;
       }
-      const size_t o = it->second[k];
+      const uint32_t o = by_name[at + k];
       paired[o] = true;
-      if (!SameEntry(old_file.get(), old_index.all[o], old_path, new_file.get(), r, new_path))
+      if (!SameEntry(old_file.get(), olds.At(o), old_path, new_file.get(), r, new_path))
         report.changes.push_back({'M', key.first, key.second});
     }
   } catch (const Unreadable& e) {
@@ -394,9 +468,9 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
     report.Stop(e.what());
     return report;
   }
-  for (size_t i = 0; i < old_index.all.size(); ++i) {
+  for (size_t i = 0; i < olds.size(); ++i) {
     if (paired[i]) continue;
-    auto key = KeyOf(old_index.all[i]);
+    auto key = KeyOf(olds.At(i));
     report.changes.push_back({'D', key.first, key.second});
   }
   return report;

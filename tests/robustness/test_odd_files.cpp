@@ -321,11 +321,16 @@ RunResult PeakOf(const std::vector<std::string>& argv) {
   std::vector<std::string> all = {"python3", "-c",
                                   "import resource, subprocess, sys\n"
                                   "r = subprocess.run(sys.argv[1:])\n"
+                                  "sys.stdout.flush()\n"
                                   "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n"
                                   "sys.exit(r.returncode)"};
   all.insert(all.end(), argv.begin(), argv.end());
   RunResult r = RunProgram(all);
-  r.peak_rss_kib = std::atol(r.out.c_str());
+  // The figure is the last line of standard output, after the command's own.
+  const size_t last = r.out.rfind('\n', r.out.size() >= 2 ? r.out.size() - 2 : 0);
+  const size_t at = last == std::string::npos ? 0 : last + 1;
+  r.peak_rss_kib = std::atol(r.out.c_str() + at);
+  r.out.resize(at);
   return r;
 }
 }  // namespace
@@ -417,4 +422,37 @@ TEST(GameNames, ReadInTheWorkspacesCodePageAndWrittenBack) {
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_NE(r.err.find("has no place in code page 1252; nothing was written."), std::string::npos) << r.err;
   EXPECT_FALSE(Exists(d / "l.set"));
+}
+
+// A huge index (64 MiB of zeros: 2.6 million records): verify reads it in
+// passes with flat memory, diff and update keep the records compactly.
+TEST(HugeIndexes, VerifyIsFlatAndDiffAndUpdateStayCompact) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory inflates the figures";
+#endif
+  TempDir d;
+  const std::string archive = d / "zeros.h4r";
+  // Header, the index right behind it with a count of 2^31 - 1, then zeros (sparse).
+  ASSERT_EQ(Shell("python3 -c \"import struct, sys; f = open(sys.argv[1], 'wb'); "
+                  "f.write(b'H4R\\x05' + struct.pack('<II', 8, 0x7fffffff)); f.truncate(64 << 20)\" '" +
+                  archive + "'")
+                .status,
+            0);
+  WriteAll(d / "table.new", "x");
+  const struct {
+    std::vector<std::string> args;
+    long most_kib;
+  } runs[] = {
+      {{"verify", archive}, 32 * 1024},
+      {{"diff", archive, archive}, 2 * 2 * 64 * 1024 + 16 * 1024},  // two indexes, at most twice their bytes
+      {{"update", archive, d / "table.new"}, 2 * 64 * 1024 + 16 * 1024},
+  };
+  for (const auto& run : runs) {
+    std::vector<std::string> argv = {Cli()};
+    argv.insert(argv.end(), run.args.begin(), run.args.end());
+    const RunResult r = PeakOf(argv);
+    EXPECT_EQ(r.status, 2) << run.args[0];  // the file ends inside a record
+    EXPECT_NE(r.err.find("damaged archive: the file ends inside record"), std::string::npos) << r.err;
+    EXPECT_LT(r.peak_rss_kib, run.most_kib) << run.args[0];
+  }
 }

@@ -23,11 +23,13 @@ namespace {
 
 constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;
 
-// One row of the new index and where its payload comes from.
+// One row of the new index: an old record (by its place in the old index) or
+// a new member's, and where its payload comes from. Small, so a huge index
+// costs little beyond its compact table.
 struct Slot {
-  h4r::Record record;
-  bool from_members = false;  // the new members' work file, else the old archive
-  uint64_t from = 0;          // offset of the payload there
+  uint32_t old_row = 0;
+  int32_t added = -1;  // a new member's record (in `added`), else the old row's
+  uint64_t from = 0;   // offset of the payload: in the members' work file for a new one, else the old archive
 };
 
 }  // namespace
@@ -63,15 +65,29 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     return r;
   }
 
+  const h4r::RecordTable& old_rows = index.all;
+  std::vector<h4r::Record> added;  // the new members' records
   std::vector<Slot> slots;
-  slots.reserve(index.all.size() + files.size());
-  for (const h4r::Record& rec : index.all) slots.push_back({rec, false, rec.offset});
+  slots.reserve(old_rows.size() + files.size());
+  for (size_t i = 0; i < old_rows.size(); ++i) slots.push_back({uint32_t(i), -1, old_rows.Offset(i)});
+  const auto name_of = [&](const Slot& s) {
+    return s.added >= 0 ? std::string_view(added[size_t(s.added)].name) : old_rows.Name(s.old_row);
+  };
+  const auto is_extra = [&](const Slot& s) {
+    return s.added >= 0 ? added[size_t(s.added)].IsExtra() : old_rows.IsExtra(s.old_row);
+  };
+  const auto stored_of = [&](const Slot& s) {
+    return s.added >= 0 ? added[size_t(s.added)].stored : old_rows.Stored(s.old_row);
+  };
+  const auto size_of = [&](const Slot& s) {
+    return s.added >= 0 ? added[size_t(s.added)].Size() : old_rows.Size(s.old_row);
+  };
 
   // Removals: every row of each name (given as text, read in the names' code page).
   for (const std::string& name : remove) {
     const size_t before = slots.size();
     const std::optional<std::string> game_name = GameName(name, page);
-    if (game_name) std::erase_if(slots, [&](const Slot& s) { return h4r::ObjectNameOf(s.record.name) == *game_name; });
+    if (game_name) std::erase_if(slots, [&](const Slot& s) { return h4r::ObjectNameOf(name_of(s)) == *game_name; });
     if (slots.size() == before) r.Fail(path + ": no entry named " + name + " to remove", path, name);
     r.removed += int(before - slots.size());
   }
@@ -87,17 +103,17 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     const auto type = GameName(f.object_type, page), name = GameName(f.object_name, page);
     keys.push_back(type && name ? std::optional(std::pair(*type, *name)) : std::nullopt);
   }
-  const auto same_entry = [](const h4r::Record& rec, const std::optional<std::pair<std::string, std::string>>& key) {
-    const std::string_view name = h4r::ObjectNameOf(rec.name);
-    return !rec.IsExtra() && key && key->second == name && h4r::ObjectTypeOf(name) == key->first;
+  const auto same_entry = [&](const Slot& s, const std::optional<std::pair<std::string, std::string>>& key) {
+    const std::string_view name = h4r::ObjectNameOf(name_of(s));
+    return !is_extra(s) && key && key->second == name && h4r::ObjectTypeOf(name) == key->first;
   };
-  const auto replaced_by_a_file = [&](const h4r::Record& rec) {
-    return std::any_of(keys.begin(), keys.end(), [&](const auto& key) { return same_entry(rec, key); });
+  const auto replaced_by_a_file = [&](const Slot& s) {
+    return std::any_of(keys.begin(), keys.end(), [&](const auto& key) { return same_entry(s, key); });
   };
   uint64_t known = h4r::kHeaderSize + h4r::kCountSize;
   for (const Slot& s : slots) {
-    known += s.record.Size();
-    if (!s.record.IsExtra() && !replaced_by_a_file(s.record)) known += s.record.stored;
+    known += size_of(s);
+    if (!is_extra(s) && !replaced_by_a_file(s)) known += stored_of(s);
   }
   for (const PackRow& f : files) {
     const h4r::EntryKind& kind = h4r::KindOf(f.object_type);
@@ -135,20 +151,21 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     }
     if (!e.warning.empty()) r.Warn(e.warning, SourceFileOf(row), row.object_name);
     bool replaced = false;
+    const int32_t member = int32_t(added.size());
     for (Slot& s : slots) {
-      if (!same_entry(s.record, keys[i])) continue;
-      s.record = e.record;
-      s.from_members = true;
+      if (!same_entry(s, keys[i])) continue;
+      s.added = member;
       s.from = uint64_t(at);
       replaced = true;
       ++r.replaced;
     }
     if (!replaced) {
       // After the last data row: extra objects stay at the end.
-      auto last_data = std::find_if(slots.rbegin(), slots.rend(), [](const Slot& s) { return !s.record.IsExtra(); });
-      slots.insert(last_data.base(), Slot{e.record, true, uint64_t(at)});
+      auto last_data = std::find_if(slots.rbegin(), slots.rend(), [&](const Slot& s) { return !is_extra(s); });
+      slots.insert(last_data.base(), Slot{0, member, uint64_t(at)});
       ++r.added;
     }
+    added.push_back(std::move(e.record));
   }
   progress.Finish();
   if (std::fflush(members.file()) != 0) {
@@ -157,33 +174,46 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
   }
 
   // The rule pack keeps: an archive's first entry has an object type.
-  if (!slots.empty() && h4r::ObjectTypeOf(h4r::ObjectNameOf(slots.front().record.name)).empty()) {
+  if (!slots.empty() && h4r::ObjectTypeOf(h4r::ObjectNameOf(name_of(slots.front()))).empty()) {
     r.Stop(path + ": the first entry would have no object type" + nothing, path);
     return r;
   }
 
   // The new layout: header, index, payloads in index order.
   uint64_t index_size = h4r::kCountSize;
-  for (const Slot& s : slots) index_size += s.record.Size();
-  uint64_t cursor = h4r::kHeaderSize + index_size;
-  for (Slot& s : slots) {
-    if (s.record.IsExtra()) continue;
-    s.record.offset = uint32_t(cursor);
-    cursor += s.record.stored;
+  for (const Slot& s : slots) index_size += size_of(s);
+  const uint64_t first_payload = h4r::kHeaderSize + index_size;
+  uint64_t cursor = first_payload;
+  for (const Slot& s : slots) {
+    if (is_extra(s)) continue;
+    cursor += stored_of(s);
     if (cursor > kMaxArchive) {
       r.Stop(too_big, path);
       return r;
     }
   }
+  // The index, record by record (in blocks, never whole in memory), then the payloads.
   std::string head = h4r::EncodeHeader(h4r::kHeaderSize);
   AppendLE32(head, uint32_t(slots.size()));
-  for (const Slot& s : slots) h4r::EncodeRecord(s.record, head);
-  bool ok = std::fwrite(head.data(), 1, head.size(), out.file()) == head.size();
+  bool ok = true;
+  cursor = first_payload;
+  for (const Slot& s : slots) {
+    h4r::Record rec = s.added >= 0 ? added[size_t(s.added)] : old_rows.At(s.old_row);
+    if (!rec.IsExtra()) {
+      rec.offset = uint32_t(cursor);
+      cursor += rec.stored;
+    }
+    h4r::EncodeRecord(rec, head);
+    if (head.size() >= (1u << 20)) {
+      ok = ok && std::fwrite(head.data(), 1, head.size(), out.file()) == head.size();
+      head.clear();
+    }
+  }
+  ok = ok && std::fwrite(head.data(), 1, head.size(), out.file()) == head.size();
   for (const Slot& s : slots) {
     if (!ok) break;
-    if (s.record.IsExtra() || s.record.stored == 0) continue;
-    ok = CopyRange(s.from_members ? members.file() : old_file.get(), s.from, s.record.stored, out.file()) ==
-         CopyEnd::kDone;
+    if (is_extra(s) || stored_of(s) == 0) continue;
+    ok = CopyRange(s.added >= 0 ? members.file() : old_file.get(), s.from, stored_of(s), out.file()) == CopyEnd::kDone;
   }
   if (!ok) {
     r.Stop("Cannot write " + path + " (disk full?)" + nothing, path);
