@@ -125,11 +125,6 @@ class PayloadStream {
   bool done_ = false;
 };
 
-std::string BeyondTheEnd(const h4r::Record& r, uint64_t file_size) {
-  return "its data (offset " + std::to_string(r.offset) + ", " + std::to_string(r.stored) +
-         " bytes) lies beyond the end of the archive (" + std::to_string(file_size) + " bytes)";
-}
-
 // The content checks of one data entry that lies inside the file; "" when it holds.
 std::string CheckContent(std::FILE* archive, const h4r::Record& r) {
   const h4r::EntryKind& kind = h4r::KindOf(h4r::ObjectTypeOf(h4r::ObjectNameOf(r.name)));
@@ -167,10 +162,15 @@ std::string CheckContent(std::FILE* archive, const h4r::Record& r) {
   return {};
 }
 
-// A payload's place, for the layout checks: `row` is its record's place in the index.
+// A payload's place, for the layout checks: `row` is its record's place in
+// the index; `fault` what is wrong with the place, and for an overlap, the
+// row whose payload it overlaps.
+enum class PlaceFault : uint8_t { kNone, kBeyondTheEnd, kOverTheIndex, kInTheHeader, kOverlap };
 struct Span {
   uint32_t offset, stored;
   uint32_t row;
+  PlaceFault fault = PlaceFault::kNone;
+  uint32_t other = 0;
 };
 
 // The spans that start inside an earlier one's (by offset), each with the
@@ -220,20 +220,43 @@ class NameSink final : public h4r::RecordSink {
   std::map<uint32_t, std::string>& names_;
 };
 
-// The last pass: each record to the pool, with its layout fault.
+// The last pass: each record to the pool, with its layout fault in words.
 class CheckSink final : public h4r::RecordSink {
  public:
-  CheckSink(OrderedPool<VerifyItem>& pool, const std::vector<std::pair<uint32_t, std::string>>& faults)
-      : pool_(pool), faults_(faults) {}
+  CheckSink(OrderedPool<VerifyItem>& pool, const std::vector<Span>& spans, const h4r::IndexRead& index,
+            const std::map<uint32_t, std::string>& owners)
+      : pool_(pool), spans_(spans), index_(index), owners_(owners) {}
   void AddRecord(const h4r::Record& r, uint64_t k) override {
     std::string reason;
-    if (next_ < faults_.size() && faults_[next_].first == uint32_t(k - 1)) reason = faults_[next_++].second;
+    while (next_ < spans_.size() && spans_[next_].row < uint32_t(k - 1)) ++next_;
+    if (next_ < spans_.size() && spans_[next_].row == uint32_t(k - 1)) reason = Reason(spans_[next_]);
     pool_.Submit({r, std::move(reason)});
   }
 
  private:
+  std::string Reason(const Span& s) const {
+    const std::string place =
+        "its data (offset " + std::to_string(s.offset) + ", " + std::to_string(s.stored) + " bytes)";
+    switch (s.fault) {
+      case PlaceFault::kNone: return {};
+      case PlaceFault::kBeyondTheEnd:
+        return place + " lies beyond the end of the archive (" + std::to_string(index_.identity.size) + " bytes)";
+      case PlaceFault::kOverTheIndex:
+        return place + " overlaps the index (" + std::to_string(index_.index_at) + " to " +
+               std::to_string(index_.index_end) + ")";
+      case PlaceFault::kInTheHeader: return "its data (offset " + std::to_string(s.offset) + ") lies inside the header";
+      case PlaceFault::kOverlap: {
+        const auto owner = owners_.find(s.other);
+        return "its data overlaps that of " +
+               std::string(h4r::ObjectNameOf(owner == owners_.end() ? std::string_view() : owner->second));
+      }
+    }
+    return {};
+  }
   OrderedPool<VerifyItem>& pool_;
-  const std::vector<std::pair<uint32_t, std::string>>& faults_;
+  const std::vector<Span>& spans_;
+  const h4r::IndexRead& index_;
+  const std::map<uint32_t, std::string>& owners_;
   size_t next_ = 0;
 };
 
@@ -273,33 +296,29 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
     report.Stop(fault, path, "index");
     return report;
   }
-  std::map<uint32_t, std::string> layout;  // row -> fault
-  for (const Span& r : places.spans) {
-    const std::string place =
-        "its data (offset " + std::to_string(r.offset) + ", " + std::to_string(r.stored) + " bytes)";
+  std::vector<Span>& spans = places.spans;  // in index order
+  for (Span& r : spans) {
     if (uint64_t(r.offset) + r.stored > file_size)
-      layout[r.row] = place + " lies beyond the end of the archive (" + std::to_string(file_size) + " bytes)";
+      r.fault = PlaceFault::kBeyondTheEnd;
     else if (r.stored > 0 && r.offset < index.index_end && uint64_t(r.offset) + r.stored > index.index_at)
-      // The index may stand before the payloads (as we write it) or after them.
-      layout[r.row] = place + " overlaps the index (" + std::to_string(index.index_at) + " to " +
-                      std::to_string(index.index_end) + ")";
+      r.fault = PlaceFault::kOverTheIndex;  // the index may stand before the payloads (as we write it) or after them
     else if (r.stored > 0 && r.offset < h4r::kHeaderSize)
-      layout[r.row] = "its data (offset " + std::to_string(r.offset) + ") lies inside the header";
+      r.fault = PlaceFault::kInTheHeader;
   }
-  std::vector<std::pair<uint32_t, uint32_t>> overlaps = Overlaps(std::move(places.spans));
-  places.spans.clear();
-  places.spans.shrink_to_fit();
-  std::erase_if(overlaps, [&](const auto& o) { return layout.count(o.first) != 0; });
-  if (!overlaps.empty()) {
-    std::map<uint32_t, std::string> owners;
-    for (const auto& o : overlaps) owners[o.second];
+  std::map<uint32_t, std::string> owners;  // rows another row's payload overlaps -> their stored names
+  for (const auto& [row, other] : Overlaps(spans)) {
+    Span& s = *std::lower_bound(spans.begin(), spans.end(), row, [](const Span& a, uint32_t r) { return a.row < r; });
+    if (s.fault != PlaceFault::kNone) continue;
+    s.fault = PlaceFault::kOverlap;
+    s.other = other;
+    owners[other];
+  }
+  if (!owners.empty()) {
     NameSink names(owners);
     if (!SameFile(h4r::ReadIndex(file.get(), path, names, quiet), index, path, report)) return report;
-    for (const auto& [row, other] : overlaps)
-      layout[row] = "its data overlaps that of " + std::string(h4r::ObjectNameOf(owners[other]));
   }
-  const std::vector<std::pair<uint32_t, std::string>> faults(layout.begin(), layout.end());
-  layout.clear();
+  std::erase_if(spans, [](const Span& s) { return s.fault == PlaceFault::kNone; });
+  spans.shrink_to_fit();
 
   progress.Start(int64_t(index.records));
   OrderedPool<VerifyItem> pool(
@@ -318,7 +337,7 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
         return true;
       });
   try {
-    CheckSink check(pool, faults);
+    CheckSink check(pool, spans, index, owners);
     const h4r::IndexRead again = h4r::ReadIndex(file.get(), path, check, quiet);
     pool.Finish();
     SameFile(again, index, path, report);
