@@ -49,8 +49,8 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     r.Stop("Cannot create file " + path + kReadOnlyNote + nothing, path);
     return r;
   }
-  // Held from reading the index to the rename: a second update waits for none
-  // of this run's work and cannot lose it.
+  // Held from reading the index to the rename: a second update refuses
+  // instead of writing over this one's change.
   if (!TryLockForUpdate(old_file.get())) {
     r.Stop(path + " is being updated by another program" + nothing, path);
     return r;
