@@ -384,11 +384,13 @@ bool SameContent(std::FILE* a_file, const h4r::Record& a, const std::string& a_p
                  const h4r::Record& r, const std::string& path) {
     if (at < len || end) return;
     const int64_t n = s.Read(buf, kBlock);
-    const std::string what = "Cannot read " + std::string(h4r::ObjectNameOf(r.name)) + " in " + path + ": ";
-    if (n < 0) throw Unreadable(what + s.reason);
+    const auto fault = [&](const std::string& why) {
+      return Unreadable("Cannot read " + std::string(h4r::ObjectNameOf(r.name)) + " in " + path + ": " + why);
+    };
+    if (n < 0) throw fault(s.reason);
     total += uint64_t(n);
     if (total > r.unpacked)
-      throw Unreadable(what + "it unpacks to more than the " + std::to_string(r.unpacked) + " bytes the index says");
+      throw fault("it unpacks to more than the " + std::to_string(r.unpacked) + " bytes the index says");
     at = 0;
     len = size_t(n);
     end = n == 0;

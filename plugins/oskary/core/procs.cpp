@@ -372,11 +372,11 @@ LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optio
       const std::string place = "line " + std::to_string(LineOf(csv, bad));
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
-      r.Stop(name + ": " + place +
-                 (c == 0 ? std::string(": the text is not UTF-8")
-                         : ": the character " + std::string(code) + " has no place in code page " +
-                               (*page == CodePage::Windows1251 ? "1251" : "1252")),
-             name, place);
+      r.Stop(
+          name + ": " + place +
+              (c == 0 ? std::string(": the text is not UTF-8")
+                      : ": the character " + std::string(code) + " has no place in code page " + CodePageNumber(*page)),
+          name, place);
       return r;
     }
     csv = converted;
