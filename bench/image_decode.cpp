@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "plugins/pellum/core/fast.h"
+#include "image/decode.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
   uint64_t pixels = 0;
   size_t frames = 0;
   for (int run = 0; run < 5; ++run) {
-    vantrel::pellum::DecoderState state;
+    vantrel::image::DecoderState state;
     vantrel::NullProgress progress;
     const auto start = std::chrono::steady_clock::now();
-    const auto r = vantrel::pellum::DecodeFrames(bytes, vantrel::pellum::ImageKind::Creature, state, progress);
+    const auto r = vantrel::image::DecodeFrames(bytes, vantrel::image::ImageKind::Creature, state, progress);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!r.Succeeded()) {
       std::fprintf(stderr, "decode failed: %s\n", r.Reason().c_str());

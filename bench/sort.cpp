@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "explorer/core/procs.h"
-#include "explorer/ui/EntryModel.h"
+#include "explorer/core/listing.h"
+#include "explorer/ui/entry_model.h"
 #include "platform/memory.h"
 
 int main(int argc, char** argv) {

@@ -28,11 +28,6 @@ void PrintMessages(const Result& result) {
     std::fprintf(stderr, "... and %llu more\n", static_cast<unsigned long long>(result.not_kept()));
 }
 
-int Usage(const char* verb_usage) {
-  std::fprintf(stderr, "usage: %s\n", verb_usage);
-  return 64;
-}
-
 bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, ParsedArgs& out,
                const std::vector<std::string>& flags) {
   bool options_done = false;
@@ -122,78 +117,120 @@ void ReleaseReserveAndThrow() {
   throw std::bad_alloc();
 }
 
+// Every verb: its name, each form it is called in (one a line, after
+// "vantrel-cli "), what it does, and the function that runs it. --help, the
+// usage lines of a refused call and `VERB --help` are all printed from here.
 struct Verb {
   const char* name;
   int (*run)(const Args&);
-  const char* synopsis;
+  const char* forms;
+  const char* description;
 };
 
 const Verb kVerbs[] = {
-    {"gzip", GzipVerb,
-     "gzip SOURCE DEST          pack SOURCE into the gzip file DEST\n"
-     "  gzip --in-place FILE [--workspace DIR]\n"
-     "      pack FILE in place, through DIR/gz.tmp, as the gzip tool does"},
-    {"gunzip", GunzipVerb,
-     "gunzip SOURCE DEST        unpack the gzip file SOURCE into DEST\n"
-     "  gunzip --in-place FILE [--workspace DIR]\n"
-     "      unpack FILE in place, through DIR/gz.tmp, as the gzip tool does"},
-    {"list", ListVerb,
-     "list ARCHIVE [--type TYPE] [--name PATTERN]\n"
-     "      list the archive's entries: offset, stored size, unpacked size, object type,\n"
-     "      object name, developer path, one tab between; the count on stderr; --name keeps\n"
-     "      names holding PATTERN (any case; * and ? as wildcards)"},
+    {"gzip", GzipVerb, "gzip SOURCE DEST\ngzip --in-place FILE [--workspace DIR]",
+     "pack SOURCE into the gzip file DEST; with --in-place, pack FILE in place, through\n"
+     "DIR/gz.tmp, as the gzip tool does"},
+    {"gunzip", GunzipVerb, "gunzip SOURCE DEST\ngunzip --in-place FILE [--workspace DIR]",
+     "unpack the gzip file SOURCE into DEST; with --in-place, unpack FILE in place,\n"
+     "through DIR/gz.tmp, as the gzip tool does"},
+    {"list", ListVerb, "list ARCHIVE [--type TYPE] [--name PATTERN]",
+     "list the archive's entries: offset, stored size, unpacked size, object type,\n"
+     "object name, developer path, one tab between; the count on stderr; --name keeps\n"
+     "names holding PATTERN (any case; * and ? as wildcards)"},
     {"extract", ExtractVerb,
-     "extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [--codepage 1252|1251] [OBJECT_NAME...]\n"
-     "      extract the listed entries (or the named ones) into DIR/extracted/<type>/;\n"
-     "      N threads unpack at once (default: one per core), with the same result; files are\n"
-     "      named by the names' text in the code page (default: the workspace's, else 1252)"},
-    {"verify", VerifyVerb,
-     "verify ARCHIVE [--jobs N]\n"
-     "      check, writing nothing, that the index, payloads, gzip members, sizes and headers\n"
-     "      hold together: TYPE, NAME and the reason for each bad entry, the summary on stderr"},
-    {"diff", DiffVerb,
-     "diff OLD.h4r NEW.h4r\n"
-     "      compare two archives by entry and unpacked content: A (only in NEW), D (only in\n"
-     "      OLD) or M (changed), TYPE and NAME per line"},
-    {"update", UpdateVerb,
-     "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251]\n"
-     "      replace entries by files of the same object type and name (every row of that\n"
-     "      name), add the other files, drop every row named after --remove; the other\n"
-     "      members are copied as they are"},
-    {"pack", PackVerb,
-     "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251]\n"
-     "      build an archive from files (or a preset list); OUTPUT gets the extension .h4r;\n"
-     "      N threads compress at once (default: one per core), with the same bytes"},
-    {"preset", PresetVerb,
-     "preset save LIST.set FILE... [--codepage 1252|1251] | preset show LIST.set\n"
-     "      write a preset list from files, or print a preset list's rows"},
+     "extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [--codepage 1252|1251] [OBJECT_NAME...]",
+     "extract the listed entries (or the named ones) into DIR/extracted/<type>/;\n"
+     "N threads unpack at once (default: one per core), with the same result; files are\n"
+     "named by the names' text in the code page (default: the workspace's, else 1252)"},
+    {"verify", VerifyVerb, "verify ARCHIVE [--jobs N]",
+     "check, writing nothing, that the index, payloads, gzip members, sizes and headers\n"
+     "hold together: TYPE, NAME and the reason for each bad entry, the summary on stderr"},
+    {"diff", DiffVerb, "diff OLD.h4r NEW.h4r",
+     "compare two archives by entry and unpacked content: A (only in NEW), D (only in\n"
+     "OLD) or M (changed), TYPE and NAME per line"},
+    {"update", UpdateVerb, "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251]",
+     "replace entries by files of the same object type and name (every row of that\n"
+     "name), add the other files, drop every row named after --remove; the other\n"
+     "members are copied as they are"},
+    {"pack", PackVerb, "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251]",
+     "build an archive from files (or a preset list); OUTPUT gets the extension .h4r;\n"
+     "N threads compress at once (default: one per core), with the same bytes"},
+    {"preset", PresetVerb, "preset save LIST.set FILE... [--codepage 1252|1251]\npreset show LIST.set",
+     "write a preset list from files, or print a preset list's rows"},
     {"table", TableVerb,
-     "table (resave | csv | html) TABLE OUT | table import CSV TABLE [--codepage 1252|1251]\n"
-     "      load a game table and save it again, or export it as CSV or an HTML table; or\n"
-     "      write a table from CSV in the layout csv writes (as a spreadsheet saves it);\n"
-     "      csv and import with --codepage: the CSV is UTF-8, the game texts in that page"},
-    {"game", GameVerb,
-     "game [--prefix WINEPREFIX]\n"
-     "      print the game's data folder and version, tab-separated, as the registry names\n"
-     "      them (on Linux: a Wine prefix's, by default $WINEPREFIX or ~/.wine; on Windows:\n"
-     "      the machine's, --prefix not taken); exit 1 when the game is not found"},
-    {"image", ImageVerb,
-     "image FILE [--save BASE] [--png BASE] [--sheet OUT.png] [--gif OUT.gif [--delay MS]]\n"
-     "      decode a Creature or Layer file, write BASE_<frame name>.bmp (--save) or .png\n"
-     "      (--png: RGBA, the frame's opacity kept) for each frame and print its type, frame\n"
-     "      count, width and height; --sheet: every frame in one PNG (rows of 16) and\n"
-     "      OUT.json with each frame's name, x, y, width and height; --gif: a looping\n"
-     "      animation, MS per frame (default 100)"},
+     "table (resave | csv | html) TABLE OUT [--codepage 1252|1251 with csv]\n"
+     "table import CSV TABLE [--codepage 1252|1251]",
+     "load a game table and save it again, or export it as CSV or an HTML table; or\n"
+     "write a table from CSV in the layout csv writes (as a spreadsheet saves it);\n"
+     "csv and import with --codepage: the CSV is UTF-8, the game texts in that page"},
+    {"game", GameVerb, "game [--prefix WINEPREFIX]",
+     "print the game's data folder and version, tab-separated, as the registry names\n"
+     "them (on Linux: a Wine prefix's, by default $WINEPREFIX or ~/.wine; on Windows:\n"
+     "the machine's, --prefix not taken); exit 1 when the game is not found"},
+    {"image", ImageVerb, "image FILE (--save BASE | --png BASE | --sheet OUT.png | --gif OUT.gif [--delay MS])...",
+     "decode a Creature or Layer file, write BASE_<frame name>.bmp (--save) or .png\n"
+     "(--png: RGBA, the frame's opacity kept) for each frame and print its type, frame\n"
+     "count, width and height; --sheet: every frame in one PNG (rows of 16) and\n"
+     "OUT.json with each frame's name, x, y, width and height; --gif: a looping\n"
+     "animation, MS per frame (default 100)"},
 };
+
+const Verb* VerbNamed(std::string_view name) {
+  for (const Verb& v : kVerbs)
+    if (name == v.name) return &v;
+  return nullptr;
+}
+
+// Each line of `text` with `lead` before it.
+void PrintLines(std::FILE* to, const char* lead, std::string_view text) {
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    std::fprintf(to, "%s%.*s\n", lead, int(end), text.data());
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+}
+
+// The forms of a verb as usage lines: "usage: vantrel-cli FORM", then "   or: ...".
+void PrintForms(std::FILE* to, const Verb& v) {
+  std::string_view forms = v.forms;
+  const char* lead = "usage: vantrel-cli ";
+  while (!forms.empty()) {
+    const size_t end = std::min(forms.find('\n'), forms.size());
+    std::fprintf(to, "%s%.*s\n", lead, int(end), forms.data());
+    forms.remove_prefix(std::min(end + 1, forms.size()));
+    lead = "   or: vantrel-cli ";
+  }
+}
+
+// `VERB --help`: the verb's forms and what it does, on stdout.
+int VerbHelp(const Verb& v) {
+  PrintForms(stdout, v);
+  std::printf("\n");
+  PrintLines(stdout, "", v.description);
+  return 0;
+}
+
+// Asked for help: --help or -h before any "--".
+bool AsksForHelp(const Args& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
 
 void Help(std::FILE* to) {
   std::fprintf(to,
                "vantrel-cli: command-line tool of the Vantrel modding tool set\n\n"
                "usage: vantrel-cli VERB ARGS... | vantrel-cli --version | vantrel-cli --help\n\nverbs:\n");
-  for (const Verb& v : kVerbs) std::fprintf(to, "  %s\n", v.synopsis);
+  for (const Verb& v : kVerbs) {
+    PrintLines(to, "  ", v.forms);
+    PrintLines(to, "      ", v.description);
+  }
   std::fprintf(to,
-               "\nA verb refuses options it does not know (exit 64); after -- every argument is a\n"
-               "file or name, even one that starts with '-'.\n"
+               "\nA verb refuses options it does not know (exit 64); VERB --help prints its usage.\n"
+               "After -- every argument is a file or name, even one that starts with '-'.\n"
                "list, verify, diff and preset show print one line per entry: a backslash, tab, CR or LF inside a\n"
                "field is written as \\\\, \\t, \\r or \\n.\n"
                "\ngzip and gunzip exit with the codec's result: 0 success, 1 source can't be opened,\n"
@@ -212,6 +249,11 @@ void Help(std::FILE* to) {
 }
 
 }  // namespace
+
+int Usage(std::string_view verb) {
+  if (const Verb* v = VerbNamed(verb)) PrintForms(stderr, *v);
+  return 64;
+}
 
 void WorkingOn(const std::string& path) {
   const size_t n = std::min(path.size(), sizeof g_working_on - 1);
@@ -256,8 +298,10 @@ int main(int argc, char** argv) {
   vantrel::RemoveScratchOnSignals();
   for (const Verb& v : kVerbs) {
     if (std::strcmp(argv[1], v.name) != 0) continue;
+    const Args args(argv + 2, argv + argc);
+    if (AsksForHelp(args)) return VerbHelp(v);
     try {
-      return v.run(Args(argv + 2, argv + argc));
+      return v.run(args);
     } catch (const std::bad_alloc&) {
       // Work files are gone with the unwinding; what was finished stays.
       std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gametext.h"
@@ -27,7 +28,9 @@ class StderrSink final : public MessageSink {
 // grade (ExitStatus: 0 ok or warning, 1 failed, 2 fatal).
 void PrintMessages(const Result& result);
 
-int Usage(const char* verb_usage);  // prints "usage: ..." and returns 64
+// Prints the usage lines of `verb` (its forms in the verb table) on stderr and
+// returns 64, the exit status of a call that is not understood.
+int Usage(std::string_view verb);
 
 // A verb's arguments split into options and operands. `with_value` lists the
 // options that take a value ("--type"). Anything else that starts with '-'

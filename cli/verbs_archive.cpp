@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <set>
 
-#include "explorer/core/decompiler.h"
+#include "explorer/core/extract.h"
 #include "explorer/core/inspect.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/listing.h"
+#include "explorer/core/workspace.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "verbs.h"
@@ -64,9 +65,9 @@ class ExtractRows final : public RowSink {
 }  // namespace
 
 int ListVerb(const Args& in) {
-  const char* usage = "vantrel-cli list ARCHIVE [--type TYPE] [--name PATTERN]";
+  const char* verb = "list";
   ParsedArgs a;
-  if (!ParseArgs(in, {"--type", "--name"}, a) || a.operands.size() != 1) return Usage(usage);
+  if (!ParseArgs(in, {"--type", "--name"}, a) || a.operands.size() != 1) return Usage(verb);
   const std::string& archive = a.operands[0];
   WorkingOn(archive);
   static char buffer[1 << 20];
@@ -81,17 +82,16 @@ int ListVerb(const Args& in) {
 }
 
 int ExtractVerb(const Args& in) {
-  const char* usage =
-      "vantrel-cli extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [--codepage 1252|1251] [OBJECT_NAME...]";
+  const char* verb = "extract";
   ParsedArgs a;
   int jobs = 0;
   if (!ParseArgs(in, {"--type", "--workspace", "--jobs", "--codepage"}, a) || a.operands.empty() ||
       !JobsOption(a, jobs))
-    return Usage(usage);
+    return Usage(verb);
   const std::string archive = a.operands[0];
   const std::string workspace_dir = a.Has("--workspace") ? a.options["--workspace"] : ".";
   CodePage page;
-  if (!NamesCodePage(a, workspace_dir, page)) return Usage(usage);
+  if (!NamesCodePage(a, workspace_dir, page)) return Usage(verb);
   // The names asked for, as the archive holds them.
   std::set<std::string> wanted;
   for (auto it = a.operands.begin() + 1; it != a.operands.end(); ++it) wanted.insert(GameName(*it, page).value_or(*it));
@@ -99,7 +99,7 @@ int ExtractVerb(const Args& in) {
 
   std::error_code ec;
   std::filesystem::create_directories(ToPath(workspace_dir), ec);
-  Variables vars;
+  Session vars;
   NoGame no_game;
   SetUpWorkspace(vars, std::filesystem::absolute(ToPath(workspace_dir), ec), no_game);
 
@@ -141,10 +141,10 @@ int ExtractVerb(const Args& in) {
 }
 
 int VerifyVerb(const Args& in) {
-  const char* usage = "vantrel-cli verify ARCHIVE [--jobs N]";
+  const char* verb = "verify";
   ParsedArgs a;
   int jobs = 0;
-  if (!ParseArgs(in, {"--jobs"}, a) || a.operands.size() != 1 || !JobsOption(a, jobs)) return Usage(usage);
+  if (!ParseArgs(in, {"--jobs"}, a) || a.operands.size() != 1 || !JobsOption(a, jobs)) return Usage(verb);
   const std::string& archive = a.operands[0];
   WorkingOn(archive);
   NullProgress progress;
@@ -160,9 +160,9 @@ int VerifyVerb(const Args& in) {
 }
 
 int DiffVerb(const Args& in) {
-  const char* usage = "vantrel-cli diff OLD.h4r NEW.h4r";
+  const char* verb = "diff";
   ParsedArgs a;
-  if (!ParseArgs(in, {}, a) || a.operands.size() != 2) return Usage(usage);
+  if (!ParseArgs(in, {}, a) || a.operands.size() != 2) return Usage(verb);
   WorkingOn(a.operands[1]);
   const DiffReport r = DiffArchives(a.operands[0], a.operands[1]);
   if (r.Fatal()) {
@@ -181,15 +181,15 @@ int DiffVerb(const Args& in) {
 
 int GameVerb(const Args& in) {
 #ifdef _WIN32
-  const char* usage = "vantrel-cli game";
+  const char* verb = "game";
   ParsedArgs a;
-  if (!ParseArgs(in, {}, a) || !a.operands.empty()) return Usage(usage);
+  if (!ParseArgs(in, {}, a) || !a.operands.empty()) return Usage(verb);
   auto registry = SystemGameRegistry();
   const char* where = "the registry";
 #else
-  const char* usage = "vantrel-cli game [--prefix WINEPREFIX]";
+  const char* verb = "game";
   ParsedArgs a;
-  if (!ParseArgs(in, {"--prefix"}, a) || !a.operands.empty()) return Usage(usage);
+  if (!ParseArgs(in, {"--prefix"}, a) || !a.operands.empty()) return Usage(verb);
   auto registry = std::make_unique<WineGameRegistry>(a.Has("--prefix") ? ToPath(a.options["--prefix"])
                                                                        : WineGameRegistry::DefaultPrefix());
   const char* where = "the Wine prefix's registry";

@@ -3,7 +3,7 @@
 // the gzip tool's in-place procedure.
 #include <cstdio>
 
-#include "gzip/gzip.h"
+#include "gzip/codec.h"
 #include "plugins/tindra/core/inplace.h"
 #include "verbs.h"
 
@@ -13,13 +13,13 @@ namespace {
 // The exit status of an in-place run that touched nothing.
 constexpr int kInPlaceRefused = 3;
 
-int RunCodec(const Args& in, bool pack, const char* usage) {
+int RunCodec(const Args& in, bool pack, const char* verb) {
   ParsedArgs a;
-  if (!ParseArgs(in, {"--workspace"}, a, {"--in-place"})) return Usage(usage);
+  if (!ParseArgs(in, {"--workspace"}, a, {"--in-place"})) return Usage(verb);
   const Args& args = a.operands;
   StderrSink sink;
   if (a.Has("--in-place")) {
-    if (args.size() != 1) return Usage(usage);
+    if (args.size() != 1) return Usage(verb);
     WorkingOn(args[0]);
     std::string workspace = a.Has("--workspace") ? a.options["--workspace"] : ".";
     if (workspace.empty() || workspace.back() != '/') workspace += '/';
@@ -32,7 +32,7 @@ int RunCodec(const Args& in, bool pack, const char* usage) {
       default: return r.codec_result;
     }
   }
-  if (args.size() != 2 || a.Has("--workspace")) return Usage(usage);
+  if (args.size() != 2 || a.Has("--workspace")) return Usage(verb);
   WorkingOn(args[0]);
   TGzip gz(&sink);
   gz.FileSource = args[0];
@@ -43,11 +43,7 @@ int RunCodec(const Args& in, bool pack, const char* usage) {
 }
 }  // namespace
 
-int GzipVerb(const Args& args) {
-  return RunCodec(args, true, "vantrel-cli gzip SOURCE DEST | vantrel-cli gzip --in-place FILE [--workspace DIR]");
-}
-int GunzipVerb(const Args& args) {
-  return RunCodec(args, false, "vantrel-cli gunzip SOURCE DEST | vantrel-cli gunzip --in-place FILE [--workspace DIR]");
-}
+int GzipVerb(const Args& args) { return RunCodec(args, true, "gzip"); }
+int GunzipVerb(const Args& args) { return RunCodec(args, false, "gunzip"); }
 
 }  // namespace vantrel::cli

@@ -3,28 +3,29 @@
 #include <cstdio>
 #include <string_view>
 
-#include "plugins/pellum/core/procs.h"
+#include "image/writers.h"
+#include "plugins/pellum/core/viewer_rules.h"
 #include "text.h"
 #include "verbs.h"
 
 namespace vantrel::cli {
 
-using namespace vantrel::pellum;
+using namespace vantrel::image;
+using vantrel::pellum::FileTypeText;
 
 int ImageVerb(const Args& in) {
-  const char* usage =
-      "vantrel-cli image FILE (--save BASE | --png BASE | --sheet OUT.png | --gif OUT.gif [--delay MS])...";
+  const char* verb = "image";
   ParsedArgs a;
   if (!ParseArgs(in, {"--save", "--png", "--sheet", "--gif", "--delay"}, a) || a.operands.size() != 1 ||
       (!a.Has("--save") && !a.Has("--png") && !a.Has("--sheet") && !a.Has("--gif")))
-    return Usage(usage);
+    return Usage(verb);
   int delay_ms = 100;  // the viewer's speed
   if (a.Has("--delay")) {
     const auto ms = ParseI32(a.options["--delay"]);
     if (!ms || *ms < 10 || *ms > 655350) {
       std::fprintf(stderr, "--delay %s: give the milliseconds a frame shows, 10 to 655350\n",
                    a.options["--delay"].c_str());
-      return Usage(usage);
+      return Usage(verb);
     }
     delay_ms = *ms;
   }

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "plugins/sabrel/core/compiler.h"
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/archive_writer.h"
+#include "plugins/sabrel/core/pack_rows.h"
 #include "plugins/sabrel/core/update.h"
 #include "text.h"
 #include "verbs.h"
@@ -59,15 +59,15 @@ void PrintPresetRows(const PresetGrid& grid) {
 }  // namespace
 
 int PackVerb(const Args& in) {
-  const char* usage = "vantrel-cli pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251]";
+  const char* verb = "pack";
   ParsedArgs a;
   int jobs = 0;
   CodePage page;
   if (!ParseArgs(in, {"--preset", "--jobs", "--codepage"}, a) || a.operands.empty() || !JobsOption(a, jobs) ||
       !NamesCodePage(a, ".", page))
-    return Usage(usage);
+    return Usage(verb);
   const bool from_preset = a.Has("--preset");
-  if (from_preset ? a.operands.size() != 1 : a.operands.size() < 2) return Usage(usage);
+  if (from_preset ? a.operands.size() != 1 : a.operands.size() < 2) return Usage(verb);
   const std::string& output = a.operands[0];
   WorkingOn(output);
   bool unmeasured = false;
@@ -97,7 +97,7 @@ int PackVerb(const Args& in) {
 }
 
 int UpdateVerb(const Args& in) {
-  const char* usage = "vantrel-cli update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251]";
+  const char* verb = "update";
   // Every argument after --remove (up to "--") is a name to remove.
   Args files;
   std::vector<std::string> remove;
@@ -113,17 +113,17 @@ int UpdateVerb(const Args& in) {
     } else if (!operands_only && arg == "--remove") {
       removing = true;
     } else if (!operands_only && arg.size() > 1 && arg[0] == '-') {
-      return Usage(usage);
+      return Usage(verb);
     } else {
       (removing ? remove : files).push_back(arg);
     }
   }
-  if (files.empty() || (files.size() == 1 && remove.empty())) return Usage(usage);
+  if (files.empty() || (files.size() == 1 && remove.empty())) return Usage(verb);
   const std::string archive = files[0];
   WorkingOn(archive);
   bool unmeasured = false;
   CodePage page;
-  if (!NamesCodePage(page_option, ".", page)) return Usage(usage);
+  if (!NamesCodePage(page_option, ".", page)) return Usage(verb);
   const std::vector<PackRow> rows = RowsFromFiles(Args(files.begin() + 1, files.end()), unmeasured);
   NullProgress progress;
   const UpdateResult r = UpdateArchive(archive, rows, remove, progress, page);
@@ -132,11 +132,10 @@ int UpdateVerb(const Args& in) {
 }
 
 int PresetVerb(const Args& in) {
-  const char* usage =
-      "vantrel-cli preset save LIST.set FILE... [--codepage 1252|1251] | vantrel-cli preset show LIST.set";
+  const char* verb = "preset";
   ParsedArgs a;
   CodePage page;
-  if (!ParseArgs(in, {"--codepage"}, a) || !NamesCodePage(a, ".", page)) return Usage(usage);
+  if (!ParseArgs(in, {"--codepage"}, a) || !NamesCodePage(a, ".", page)) return Usage(verb);
   const Args& args = a.operands;
   if (args.size() >= 3 && args[0] == "save") {
     WorkingOn(args[1]);
@@ -180,7 +179,7 @@ int PresetVerb(const Args& in) {
     PrintPresetRows(grid);
     return 0;
   }
-  return Usage(usage);
+  return Usage(verb);
 }
 
 }  // namespace vantrel::cli

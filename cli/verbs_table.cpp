@@ -3,19 +3,17 @@
 #include <cstdio>
 
 #include "platform/files.h"
-#include "plugins/oskary/core/procs.h"
+#include "table/table_file.h"
 #include "verbs.h"
 
 namespace vantrel::cli {
 
-using namespace vantrel::oskary;
+using namespace vantrel::table;
 
 int TableVerb(const Args& in) {
-  const char* usage =
-      "vantrel-cli table (resave | csv | html) TABLE OUT | vantrel-cli table import CSV TABLE"
-      " [--codepage 1252|1251 with csv and import]";
+  const char* verb = "table";
   ParsedArgs a;
-  if (!ParseArgs(in, {"--codepage"}, a)) return Usage(usage);
+  if (!ParseArgs(in, {"--codepage"}, a)) return Usage(verb);
   const Args& args = a.operands;
   // With --codepage the CSV is UTF-8 (as spreadsheets write it) and the game
   // texts are turned from or into that page; without it, bytes as they are.
@@ -24,9 +22,9 @@ int TableVerb(const Args& in) {
     page = ParseCodePage(a.options.at("--codepage"));
     if (!page) {
       std::fprintf(stderr, "vantrel-cli: --codepage must be 1252 or 1251\n");
-      return Usage(usage);
+      return Usage(verb);
     }
-    if (args.empty() || (args[0] != "csv" && args[0] != "import")) return Usage(usage);
+    if (args.empty() || (args[0] != "csv" && args[0] != "import")) return Usage(verb);
   }
   if (args.size() == 3 && args[0] == "import") {
     WorkingOn(args[1]);
@@ -43,7 +41,7 @@ int TableVerb(const Args& in) {
     PrintMessages(saved);
     return saved.Succeeded() ? 0 : 1;
   }
-  if (args.size() != 3 || (args[0] != "resave" && args[0] != "csv" && args[0] != "html")) return Usage(usage);
+  if (args.size() != 3 || (args[0] != "resave" && args[0] != "csv" && args[0] != "html")) return Usage(verb);
   WorkingOn(args[1]);
   TableGrid grid;
   const LoadResult loaded = LoadTable(args[1], grid);

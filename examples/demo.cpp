@@ -11,11 +11,11 @@
 #include <numbers>
 
 #include "binio.h"
-#include "gzip/gzip.h"
+#include "gzip/stream.h"
 #include "platform/files.h"
-#include "plugins/oskary/core/procs.h"
-#include "plugins/sabrel/core/compiler.h"
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/archive_writer.h"
+#include "plugins/sabrel/core/pack_rows.h"
+#include "table/table_file.h"
 
 namespace vantrel::demo {
 
@@ -194,7 +194,7 @@ std::string Banner() {
 }
 
 std::string NamesTable() {
-  oskary::TableGrid g;
+  table::TableGrid g;
   const char* heroes[][3] = {{"Adrienne", "Witch", "Fire and water magic"},
                              {"Bertrand", "Knight", "Leads the southern pikemen"},
                              {"Cassandra", "Priestess", "Heals the wounded"},

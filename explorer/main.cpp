@@ -14,9 +14,10 @@
 #include "buildinfo.h"
 #include "codepage.h"
 #include "dialogs.h"
-#include "explorer/core/procs.h"
-#include "explorer/ui/EntryModel.h"
-#include "explorer/ui/MainForm.h"
+#include "explorer/core/listing.h"
+#include "explorer/core/workspace.h"
+#include "explorer/ui/entry_model.h"
+#include "explorer/ui/main_window.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/registry.h"
@@ -125,9 +126,9 @@ int main(int argc, char** argv) {
       "/";
   if (!std::filesystem::is_directory(vantrel::ToPath(installed), ec)) installed.clear();
 
-  vantrel::Variables vars;
+  vantrel::Session vars;
   auto registry = vantrel::SystemGameRegistry();
-  vantrel::ui::TMainForm form(vars, dialogs, *registry, std::filesystem::absolute(workspace, ec), installed);
+  vantrel::ui::MainWindow form(vars, dialogs, *registry, std::filesystem::absolute(workspace, ec), installed);
   if (list_plugins) {
     // The Plugins menu as it stands, top to bottom; then the archive, when one
     // was given, as it was listed.

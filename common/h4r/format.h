@@ -15,6 +15,10 @@ inline constexpr unsigned char kSignature[4] = {0x48, 0x34, 0x52, 0x05};  // "H4
 inline constexpr uint32_t kIndexPositionAt = 4;
 inline constexpr uint32_t kHeaderSize = 8;  // archives we write put the index right behind it
 
+// Offsets and sizes are u32: no archive passes 4 GiB.
+inline constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;
+inline constexpr const char* kTooLargeText = "larger than an archive can hold (4 GiB)";
+
 // Index: a u32 count (signed: zero or negative means no records), then the
 // records. A record: u32 offset, u32 stored size, u32 unpacked size, u32
 // reserved, u16-counted stored name, u16-counted developer path, u16-counted

@@ -1,49 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The image viewer's rules: the kind of a file from its name, which
-// navigation buttons are enabled, the animation's cycle, BMP files of frames.
-#include "procs.h"
-
+// BMP files of frames: the names of a sequence and the 24-bit writer.
 #include <filesystem>
 #include <set>
 
 #include "binio.h"
+#include "image/writers.h"
 #include "platform/files.h"
 #include "text.h"
 
-namespace vantrel::pellum {
-
-ImageKind ImageKindOf(const std::string& path) {
-  // The name is what follows the last separator (or a drive's colon).
-  const size_t sep = path.find_last_of("/\\:");
-  const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
-  const std::string type = NthField(name, '.', 1);
-  if (type == "layers") return ImageKind::Layer;
-  if (type == "adv_object") return ImageKind::Object;
-  if (type == "actor_sequence") return ImageKind::Creature;
-  return ImageKind::NotSupported;
-}
-
-const char* FileTypeText(ImageKind kind) {
-  switch (kind) {
-    case ImageKind::Layer: return "Layer";
-    case ImageKind::Object: return "Object";
-    case ImageKind::Creature: return "Creature";
-    default: return "Not supported";
-  }
-}
-
-NavButtons UpdateNavButtons(int count, int current) {
-  NavButtons b;
-  b.first = b.last = count > 1;
-  b.prev = count > 1 && current > 1;
-  b.next = count > 1 && current < count;
-  return b;
-}
-
-int NextInCycle(int count, int current) {
-  if (count <= 0) return 0;
-  return current >= count || current < 1 ? 1 : current + 1;
-}
+namespace vantrel::image {
 
 std::string BmpNameFor(const std::string& base, const std::string& frame_name) {
   std::string safe = frame_name;
@@ -121,4 +86,4 @@ BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>&
   return SaveSequence(BmpNamesFor(base, frames), frames, WriteBmp, step);
 }
 
-}  // namespace vantrel::pellum
+}  // namespace vantrel::image

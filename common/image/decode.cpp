@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decoders of the game's Creature and Layer images into named 32-bit frames.
-#include "fast.h"
+#include "image/decode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,10 +12,10 @@
 #endif
 
 #include "binio.h"
-#include "parser.h"
 #include "platform/files.h"
+#include "text.h"
 
-namespace vantrel::pellum {
+namespace vantrel::image {
 
 Frame Frame::Blank(int width, int height, uint32_t fill) {
   Frame f;
@@ -27,6 +27,12 @@ Frame Frame::Blank(int width, int height, uint32_t fill) {
 }
 
 namespace {
+
+// Windows colour value of a palette entry: red | green << 8 | blue << 16.
+uint32_t PaletteColor(const DecoderState& state, int index) {
+  const uint8_t* e = state.palette[index & 0xFF];
+  return uint32_t(e[2]) | (uint32_t(e[1]) << 8) | (uint32_t(e[0]) << 16);
+}
 
 // Storage for the canvases of one decode. On Linux one reserved region (at
 // most the frame data limit) asks for transparent huge pages, so the tens of
@@ -270,4 +276,15 @@ DecodeResult LoadLayerFrames(const std::string& path, DecoderState& st, Progress
   return DecodeFile(path, ImageKind::Layer, st, progress);
 }
 
-}  // namespace vantrel::pellum
+ImageKind ImageKindOf(const std::string& path) {
+  // The name is what follows the last separator (or a drive's colon).
+  const size_t sep = path.find_last_of("/\\:");
+  const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+  const std::string type = NthField(name, '.', 1);
+  if (type == "layers") return ImageKind::Layer;
+  if (type == "adv_object") return ImageKind::Object;
+  if (type == "actor_sequence") return ImageKind::Creature;
+  return ImageKind::NotSupported;
+}
+
+}  // namespace vantrel::image

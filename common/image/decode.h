@@ -10,7 +10,7 @@
 #include "platform/sinks.h"
 #include "result.h"
 
-namespace vantrel::pellum {
+namespace vantrel::image {
 
 // One decoded frame: width x height pixels, 4 bytes each in the order blue,
 // green, red, alpha (a little-endian 0xAARRGGBB word), rows top-down.
@@ -50,12 +50,18 @@ struct DecodeResult : Result {
 DecodeResult LoadCreatureFrames(const std::string& path, DecoderState& state, ProgressSink& progress);
 DecodeResult LoadLayerFrames(const std::string& path, DecoderState& state, ProgressSink& progress);
 
-// The same over bytes in memory (for tests and fuzzing).
+// The kinds of image file, told apart by name.
 enum class ImageKind { Layer = 0, Object = 1, Creature = 2, NotSupported = 99 };
+
+// From the file name's text before its first dot: "layers", "adv_object",
+// "actor_sequence" (exact, case-sensitive), anything else not supported.
+ImageKind ImageKindOf(const std::string& path);
+
+// The same over bytes in memory (for tests and fuzzing).
 DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState& state, ProgressSink& progress);
 
 // Limits that keep a hostile file from asking for unbounded memory.
 inline constexpr uint64_t kMaxFrameDataBytes = 96ull << 20;  // all canvases of one file together
 inline constexpr uint64_t kMaxImageFile = 256ull << 20;
 
-}  // namespace vantrel::pellum
+}  // namespace vantrel::image

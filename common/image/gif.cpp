@@ -9,10 +9,10 @@
 #include <map>
 #include <memory>
 
+#include "image/writers.h"
 #include "platform/files.h"
-#include "procs.h"
 
-namespace vantrel::pellum {
+namespace vantrel::image {
 
 #ifdef VANTREL_NO_IMAGE_CODECS
 // giflib is not built for this target: no GIF output.
@@ -151,4 +151,4 @@ Result WriteGif(const std::string& path, const std::vector<Frame>& frames, int d
   return result;
 }
 
-}  // namespace vantrel::pellum
+}  // namespace vantrel::image

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "image/writers.h"
 #include "platform/files.h"
-#include "procs.h"
 
-namespace vantrel::pellum {
+namespace vantrel::image {
 
 #ifdef VANTREL_NO_IMAGE_CODECS
 // libpng is not built for this target: no PNG output.
@@ -167,4 +167,4 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
   return result;
 }
 
-}  // namespace vantrel::pellum
+}  // namespace vantrel::image

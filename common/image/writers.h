@@ -1,31 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The image viewer's rules: the kind of a file from its name, which
-// navigation buttons are enabled, the animation's cycle, BMP files of frames.
+// Writing decoded frames: BMP and PNG files and their sequences, a sprite
+// sheet, an animated GIF. Each file is written through a scratch file renamed
+// into place.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "fast.h"
+#include "image/decode.h"
 
-namespace vantrel::pellum {
-
-// From the file name's text before its first dot: "layers", "adv_object",
-// "actor_sequence" (exact, case-sensitive), anything else not supported.
-ImageKind ImageKindOf(const std::string& path);
-const char* FileTypeText(ImageKind kind);  // "Layer", "Object", "Creature", "Not supported"
-
-struct NavButtons {
-  bool first = false, prev = false, next = false, last = false;
-  bool operator==(const NavButtons&) const = default;
-};
-
-// The buttons for `count` frames with frame number `current` (1-based) shown.
-NavButtons UpdateNavButtons(int count, int current);
-
-// The frame after `current` in the cycle 1..count (0 when there are none).
-int NextInCycle(int count, int current);
+namespace vantrel::image {
 
 // The BMP file name of a frame: the base as typed, "_", the frame's name, ".bmp";
 // separators, colons and NUL bytes in the frame's name become "_".
@@ -89,4 +74,4 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
 // scratch file renamed into place.
 Result WriteGif(const std::string& path, const std::vector<Frame>& frames, int delay_ms = 100);
 
-}  // namespace vantrel::pellum
+}  // namespace vantrel::image

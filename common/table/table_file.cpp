@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game's table files: loading into a grid, saving back byte for byte,
 // and the grid's HTML and CSV exports.
-#include "procs.h"
+#include "table/table_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "text.h"
 
-namespace vantrel::oskary {
+namespace vantrel::table {
 
 namespace fs = std::filesystem;
 
@@ -493,4 +493,4 @@ Result WriteExport(const std::string& path, const std::string& bytes) {
   return result;
 }
 
-}  // namespace vantrel::oskary
+}  // namespace vantrel::table

@@ -11,7 +11,7 @@
 #include "gametext.h"
 #include "result.h"
 
-namespace vantrel::oskary {
+namespace vantrel::table {
 
 // The editor's grid. Column 0 of a row holds its field count N as decimal
 // text, columns 1..N its fields. Rows are ragged: each keeps only the cells it
@@ -96,4 +96,4 @@ std::string ExportCsvUtf8(const TableGrid& grid, CodePage page);
 // fatal "Cannot Create file <path>" on failure.
 Result WriteExport(const std::string& path, const std::string& bytes);
 
-}  // namespace vantrel::oskary
+}  // namespace vantrel::table

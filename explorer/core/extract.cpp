@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Entry extraction: each listed row becomes an ordinary file under
 // workspace/extracted/<object type>/, in the form its object type calls for.
-#include "decompiler.h"
+#include "extract.h"
 
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
-#include "gzip/gzip.h"
+#include "h4r/payload.h"
+#include "listing.h"
 #include "ordered_pool.h"
 #include "platform/files.h"
-#include "procs.h"
 #include "text.h"
 
 namespace vantrel {
@@ -55,8 +55,6 @@ bool IsSafeComponent(std::string_view name, bool may_be_empty) {
   return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
-constexpr size_t kCopyBlock = 1 << 16;
-
 // The output's folder (made when missing) and name; false with the reason.
 bool Prepare(const ExtractContext& ctx, ExtractItem& item, std::string_view extension, fs::path& folder) {
   const EntryRow& row = item.row;
@@ -87,63 +85,12 @@ bool CheckListed(const ExtractContext& ctx, std::FILE* archive, ExtractItem& ite
   return !item.changed;
 }
 
-// Why a row's payload cannot be read: it lies past the end of the archive.
-std::string BeyondTheEnd(const EntryRow& row) {
-  return "its data (offset " + std::to_string(row.offset) + ", " + std::to_string(row.stored_size) +
-         " bytes) lies beyond the end of the archive";
-}
-
 // The payload of a row must lie inside the archive (as listed, when it was).
 bool InArchive(const ExtractContext& ctx, std::FILE* archive, ExtractItem& item) {
   const std::optional<FileIdentity> id = ctx.listed ? ctx.listed : IdentityOf(archive);
   if (id && uint64_t(item.row.offset) + item.row.stored_size <= id->size) return true;
-  item.error = BeyondTheEnd(item.row);
+  item.error = h4r::BeyondTheEnd(item.row.offset, item.row.stored_size);
   return false;
-}
-
-// Copies the payload range [offset + skip, offset + stored) into `out`.
-bool CopyPayload(std::FILE* archive, ExtractItem& item, uint32_t skip, std::FILE* out) {
-  const EntryRow& row = item.row;
-  const uint64_t start = uint64_t(row.offset) + std::min(skip, row.stored_size);
-  const uint64_t length = row.stored_size - std::min(skip, row.stored_size);
-  switch (CopyRange(archive, start, length, out)) {
-    case CopyEnd::kDone: return true;
-    case CopyEnd::kShortSource: item.error = BeyondTheEnd(row); return false;
-    case CopyEnd::kReadFailed: item.error = "cannot read the archive at offset " + std::to_string(start); return false;
-    case CopyEnd::kWriteFailed: break;
-  }
-  item.error = "cannot write into the folder of the output (disk full?)";
-  return false;
-}
-
-// Unpacks the gzip payload of a row into `out`, dropping its first `skip`
-// unpacked bytes; the codec's failures become the reason.
-bool UnpackPayload(std::FILE* archive, ExtractItem& item, uint64_t skip, std::FILE* out) {
-  const EntryRow& row = item.row;
-  // Read by position: every worker reads through the one open archive.
-  GzFileState* gz = OpenGzReaderAt(archive, row.offset, row.stored_size);
-  if (!gz) throw std::bad_alloc();
-  std::unique_ptr<unsigned char[]> buf(new unsigned char[kCopyBlock]);
-  bool damaged = false, write_failed = false;
-  for (;;) {
-    const int n = ReadGzFile(gz, buf.get(), unsigned(kCopyBlock));
-    if (n < 0) damaged = true;
-    if (n <= 0) break;
-    const uint64_t drop = std::min<uint64_t>(skip, uint64_t(n));
-    skip -= drop;
-    const size_t keep = size_t(n) - size_t(drop);
-    if (keep && std::fwrite(buf.get() + drop, 1, keep, out) != keep) {
-      write_failed = true;
-      break;
-    }
-  }
-  std::string reason;
-  if (CloseGzFile(gz, &reason) != 0 && !write_failed) damaged = true;
-  if (write_failed)
-    item.error = "cannot write the unpacked data (disk full?)";
-  else if (damaged)
-    item.error = "the packed data is damaged" + (reason.empty() ? "" : ": " + reason) + " (gzclose Error.)";
-  return !write_failed && !damaged;
 }
 
 // One routine for every kind: the payload into a scratch file beside the
@@ -161,8 +108,10 @@ void MakeOutput(const ExtractContext& ctx, ExtractItem& item) {
     item.out.reset();
     return;
   }
-  const bool ok = kind.gzipped ? UnpackPayload(archive, item, kind.header_size, item.out->file())
-                               : CopyPayload(archive, item, kind.header_size, item.out->file());
+  // Read by position: every worker reads through the one open archive.
+  h4r::PayloadReader payload(archive, item.row.offset, item.row.stored_size, kind.gzipped);
+  const bool ok = payload.CopyTo(item.out->file(), kind.header_size);
+  if (!ok) item.error = payload.Reason() + (payload.fault() == h4r::PayloadFault::kDamaged ? " (gzclose Error.)" : "");
   // Everything read came from the listed archive, or nothing is kept (and a
   // failure that a change of the archive caused is reported as that change).
   item.made = CheckListed(ctx, archive, item) && ok;

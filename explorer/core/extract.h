@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Variables.h"
 #include "gametext.h"
 #include "h4r/format.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
 #include "result.h"
+#include "session.h"
 
 namespace vantrel {
 

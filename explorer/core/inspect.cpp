@@ -9,8 +9,8 @@
 #include <tuple>
 #include <utility>
 
-#include "gzip/gzip.h"
 #include "h4r/index.h"
+#include "h4r/payload.h"
 #include "ordered_pool.h"
 #include "platform/files.h"
 #include "text.h"
@@ -63,68 +63,6 @@ namespace {
 
 constexpr size_t kBlock = 1 << 16;
 
-// An entry's unpacked bytes as they stream out of the archive: its gzip
-// member inflated, or its stored bytes. Reads by position, so several may
-// share one open archive.
-class PayloadStream {
- public:
-  PayloadStream(std::FILE* archive, const h4r::Record& r)
-      : archive_(archive),
-        gzipped_(h4r::KindOf(h4r::ObjectTypeOf(h4r::ObjectNameOf(r.name))).gzipped),
-        at_(r.offset),
-        left_(r.stored) {
-    if (gzipped_) {
-      gz_ = OpenGzReaderAt(archive, r.offset, r.stored);
-      if (!gz_) throw std::bad_alloc();
-    }
-  }
-  ~PayloadStream() {
-    if (gz_) CloseGzFile(gz_);
-  }
-  PayloadStream(const PayloadStream&) = delete;
-  PayloadStream& operator=(const PayloadStream&) = delete;
-
-  // The next bytes (up to n), 0 at the end, -1 when the data is damaged or
-  // cannot be read (see reason).
-  int64_t Read(unsigned char* to, size_t n) {
-    if (!gzipped_) {
-      const size_t want = size_t(std::min<uint64_t>(n, left_));
-      if (want == 0) return 0;
-      const int64_t got = ReadAt(archive_, at_, to, want);
-      if (got <= 0) {
-        reason = got < 0 ? "a read from the archive failed" : "its data ends before its stored size";
-        return -1;
-      }
-      at_ += uint64_t(got);
-      left_ -= uint64_t(got);
-      return got;
-    }
-    if (!gz_) return done_ ? 0 : -1;
-    const int got = ReadGzFile(gz_, to, unsigned(std::min<size_t>(n, kBlock)));
-    if (got > 0) return got;
-    std::string why;
-    after_members = GzBytesAfterMembers(gz_);
-    const int closed = CloseGzFile(gz_, &why);
-    gz_ = nullptr;
-    if (got < 0 || closed != 0) {
-      reason = "the packed data is damaged" + (why.empty() ? "" : ": " + why);
-      return -1;
-    }
-    done_ = true;
-    return 0;
-  }
-
-  std::string reason;
-  uint64_t after_members = 0;  // bytes that followed the gzip member(s), handed on as they were
-
- private:
-  std::FILE* archive_;
-  bool gzipped_;
-  uint64_t at_, left_;
-  GzFileState* gz_ = nullptr;
-  bool done_ = false;
-};
-
 // The content checks of one data entry that lies inside the file; "" when it holds.
 std::string CheckContent(std::FILE* archive, const h4r::Record& r) {
   const h4r::EntryKind& kind = h4r::KindOf(h4r::ObjectTypeOf(h4r::ObjectNameOf(r.name)));
@@ -134,22 +72,22 @@ std::string CheckContent(std::FILE* archive, const h4r::Record& r) {
   if (!kind.gzipped && r.stored != r.unpacked)
     return "its stored size " + std::to_string(r.stored) + " differs from its unpacked size " +
            std::to_string(r.unpacked) + " (its kind is stored as it is)";
-  PayloadStream in(archive, r);
+  h4r::PayloadReader in(archive, r);
   std::unique_ptr<unsigned char[]> buf(new unsigned char[kBlock]);
   std::string head;  // the first bytes, for the kind's header
   uint64_t total = 0;
   for (;;) {
     const int64_t n = in.Read(buf.get(), kBlock);
-    if (n < 0) return in.reason;
+    if (n < 0) return in.Reason();
     if (n == 0) break;
     if (head.size() < kind.header_size)
       head.append(reinterpret_cast<const char*>(buf.get()),
                   size_t(std::min<int64_t>(n, kind.header_size - head.size())));
     total += uint64_t(n);
   }
-  if (total != r.unpacked && in.after_members)
-    return std::to_string(in.after_members) + " bytes follow the gzip member (it unpacks to " + std::to_string(total) +
-           " bytes, the index says " + std::to_string(r.unpacked) + ")";
+  if (total != r.unpacked && in.after_members())
+    return std::to_string(in.after_members()) + " bytes follow the gzip member (it unpacks to " +
+           std::to_string(total) + " bytes, the index says " + std::to_string(r.unpacked) + ")";
   if (total != r.unpacked)
     return "it unpacks to " + std::to_string(total) + " bytes, the index says " + std::to_string(r.unpacked);
   if (kind.header_size) {
@@ -373,21 +311,21 @@ class Unreadable : public std::runtime_error {
 
 bool SameContent(std::FILE* a_file, const h4r::Record& a, const std::string& a_path, std::FILE* b_file,
                  const h4r::Record& b, const std::string& b_path) {
-  PayloadStream as(a_file, a), bs(b_file, b);
+  h4r::PayloadReader as(a_file, a), bs(b_file, b);
   std::unique_ptr<unsigned char[]> abuf(new unsigned char[kBlock]), bbuf(new unsigned char[kBlock]);
   size_t a_at = 0, a_len = 0, b_at = 0, b_len = 0;
   uint64_t a_total = 0, b_total = 0;
   bool a_end = false, b_end = false;
   // A row that unpacks past its listed size is not read on: it is damaged
   // (or a bomb), whatever the other side holds.
-  auto fill = [](PayloadStream& s, unsigned char* buf, size_t& at, size_t& len, uint64_t& total, bool& end,
+  auto fill = [](h4r::PayloadReader& s, unsigned char* buf, size_t& at, size_t& len, uint64_t& total, bool& end,
                  const h4r::Record& r, const std::string& path) {
     if (at < len || end) return;
     const int64_t n = s.Read(buf, kBlock);
     const auto fault = [&](const std::string& why) {
       return Unreadable("Cannot read " + std::string(h4r::ObjectNameOf(r.name)) + " in " + path + ": " + why);
     };
-    if (n < 0) throw fault(s.reason);
+    if (n < 0) throw fault(s.Reason());
     total += uint64_t(n);
     if (total > r.unpacked)
       throw fault("it unpacks to more than the " + std::to_string(r.unpacked) + " bytes the index says");

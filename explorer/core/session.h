@@ -41,7 +41,7 @@ inline constexpr const char* kColumnHeaders[kEntryColumns] = {
     "Offset",      "Size after compress", "Size before compress",
     "Object type", "Object name",         "Comments  (Developers path)"};
 
-struct Variables {
+struct Session {
   std::string game_data_folder;  // game install folder + "Data/", or the home folder
   std::string game_version;      // FileVersion of heroes4.exe, or "Unknown"
   std::string workspace;         // current directory at start-up + "/"

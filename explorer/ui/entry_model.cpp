@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The entry grid's model: the listed rows in display order, empty rows below
 // them, grey extra-object rows, and header-click sorting that moves rows whole.
-#include "EntryModel.h"
+#include "entry_model.h"
 
 #include <QColor>
 #include <algorithm>

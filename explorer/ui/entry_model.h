@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "explorer/core/Variables.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/listing.h"
+#include "explorer/core/session.h"
 #include "platform/memory.h"
 
 namespace vantrel::ui {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The explorer's main window: the entry grid, the kind filter, the status bar,
 // the File / Action / Plugins / Help menus and the grid's pop-up menu.
-#include "MainForm.h"
+#include "main_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,13 +20,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "EntryModel.h"
 #include "buildinfo.h"
 #include "codepage.h"
 #include "dialogs.h"
-#include "explorer/core/decompiler.h"
+#include "entry_model.h"
+#include "explorer/core/extract.h"
 #include "explorer/core/inspect.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/listing.h"
+#include "explorer/core/workspace.h"
 #include "platform/files.h"
 #include "progress.h"
 #include "text.h"
@@ -57,8 +58,8 @@ const KindFilterItem kKindFilter[kKindFilterItems] = {
     {"Bitmaps", "bitmap_raw"},
 };
 
-TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
-                     const std::filesystem::path& current_dir, const std::string& installed_plugins)
+MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
+                       const std::filesystem::path& current_dir, const std::string& installed_plugins)
     : vars_(vars), dialogs_(dialogs) {
   setObjectName("MainForm");
   setFont(ClassicFont());
@@ -73,29 +74,29 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   file->addAction(exit);
   QMenu* action = menuBar()->addMenu("Action");
   action->setObjectName("Edit1");
-  MainExtrCur = MakeAction(this, "MainExtrCur", "Extract current");
-  MainExtrAll = MakeAction(this, "MainExtrAll", "Extract all");
-  MainExtrSel = MakeAction(this, "MainExtrSel", "Extract selected");
-  MainVerify = MakeAction(this, "MainVerify", "Verify archive");
-  action->addAction(MainExtrCur);
-  action->addAction(MainExtrSel);
-  action->addAction(MainExtrAll);
+  extractCurrentAction_ = MakeAction(this, "MainExtrCur", "Extract current");
+  extractAllAction_ = MakeAction(this, "MainExtrAll", "Extract all");
+  extractSelectedAction_ = MakeAction(this, "MainExtrSel", "Extract selected");
+  verifyAction_ = MakeAction(this, "MainVerify", "Verify archive");
+  action->addAction(extractCurrentAction_);
+  action->addAction(extractSelectedAction_);
+  action->addAction(extractAllAction_);
   action->addSeparator();
-  action->addAction(MainVerify);
-  Plugins1 = menuBar()->addMenu("Plugins");
-  Plugins1->setObjectName("Plugins1");
+  action->addAction(verifyAction_);
+  pluginsMenu_ = menuBar()->addMenu("Plugins");
+  pluginsMenu_->setObjectName("Plugins1");
   QMenu* help = menuBar()->addMenu("Help");
   help->setObjectName("Help1");
   QAction* about = MakeAction(this, "About1", "About");
   help->addAction(about);
-  PopMenu = new QMenu(this);
-  PopMenu->setObjectName("PopMenu");
-  Extractcurrent2 = MakeAction(this, "Extractcurrent2", "Extract current");
-  Extractall1 = MakeAction(this, "Extractall1", "Extract all");
-  Extractselected1 = MakeAction(this, "Extractselected1", "Extract selected");
-  PopMenu->addAction(Extractcurrent2);
-  PopMenu->addAction(Extractselected1);
-  PopMenu->addAction(Extractall1);
+  rowMenu_ = new QMenu(this);
+  rowMenu_->setObjectName("PopMenu");
+  popupExtractCurrent_ = MakeAction(this, "Extractcurrent2", "Extract current");
+  popupExtractAll_ = MakeAction(this, "Extractall1", "Extract all");
+  popupExtractSelected_ = MakeAction(this, "Extractselected1", "Extract selected");
+  rowMenu_->addAction(popupExtractCurrent_);
+  rowMenu_->addAction(popupExtractSelected_);
+  rowMenu_->addAction(popupExtractAll_);
 
   // Top panel with the kind filter.
   auto* central = new QWidget(this);
@@ -105,52 +106,52 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   auto* panel2 = new QWidget(central);
   panel2->setObjectName("Panel2");
   panel2->setFixedHeight(29);
-  FilterBox = new QComboBox(panel2);
-  FilterBox->setObjectName("FilterBox");
-  FilterBox->setGeometry(3, 4, 200, FilterBox->sizeHint().height());
-  FilterBox->setMaxVisibleItems(10);
+  kindFilter_ = new QComboBox(panel2);
+  kindFilter_->setObjectName("FilterBox");
+  kindFilter_->setGeometry(3, 4, 200, kindFilter_->sizeHint().height());
+  kindFilter_->setMaxVisibleItems(10);
   // Styles that open the list around the current item show every item; the
   // plain list pop-up keeps to the maximum.
-  FilterBox->setStyleSheet("QComboBox { combobox-popup: 0; }");
-  for (const KindFilterItem& k : kKindFilter) FilterBox->addItem(k.text);
-  FilterBox->setCurrentIndex(0);
-  FilterBox->setToolTip(QString::fromUtf8("Фильтровать по типу ресурса"));
+  kindFilter_->setStyleSheet("QComboBox { combobox-popup: 0; }");
+  for (const KindFilterItem& k : kKindFilter) kindFilter_->addItem(k.text);
+  kindFilter_->setCurrentIndex(0);
+  kindFilter_->setToolTip(QString::fromUtf8("Фильтровать по типу ресурса"));
   // The search: by object name, among the rows the kind filter listed.
-  SearchBox = new QLineEdit(panel2);
-  SearchBox->setObjectName("SearchBox");
-  SearchBox->setGeometry(210, 4, 240, FilterBox->sizeHint().height());
-  SearchBox->setPlaceholderText("Find by name (* and ? as wildcards)");
-  SearchBox->setClearButtonEnabled(true);
-  SearchBox->setToolTip(
+  searchBox_ = new QLineEdit(panel2);
+  searchBox_->setObjectName("SearchBox");
+  searchBox_->setGeometry(210, 4, 240, kindFilter_->sizeHint().height());
+  searchBox_->setPlaceholderText("Find by name (* and ? as wildcards)");
+  searchBox_->setClearButtonEnabled(true);
+  searchBox_->setToolTip(
       "Shows the entries whose object name holds this text, in any case; * stands for any run of "
       "characters, ? for any one");
   layout->addWidget(panel2);
 
   // The entry grid.
   model_ = new EntryModel(this);
-  AGrid = new QTableView(central);
-  AGrid->setObjectName("AGrid");
-  AGrid->setModel(model_);
-  AGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  AGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  AGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  AGrid->setWordWrap(false);
-  AGrid->verticalHeader()->hide();
-  AGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  AGrid->verticalHeader()->setDefaultSectionSize(18);
-  AGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  AGrid->horizontalHeader()->setHighlightSections(false);
-  AGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  AGrid->horizontalHeader()->setSortIndicatorShown(false);
+  grid_ = new QTableView(central);
+  grid_->setObjectName("AGrid");
+  grid_->setModel(model_);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setWordWrap(false);
+  grid_->verticalHeader()->hide();
+  grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid_->verticalHeader()->setDefaultSectionSize(18);
+  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  grid_->horizontalHeader()->setHighlightSections(false);
+  grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  grid_->horizontalHeader()->setSortIndicatorShown(false);
   const int widths[kEntryColumns] = {70, 100, 110, 70, 210, 178};
-  for (int c = 0; c < kEntryColumns; ++c) AGrid->setColumnWidth(c, widths[c]);
-  AGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-  AGrid->setStyleSheet("QTableView { gridline-color: silver; }");
+  for (int c = 0; c < kEntryColumns; ++c) grid_->setColumnWidth(c, widths[c]);
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  grid_->setStyleSheet("QTableView { gridline-color: silver; }");
   // The grid's hint is kept but not shown: its hints are off.
-  AGrid->setWhatsThis(QString::fromUtf8("Двойной клик распакует ресурс\nА клик на заголовке отсортирует"));
-  AGrid->viewport()->installEventFilter(this);
-  AGrid->horizontalHeader()->viewport()->installEventFilter(this);
-  layout->addWidget(AGrid, 1);
+  grid_->setWhatsThis(QString::fromUtf8("Двойной клик распакует ресурс\nА клик на заголовке отсортирует"));
+  grid_->viewport()->installEventFilter(this);
+  grid_->horizontalHeader()->viewport()->installEventFilter(this);
+  layout->addWidget(grid_, 1);
 
   // Bottom panel: game version, packed entries, progress.
   auto* panel1 = new QFrame(central);
@@ -162,8 +163,8 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   QLabel* label3 = MakeLabel(panel1, "Label3", "Game version:", 4, 4);
   label3->setToolTip(version_hint);
   // Each value starts at its place, or just after its caption where the font is wider.
-  Label4 = MakeLabel(panel1, "Label4", "", std::max(76, label3->geometry().right() + 4), 4, 61);
-  Label4->setToolTip(version_hint);
+  gameVersion_ = MakeLabel(panel1, "Label4", "", std::max(76, label3->geometry().right() + 4), 4, 61);
+  gameVersion_->setToolTip(version_hint);
   auto* bevel = new QFrame(panel1);
   bevel->setObjectName("Bevel1");
   bevel->setFrameShape(QFrame::VLine);
@@ -171,45 +172,45 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   bevel->setGeometry(142, 0, 2, 21);
   QLabel* label1 = MakeLabel(panel1, "Label1", "Packed entries:", 152, 4);
   label1->setToolTip(count_hint);
-  Label2 = MakeLabel(panel1, "Label2", "", std::max(232, label1->geometry().right() + 4), 4, 180);
-  Label2->setToolTip(count_hint);
-  PrBar = new QProgressBar(panel1);
-  PrBar->setObjectName("PrBar");
-  PrBar->setGeometry(420, 4, 346, 13);
-  PrBar->setTextVisible(false);
-  PrBar->hide();
+  entryCount_ = MakeLabel(panel1, "Label2", "", std::max(232, label1->geometry().right() + 4), 4, 180);
+  entryCount_->setToolTip(count_hint);
+  progress_ = new QProgressBar(panel1);
+  progress_->setObjectName("PrBar");
+  progress_->setGeometry(420, 4, 346, 13);
+  progress_->setTextVisible(false);
+  progress_->hide();
   layout->addWidget(panel1);
   setCentralWidget(central);
   central->setFixedSize(772, 506);
   setFixedSize(772, 506 + menuBar()->sizeHint().height());
 
   // Wiring.
-  connect(open, &QAction::triggered, this, &TMainForm::OpenDataClick);
+  connect(open, &QAction::triggered, this, &MainWindow::OpenDataClick);
   connect(exit, &QAction::triggered, this, &QWidget::close);
-  connect(action, &QMenu::aboutToShow, this, &TMainForm::Edit1Click);
-  connect(MainExtrCur, &QAction::triggered, this, &TMainForm::MainExtrCurClick);
-  connect(Extractcurrent2, &QAction::triggered, this, &TMainForm::MainExtrCurClick);
-  connect(MainExtrAll, &QAction::triggered, this, &TMainForm::MainExtrAllClick);
-  connect(Extractall1, &QAction::triggered, this, &TMainForm::MainExtrAllClick);
-  connect(MainExtrSel, &QAction::triggered, this, &TMainForm::MainExtrSelClick);
-  connect(Extractselected1, &QAction::triggered, this, &TMainForm::MainExtrSelClick);
-  connect(MainVerify, &QAction::triggered, this, &TMainForm::MainVerifyClick);
-  connect(SearchBox, &QLineEdit::textChanged, this, &TMainForm::SearchChange);
-  connect(about, &QAction::triggered, this, &TMainForm::About1Click);
-  connect(FilterBox, &QComboBox::activated, this, &TMainForm::FilterBoxChange);  // the user's choices only
-  connect(AGrid, &QAbstractItemView::doubleClicked, this,
+  connect(action, &QMenu::aboutToShow, this, &MainWindow::Edit1Click);
+  connect(extractCurrentAction_, &QAction::triggered, this, &MainWindow::MainExtrCurClick);
+  connect(popupExtractCurrent_, &QAction::triggered, this, &MainWindow::MainExtrCurClick);
+  connect(extractAllAction_, &QAction::triggered, this, &MainWindow::MainExtrAllClick);
+  connect(popupExtractAll_, &QAction::triggered, this, &MainWindow::MainExtrAllClick);
+  connect(extractSelectedAction_, &QAction::triggered, this, &MainWindow::MainExtrSelClick);
+  connect(popupExtractSelected_, &QAction::triggered, this, &MainWindow::MainExtrSelClick);
+  connect(verifyAction_, &QAction::triggered, this, &MainWindow::MainVerifyClick);
+  connect(searchBox_, &QLineEdit::textChanged, this, &MainWindow::SearchChange);
+  connect(about, &QAction::triggered, this, &MainWindow::About1Click);
+  connect(kindFilter_, &QComboBox::activated, this, &MainWindow::FilterBoxChange);  // the user's choices only
+  connect(grid_, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex& i) { AGridDblClickCell(i.row() + 1, i.column()); });
-  connect(AGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { AGridClickCell(0, c); });
-  connect(AGrid, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { PopMenu->popup(AGrid->viewport()->mapToGlobal(p)); });
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { AGridClickCell(0, c); });
+  connect(grid_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { rowMenu_->popup(grid_->viewport()->mapToGlobal(p)); });
 
   // FormCreate: the workspace, then the plug-ins.
   SetUpWorkspace(vars_, current_dir, registry);
   setWindowTitle(FromGame(vars_.window_title));
-  Label4->setText(FromGame(vars_.game_version));
-  QPalette pal = AGrid->palette();
+  gameVersion_->setText(FromGame(vars_.game_version));
+  QPalette pal = grid_->palette();
   pal.setColor(QPalette::Base, QColor(244, 248, 255));
-  AGrid->setPalette(pal);
+  grid_->setPalette(pal);
   const PluginScan scan = ScanPlugins(vars_.workspace, installed_plugins);
   plugin_problems_ = scan.Texts(Grade::kWarning);
   AddPluginItems(scan);
@@ -218,30 +219,30 @@ TMainForm::TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry,
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-TMainForm::~TMainForm() = default;
+MainWindow::~MainWindow() = default;
 
-void TMainForm::AddPluginItems(const PluginScan& scan) {
+void MainWindow::AddPluginItems(const PluginScan& scan) {
   for (const PluginItem& item : scan.items) {
-    auto* a = new QAction(FromGame(item.caption), Plugins1);
+    auto* a = new QAction(FromGame(item.caption), pluginsMenu_);
     a->setData(FromPath(item.path));  // the item's link to its file
     a->setStatusTip(FromPath(item.path));
     connect(a, &QAction::triggered, this, [this, a] { MenuClick(a); });
     // Each new item goes to the top: the menu lists the reverse of the scan order.
-    const auto actions = Plugins1->actions();
-    Plugins1->insertAction(actions.isEmpty() ? nullptr : actions.first(), a);
+    const auto actions = pluginsMenu_->actions();
+    pluginsMenu_->insertAction(actions.isEmpty() ? nullptr : actions.first(), a);
   }
 }
 
-bool TMainForm::ListArchive(const std::string& filter) {
-  Label2->setText("");
-  BarProgress progress(PrBar, this);
+bool MainWindow::ListArchive(const std::string& filter) {
+  entryCount_->setText("");
+  BarProgress progress(progress_, this);
   IndexReport report;
   try {
     EntryList rows;
     report = ReadArchiveIndex(vars_.current_archive_path, filter, rows, progress);
     if (report.opened) model_->SetListing(std::move(rows));
   } catch (const std::bad_alloc&) {
-    PrBar->hide();
+    progress_->hide();
     model_->ClearTexts();
     vars_.current_archive_identity = {};
     dialogs_.ShowError(this, "Out of memory while listing " + FromPath(vars_.current_archive_path) +
@@ -264,14 +265,14 @@ bool TMainForm::ListArchive(const std::string& filter) {
   return true;
 }
 
-void TMainForm::OpenArchive(const QString& path) {
+void MainWindow::OpenArchive(const QString& path) {
   model_->ClearTexts();
-  FilterBox->setCurrentIndex(0);  // no FilterBoxChange: only the user's choice runs it
+  kindFilter_->setCurrentIndex(0);  // no FilterBoxChange: only the user's choice runs it
   vars_.current_archive_path = ToPathText(path);
   if (ListArchive("")) setWindowTitle(FromGame(vars_.window_title) + " - " + QFileInfo(path).fileName());
 }
 
-void TMainForm::OpenDataClick() {
+void MainWindow::OpenDataClick() {
   FileDialogSpec spec;
   spec.title = "Select Heroes IV data file";
   spec.filter = "Heroes IV data files|*.h4r|All files|*.*";
@@ -282,9 +283,9 @@ void TMainForm::OpenDataClick() {
   OpenArchive(choice->file());
 }
 
-void TMainForm::FilterBoxChange(int index) {
+void MainWindow::FilterBoxChange(int index) {
   if (vars_.current_archive_path.empty()) {
-    FilterBox->setCurrentIndex(0);
+    kindFilter_->setCurrentIndex(0);
     return;
   }
   model_->ClearTexts();
@@ -292,31 +293,31 @@ void TMainForm::FilterBoxChange(int index) {
   ListArchive(kKindFilter[i].object_type);
 }
 
-void TMainForm::EnableExtraction(QAction* current, QAction* all) {
+void MainWindow::EnableExtraction(QAction* current, QAction* all) {
   // Available when the first listed row has an unpacked size (column 2 of row 1).
   const bool on = model_->ShownCount() > 0;
   current->setEnabled(on);
   all->setEnabled(on);
-  const bool selected = on && AGrid->selectionModel()->hasSelection();
-  MainExtrSel->setEnabled(selected);
-  Extractselected1->setEnabled(selected);
-  MainVerify->setEnabled(!vars_.current_archive_path.empty());
+  const bool selected = on && grid_->selectionModel()->hasSelection();
+  extractSelectedAction_->setEnabled(selected);
+  popupExtractSelected_->setEnabled(selected);
+  verifyAction_->setEnabled(!vars_.current_archive_path.empty());
 }
 
-void TMainForm::Edit1Click() { EnableExtraction(MainExtrCur, MainExtrAll); }
+void MainWindow::Edit1Click() { EnableExtraction(extractCurrentAction_, extractAllAction_); }
 
-void TMainForm::ShowCount() {
+void MainWindow::ShowCount() {
   const QString total = QString::number(model_->Rows().size());
-  Label2->setText(model_->Searching() ? QString::number(model_->ShownCount()) + " of " + total : total);
+  entryCount_->setText(model_->Searching() ? QString::number(model_->ShownCount()) + " of " + total : total);
 }
 
-void TMainForm::SearchChange(const QString& text) {
+void MainWindow::SearchChange(const QString& text) {
   model_->SetSearch(ToGame(text));
   ShowCount();
 }
 
-std::vector<EntryRow> TMainForm::SelectedRows() const {
-  QModelIndexList picked = AGrid->selectionModel()->selectedRows();
+std::vector<EntryRow> MainWindow::SelectedRows() const {
+  QModelIndexList picked = grid_->selectionModel()->selectedRows();
   std::sort(picked.begin(), picked.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   std::vector<EntryRow> rows;
   for (const QModelIndex& i : picked)
@@ -324,68 +325,68 @@ std::vector<EntryRow> TMainForm::SelectedRows() const {
   return rows;
 }
 
-void TMainForm::ExtractRows(const std::vector<EntryRow>* rows) {
+void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
   repaint();
-  BarProgress progress(PrBar, this);
+  BarProgress progress(progress_, this);
   try {
     const ExtractReport report =
         rows ? ExtractAll(vars_.current_archive_path, vars_.workspace, *rows, progress, &vars_.current_archive_identity)
              : ExtractAll(vars_.current_archive_path, vars_.workspace, model_->Rows(), progress,
                           &vars_.current_archive_identity);
-    PrBar->hide();
+    progress_->hide();
     const bool done = report.attempted == 0 || report.failed.size() < size_t(report.attempted);
     ui::ShowResult(dialogs_, this, report, done, ExtractAllMessage(report));
   } catch (const std::bad_alloc&) {
-    PrBar->hide();
+    progress_->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path) +
                                  "; the files extracted before are complete.");
   }
-  PrBar->hide();
+  progress_->hide();
 }
 
-void TMainForm::MainExtrSelClick() {
+void MainWindow::MainExtrSelClick() {
   const std::vector<EntryRow> rows = SelectedRows();
   if (rows.empty()) return;
   if (!dialogs_.Confirm(this, "Extract " + QString::number(rows.size()) + " selected files ?")) return;
   ExtractRows(&rows);
 }
 
-void TMainForm::MainVerifyClick() {
+void MainWindow::MainVerifyClick() {
   if (vars_.current_archive_path.empty()) return;
   repaint();
-  BarProgress progress(PrBar, this);
+  BarProgress progress(progress_, this);
   try {
     const VerifyReport report = VerifyArchive(vars_.current_archive_path, progress);
-    PrBar->hide();
+    progress_->hide();
     std::vector<std::string> lines;
     for (const BadEntry& b : report.bad) lines.push_back(b.object_name + ": " + b.reason);
     ui::ShowResult(dialogs_, this, report, !report.Fatal(),
                    VerifySummary(vars_.current_archive_path, report) + FirstAndMore(lines, kFailuresShown));
   } catch (const std::bad_alloc&) {
-    PrBar->hide();
+    progress_->hide();
     dialogs_.ShowError(this, "Out of memory while verifying " + FromPath(vars_.current_archive_path));
   }
 }
 
-void TMainForm::AGridMouseDown(Qt::MouseButton button, int row, int col) {
-  EnableExtraction(Extractcurrent2, Extractall1);
+void MainWindow::AGridMouseDown(Qt::MouseButton button, int row, int col) {
+  EnableExtraction(popupExtractCurrent_, popupExtractAll_);
   if (button != Qt::RightButton) return;
   // The row under the pointer becomes current before the pop-up opens, as a
   // left click would make it.
   if (row >= 1)
-    AGrid->selectionModel()->setCurrentIndex(model_->index(row - 1, std::max(col, 0)),
+    grid_->selectionModel()->setCurrentIndex(model_->index(row - 1, std::max(col, 0)),
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   AGridClickCell(row, col);
 }
 
-void TMainForm::AGridClickCell(int row, int col) {
+void MainWindow::AGridClickCell(int row, int col) {
   if (row == 0) {
     // A header click: this column becomes the sort column and the direction
     // flips, whatever column was clicked before.
     sort_column_ = col;
     sort_descending_ = !sort_descending_;
-    AGrid->horizontalHeader()->setSortIndicatorShown(true);
-    AGrid->horizontalHeader()->setSortIndicator(col, sort_descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    grid_->horizontalHeader()->setSortIndicatorShown(true);
+    grid_->horizontalHeader()->setSortIndicator(col, sort_descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
     // The current row and its selection follow their entry through the sort.
     model_->Sort(sort_column_, sort_descending_);
     return;
@@ -393,13 +394,15 @@ void TMainForm::AGridClickCell(int row, int col) {
   if (const auto r = model_->Row(row - 1)) vars_.current = *r;
 }
 
-void TMainForm::AGridDblClickCell(int row, int) {
+void MainWindow::AGridDblClickCell(int row, int) {
   if (row >= 1) ExtractAtRow(row - 1);
 }
 
-void TMainForm::MainExtrCurClick() { ExtractAtRow(AGrid->currentIndex().isValid() ? AGrid->currentIndex().row() : -1); }
+void MainWindow::MainExtrCurClick() {
+  ExtractAtRow(grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1);
+}
 
-void TMainForm::ExtractAtRow(int data_row) {
+void MainWindow::ExtractAtRow(int data_row) {
   const std::optional<EntryRow> row = model_->Row(data_row);
   if (!row || !row->Extractable()) return;  // header, empty or extra-object row
   if (!dialogs_.Confirm(this, "Extract file  " + FromGame(row->object_name) + "  ?")) return;
@@ -414,7 +417,7 @@ void TMainForm::ExtractAtRow(int data_row) {
   }
 }
 
-void TMainForm::MainExtrAllClick() {
+void MainWindow::MainExtrAllClick() {
   if (!dialogs_.Confirm(this, "Extract all files ?")) return;
   if (!model_->Searching()) {
     ExtractRows(nullptr);
@@ -426,12 +429,12 @@ void TMainForm::MainExtrAllClick() {
   ExtractRows(&shown);
 }
 
-void TMainForm::About1Click() {
-  TAboutForm about(this);
+void MainWindow::About1Click() {
+  AboutBox about(this);
   about.exec();
 }
 
-void TMainForm::MenuClick(QAction* item) {
+void MainWindow::MenuClick(QAction* item) {
   const std::string file = ToPathText(item->data().toString());
   const Result run = RunPlugin(vars_.workspace, file, [] {
     // Nothing of the plug-in may outlive its library.
@@ -440,27 +443,27 @@ void TMainForm::MenuClick(QAction* item) {
   if (!run.Succeeded()) ui::ShowResult(dialogs_, this, run, false, run.First(Grade::kFatal));
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     auto* me = static_cast<QMouseEvent*>(event);
     const QPoint p = me->position().toPoint();
-    if (watched == AGrid->viewport()) {
-      const QModelIndex i = AGrid->indexAt(p);
+    if (watched == grid_->viewport()) {
+      const QModelIndex i = grid_->indexAt(p);
       AGridMouseDown(me->button(), i.isValid() ? i.row() + 1 : -1, i.column());
       if (me->button() == Qt::LeftButton && i.isValid()) AGridClickCell(i.row() + 1, i.column());
-    } else if (watched == AGrid->horizontalHeader()->viewport() && me->button() == Qt::RightButton) {
+    } else if (watched == grid_->horizontalHeader()->viewport() && me->button() == Qt::RightButton) {
       // A right click on a header cell sorts like a left click, then the pop-up opens.
-      EnableExtraction(Extractcurrent2, Extractall1);
-      const int col = AGrid->horizontalHeader()->logicalIndexAt(p);
+      EnableExtraction(popupExtractCurrent_, popupExtractAll_);
+      const int col = grid_->horizontalHeader()->logicalIndexAt(p);
       if (col >= 0) AGridClickCell(0, col);
-      PopMenu->popup(AGrid->horizontalHeader()->viewport()->mapToGlobal(p));
+      rowMenu_->popup(grid_->horizontalHeader()->viewport()->mapToGlobal(p));
       return true;
     }
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
-TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName("AboutForm");
   setWindowTitle("About");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "explorer/core/Variables.h"
 #include "explorer/core/plugins.h"
+#include "explorer/core/session.h"
 
 class QAction;
 class QComboBox;
@@ -37,14 +37,14 @@ struct KindFilterItem {
 inline constexpr int kKindFilterItems = 20;  // "All items" and one per kind
 extern const KindFilterItem kKindFilter[kKindFilterItems];
 
-class TMainForm final : public QMainWindow {
+class MainWindow final : public QMainWindow {
   Q_OBJECT
  public:
   // Sets up the workspace in `current_dir` and scans it for plug-ins (FormCreate),
   // then the installed plug-in folder `installed_plugins` (ending in '/'), if given.
-  TMainForm(Variables& vars, Dialogs& dialogs, GameRegistry& registry, const std::filesystem::path& current_dir,
-            const std::string& installed_plugins = {});
-  ~TMainForm() override;
+  MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry, const std::filesystem::path& current_dir,
+             const std::string& installed_plugins = {});
+  ~MainWindow() override;
 
   // Opens an archive as File > Open does once a file is chosen.
   void OpenArchive(const QString& path);
@@ -80,28 +80,28 @@ class TMainForm final : public QMainWindow {
   void ExtractRows(const std::vector<EntryRow>* rows);  // null: every listed row
   void AddPluginItems(const PluginScan& scan);
 
-  Variables& vars_;
+  Session& vars_;
   Dialogs& dialogs_;
   EntryModel* model_;
-  QComboBox* FilterBox;
-  QLineEdit* SearchBox;
-  QTableView* AGrid;
-  QLabel* Label2;
-  QLabel* Label4;
-  QProgressBar* PrBar;
-  QMenu* Plugins1;
-  QMenu* PopMenu;
-  QAction *MainExtrCur, *MainExtrAll, *Extractcurrent2, *Extractall1;
-  QAction *MainExtrSel, *Extractselected1, *MainVerify;
+  QComboBox* kindFilter_;
+  QLineEdit* searchBox_;
+  QTableView* grid_;
+  QLabel* entryCount_;
+  QLabel* gameVersion_;
+  QProgressBar* progress_;
+  QMenu* pluginsMenu_;
+  QMenu* rowMenu_;
+  QAction *extractCurrentAction_, *extractAllAction_, *popupExtractCurrent_, *popupExtractAll_;
+  QAction *extractSelectedAction_, *popupExtractSelected_, *verifyAction_;
   int sort_column_ = 0;
   bool sort_descending_ = false;  // the first header click flips it
   std::vector<std::string> plugin_problems_;
 };
 
-class TAboutForm final : public QDialog {
+class AboutBox final : public QDialog {
   Q_OBJECT
  public:
-  explicit TAboutForm(QWidget* parent = nullptr);
+  explicit AboutBox(QWidget* parent = nullptr);
 };
 
 }  // namespace vantrel::ui

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // oskary's two exports: the menu text and the modal table editor.
 #include "pluginexport.h"
-#include "ui/textview.h"
+#include "ui/table_editor.h"
 
-VANTREL_DEFINE_PLUGIN("Tables editor", vantrel::oskary::TTableForm)
+VANTREL_DEFINE_PLUGIN("Tables editor", vantrel::oskary::TableEditor)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pellum's two exports: the menu text and the modal image viewer.
 #include "pluginexport.h"
-#include "ui/img.h"
+#include "ui/viewer_window.h"
 
-VANTREL_DEFINE_PLUGIN("Image converter", vantrel::pellum::TImgForm)
+VANTREL_DEFINE_PLUGIN("Image converter", vantrel::pellum::ViewerWindow)

@@ -5,7 +5,8 @@
 #include <zlib.h>
 
 #include "binio.h"
-#include "gzip/gzip.h"
+#include "gzip/codec.h"
+#include "gzip/stream.h"
 #include "testsupport.h"
 
 using namespace vantrel;

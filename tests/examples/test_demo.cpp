@@ -6,15 +6,15 @@
 
 #include "demo.h"
 #include "dialogs.h"
-#include "explorer/core/decompiler.h"
-#include "explorer/core/procs.h"
-#include "explorer/ui/EntryModel.h"
-#include "explorer/ui/MainForm.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/listing.h"
+#include "explorer/ui/entry_model.h"
+#include "explorer/ui/main_window.h"
 #include "h4r/record.h"
+#include "image/writers.h"
 #include "platform/registry.h"
-#include "plugins/oskary/core/procs.h"
-#include "plugins/pellum/core/procs.h"
-#include "plugins/sabrel/core/compiler.h"
+#include "plugins/sabrel/core/archive_writer.h"
+#include "table/table_file.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -27,10 +27,10 @@ TEST(DemoArchive, TheWholeRoad) {
   EXPECT_FALSE(Exists(ws + ".demo-sources"));  // the generator cleans up after itself
 
   // 1. The explorer lists it: every resource, then the grey extra-object row.
-  Variables vars;
+  Session vars;
   ui::ScriptedDialogs dialogs;
   NoGame registry;
-  ui::TMainForm form(vars, dialogs, registry, d.path());
+  ui::MainWindow form(vars, dialogs, registry, d.path());
   form.OpenArchive(QString::fromStdString(ws + "demo.h4r"));
   const std::vector<EntryRow> rows = form.Model()->Rows().ToVector();
   std::vector<std::string> names;
@@ -52,25 +52,25 @@ TEST(DemoArchive, TheWholeRoad) {
 
   // 3. The table loads and saves byte for byte; it holds a multi-line text.
   const std::string table = ws + "extracted/table/table.demo_names";
-  oskary::TableGrid grid;
-  ASSERT_TRUE(oskary::LoadTable(table, grid).Succeeded());
+  table::TableGrid grid;
+  ASSERT_TRUE(table::LoadTable(table, grid).Succeeded());
   EXPECT_GE(grid.RowCount(), 24);
   bool multiline = false;
   for (int r = 0; r < grid.RowCount(); ++r)
     for (int c = 1; c < grid.cols; ++c) multiline |= grid.Cell(r, c).find('\n') != std::string::npos;
   EXPECT_TRUE(multiline);
   std::string error;
-  ASSERT_TRUE(Succeeded(oskary::SaveTable(ws + "resaved", grid), error));
+  ASSERT_TRUE(Succeeded(table::SaveTable(ws + "resaved", grid), error));
   EXPECT_TRUE(ReadAll(ws + "resaved") == ReadAll(table));
 
   // 4. Both images decode: the walk has 10 frames, some of them alpha frames; the banner 3.
-  pellum::DecoderState st;
-  const pellum::DecodeResult walk =
-      pellum::LoadCreatureFrames(ws + "extracted/actor_sequence/actor_sequence.demo_walk", st, p);
+  image::DecoderState st;
+  const image::DecodeResult walk =
+      image::LoadCreatureFrames(ws + "extracted/actor_sequence/actor_sequence.demo_walk", st, p);
   ASSERT_TRUE(walk.Succeeded()) << walk.Reason();
   ASSERT_EQ(walk.frames.size(), 10u);
   EXPECT_EQ(walk.frames[0].name, "walk01");
-  for (const pellum::Frame& f : walk.frames) EXPECT_EQ(f.width * 1000 + f.height, 96 * 1000 + 112);
+  for (const image::Frame& f : walk.frames) EXPECT_EQ(f.width * 1000 + f.height, 96 * 1000 + 112);
   int soft = 0;
   for (size_t k = 0; k < walk.frames[0].PixelCount(); ++k) {
     const uint32_t a = walk.frames[0].Pixels()[k] >> 24;
@@ -79,7 +79,7 @@ TEST(DemoArchive, TheWholeRoad) {
   EXPECT_GT(soft, 50);  // soft edges
   EXPECT_NE(walk.frames[0].Pixels()[size_t(100) * 96 + 40], walk.frames[2].Pixels()[size_t(100) * 96 + 40])
       << "the legs move between frames";
-  const pellum::DecodeResult banner = pellum::LoadLayerFrames(ws + "extracted/layers/layers.demo_banner", st, p);
+  const image::DecodeResult banner = image::LoadLayerFrames(ws + "extracted/layers/layers.demo_banner", st, p);
   ASSERT_TRUE(banner.Succeeded()) << banner.Reason();
   ASSERT_EQ(banner.frames.size(), 3u);
   EXPECT_EQ(banner.frames[1].name, "emblem");

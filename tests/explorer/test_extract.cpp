@@ -3,8 +3,8 @@
 // hostile names, users' files that must survive, failure reports.
 #include <gtest/gtest.h>
 
-#include "explorer/core/decompiler.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/listing.h"
 #include "fixtures.h"
 #include "platform/files.h"
 #include "testsupport.h"

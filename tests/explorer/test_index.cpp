@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "explorer/core/procs.h"
+#include "explorer/core/listing.h"
 #include "fixtures.h"
 #include "testsupport.h"
 

@@ -18,8 +18,8 @@
 #include <random>
 
 #include "dialogs.h"
-#include "explorer/ui/EntryModel.h"
-#include "explorer/ui/MainForm.h"
+#include "explorer/ui/entry_model.h"
+#include "explorer/ui/main_window.h"
 #include "fixtures.h"
 #include "h4r/record.h"
 #include "platform/registry.h"
@@ -33,11 +33,11 @@ namespace {
 
 struct Window {
   TempDir dir;
-  Variables vars;
+  Session vars;
   ScriptedDialogs dialogs;
   NoGame registry;
-  std::unique_ptr<TMainForm> form;
-  Window() { form = std::make_unique<TMainForm>(vars, dialogs, registry, dir.path()); }
+  std::unique_ptr<MainWindow> form;
+  Window() { form = std::make_unique<MainWindow>(vars, dialogs, registry, dir.path()); }
 
   template <class T>
   T* Find(const char* name) {

@@ -10,7 +10,7 @@
 
 #include "dialogs.h"
 #include "explorer/core/plugins.h"
-#include "explorer/ui/MainForm.h"
+#include "explorer/ui/main_window.h"
 #include "platform/library.h"
 #include "platform/registry.h"
 #include "testsupport.h"
@@ -27,12 +27,12 @@ void Put(const TempDir& d, const char* built, const std::string& as) {
 
 struct Host {
   TempDir dir;
-  Variables vars;
+  Session vars;
   ScriptedDialogs dialogs;
   NoGame registry;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
   void Start(const std::string& installed = {}) {
-    form = std::make_unique<TMainForm>(vars, dialogs, registry, dir.path(), installed);
+    form = std::make_unique<MainWindow>(vars, dialogs, registry, dir.path(), installed);
   }
   QList<QAction*> Items() { return form->findChild<QMenu*>("Plugins1")->actions(); }
   QStringList Captions() {

@@ -2,7 +2,7 @@
 // Workspace set-up, game detection through a Wine prefix, the PE version reader.
 #include <gtest/gtest.h>
 
-#include "explorer/core/procs.h"
+#include "explorer/core/workspace.h"
 #include "fixtures.h"
 #include "platform/peversion.h"
 #include "platform/registry.h"
@@ -34,7 +34,7 @@ TEST(Workspace, FoldersTitleAndWorkspaceText) {
   TempDir d;
   fs::create_directory(d / "packed");
   WriteAll(d / "packed/keep.h4r", "mine");
-  Variables vars;
+  Session vars;
   FixedRegistry none(std::nullopt);
   SetUpWorkspace(vars, d.path(), none);
   EXPECT_EQ(vars.workspace, d.path().string() + "/");
@@ -45,7 +45,7 @@ TEST(Workspace, FoldersTitleAndWorkspaceText) {
   for (const char* f : {"extracted", "packed", "presets"}) EXPECT_TRUE(fs::is_directory(d.path() / f)) << f;
   EXPECT_EQ(ReadAll(d / "packed/keep.h4r"), "mine");
   // The root folder gives two separators, as the workspace rule says.
-  Variables root;
+  Session root;
   SetUpWorkspace(root, "/", none);
   EXPECT_EQ(root.workspace, "//");
 }
@@ -102,7 +102,7 @@ TEST(Workspace, GameFoundThroughAWinePrefix) {
   for (const Case& c : cases) {
     WriteAll((prefix / "system.reg").string(), SystemReg(c.key, c.value));
     WineGameRegistry reg(prefix);
-    Variables vars;
+    Session vars;
     SetUpWorkspace(vars, d.path(), reg);
     EXPECT_EQ(vars.game_version, "2.2.0.0") << c.name;
     // The data folder exists in lower case: it is found without regard to case.
@@ -119,13 +119,13 @@ TEST(Workspace, GameFoundThroughAWinePrefix) {
   // No heroes4.exe: "Unknown", the data folder still follows AppPath.
   fs::remove(prefix / "drive_c/Games/Heroes IV/heroes4.exe");
   WineGameRegistry reg(prefix);
-  Variables vars;
+  Session vars;
   SetUpWorkspace(vars, d.path(), reg);
   EXPECT_EQ(vars.game_version, "Unknown");
   EXPECT_NE(vars.game_data_folder.find("Heroes IV/data/"), std::string::npos);
   // An executable without a version resource: "Unknown" as well.
   WriteAll((prefix / "drive_c/Games/Heroes IV/heroes4.exe").string(), PeImage({}, {}));
-  Variables v2;
+  Session v2;
   SetUpWorkspace(v2, d.path(), reg);
   EXPECT_EQ(v2.game_version, "Unknown");
 }

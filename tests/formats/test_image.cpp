@@ -3,12 +3,12 @@
 // damaged and hostile files; BMP output read back and checked by ImageMagick.
 #include <gtest/gtest.h>
 
+#include "image/writers.h"
 #include "imagefiles.h"
-#include "plugins/pellum/core/procs.h"
 #include "testsupport.h"
 
 using namespace vantrel;
-using namespace vantrel::pellum;
+using namespace vantrel::image;
 using namespace vantrel::test;
 
 namespace {
@@ -244,7 +244,7 @@ TEST(Decoders, DamagedAndHostileFilesEndWithBadData) {
   }
 }
 
-TEST(ImageRules, KindsButtonsCycleNames) {
+TEST(ImageRules, KindsAndFrameFileNames) {
   struct Kind {
     const char* path;
     ImageKind kind;
@@ -257,14 +257,6 @@ TEST(ImageRules, KindsButtonsCycleNames) {
                {"/a/.layers", ImageKind::NotSupported},
                {"", ImageKind::NotSupported}};
   for (const Kind& k : kinds) EXPECT_EQ(ImageKindOf(k.path), k.kind) << k.path;
-  EXPECT_STREQ(FileTypeText(ImageKind::NotSupported), "Not supported");
-  EXPECT_EQ(UpdateNavButtons(1, 1), (NavButtons{false, false, false, false}));
-  EXPECT_EQ(UpdateNavButtons(5, 1), (NavButtons{true, false, true, true}));
-  EXPECT_EQ(UpdateNavButtons(5, 5), (NavButtons{true, true, false, true}));
-  EXPECT_EQ(UpdateNavButtons(0, 0), (NavButtons{false, false, false, false}));
-  EXPECT_EQ(NextInCycle(6, 4), 5);
-  EXPECT_EQ(NextInCycle(6, 6), 1);
-  EXPECT_EQ(NextInCycle(0, 0), 0);
   EXPECT_EQ(BmpNameFor("/out/x", "walk01"), "/out/x_walk01.bmp");
   EXPECT_EQ(BmpNameFor("/out/base.bmp", "a"), "/out/base.bmp_a.bmp");
   EXPECT_EQ(BmpNameFor("/out/x", "../../etc/y"), "/out/x_.._.._etc_y.bmp");

@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "fixtures.h"
-#include "plugins/oskary/core/procs.h"
+#include "table/table_file.h"
 #include "testsupport.h"
 
 using namespace vantrel;
-using namespace vantrel::oskary;
+using namespace vantrel::table;
 using namespace vantrel::test;
 
 namespace {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the Creature decoder.
 #include "fuzz_common.h"
-#include "plugins/pellum/core/fast.h"
+#include "image/decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace vantrel::pellum;
+  using namespace vantrel::image;
   DecoderState state;
   vantrel::NullProgress progress;
   const DecodeResult r =

@@ -4,10 +4,10 @@
 // through the table loader, the CSV export and the reader again unchanged, in
 // bytes as they are and through UTF-8 in either code page.
 #include "fuzz_common.h"
-#include "plugins/oskary/core/procs.h"
+#include "table/table_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace vantrel::oskary;
+  using namespace vantrel::table;
   TableGrid grid;
   const std::string_view csv(reinterpret_cast<const char*>(data), size);
   const LoadResult r = ImportCsv(csv, "csv", grid);

@@ -3,8 +3,8 @@
 // nothing may appear outside extracted/.
 #include <filesystem>
 
-#include "explorer/core/decompiler.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/listing.h"
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the gzip stream layer through Decompress.
 #include "fuzz_common.h"
-#include "gzip/gzip.h"
+#include "gzip/codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantrel;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the archive index reader, over the file and over memory.
-#include "explorer/core/procs.h"
+#include "explorer/core/listing.h"
 #include "fuzz_common.h"
 #include "h4r/record.h"
 

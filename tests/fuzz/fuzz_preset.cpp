@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the preset list loader.
 #include "fuzz_common.h"
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/pack_rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantrel::sabrel;

@@ -2,10 +2,10 @@
 // Fuzz target: the table loader; a table that loads saves back to the same
 // bytes, and so does its CSV export imported again.
 #include "fuzz_common.h"
-#include "plugins/oskary/core/procs.h"
+#include "table/table_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace vantrel::oskary;
+  using namespace vantrel::table;
   TableGrid grid;
   const LoadResult r = LoadTable(vantrel::fuzz::InputFile(data, size, "table"), grid);
   if (!r.Succeeded()) {

@@ -24,12 +24,12 @@
 #include "explorer/core/plugins.h"
 #include "fixtures.h"
 #include "platform/library.h"
-#include "plugins/oskary/ui/textview.h"
+#include "plugins/oskary/ui/table_editor.h"
 #include "testsupport.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
-using vantrel::oskary::TTableForm;
+using vantrel::oskary::TableEditor;
 
 namespace {
 
@@ -37,12 +37,12 @@ struct Editor {
   TempDir dir;
   std::string ws;
   ui::ScriptedDialogs dialogs;
-  std::unique_ptr<TTableForm> form;
+  std::unique_ptr<TableEditor> form;
   Editor() {
     ws = dir.path().string() + "/";
     fs::create_directories(dir.path() / "extracted/table");
     ui::SetDialogsOverride(&dialogs);
-    form = std::make_unique<TTableForm>(ws);
+    form = std::make_unique<TableEditor>(ws);
     form->show();
   }
   ~Editor() { ui::SetDialogsOverride(nullptr); }
@@ -366,7 +366,7 @@ TEST(TableEditor, CodePageIsRememberedAndSwitchingKeepsTheFixedRow) {
     const std::string ws = e.ws;
     e.form.reset();
     ui::SetCodePage(ui::CodePage::Windows1252);
-    TTableForm again(ws);
+    TableEditor again(ws);
     EXPECT_EQ(again.findChild<QComboBox*>("CodePageBox")->currentIndex(), 1);
     EXPECT_EQ(ui::CurrentCodePage(), ui::CodePage::Windows1251);
   }

@@ -17,12 +17,12 @@
 #include "explorer/core/plugins.h"
 #include "imagefiles.h"
 #include "platform/library.h"
-#include "plugins/pellum/ui/img.h"
+#include "plugins/pellum/ui/viewer_window.h"
 #include "testsupport.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
-using vantrel::pellum::TImgForm;
+using vantrel::pellum::ViewerWindow;
 
 namespace {
 
@@ -30,11 +30,11 @@ struct Viewer {
   TempDir dir;
   std::string ws;
   ui::ScriptedDialogs dialogs;
-  std::unique_ptr<TImgForm> form;
+  std::unique_ptr<ViewerWindow> form;
   Viewer() {
     ws = dir.path().string() + "/";
     ui::SetDialogsOverride(&dialogs);
-    form = std::make_unique<TImgForm>(ws);
+    form = std::make_unique<ViewerWindow>(ws);
     form->show();
   }
   ~Viewer() { ui::SetDialogsOverride(nullptr); }

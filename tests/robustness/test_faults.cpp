@@ -6,15 +6,15 @@
 
 #include <csignal>
 
-#include "explorer/core/decompiler.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/listing.h"
 #include "fixtures.h"
-#include "gzip/gzip.h"
+#include "gzip/codec.h"
+#include "image/writers.h"
 #include "platform/files.h"
-#include "plugins/oskary/core/procs.h"
-#include "plugins/pellum/core/procs.h"
-#include "plugins/sabrel/core/compiler.h"
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/archive_writer.h"
+#include "plugins/sabrel/core/pack_rows.h"
+#include "table/table_file.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -83,7 +83,7 @@ TEST(DiskFull, TablePresetAndBmpSaves) {
   WriteAll(d / "t", "earlier table");
   WriteAll(d / "l.set", "earlier list");
   WriteAll(d / "x_f.bmp", "earlier bitmap");
-  oskary::TableGrid grid;
+  table::TableGrid grid;
   grid.SetCell(0, 0, "1");
   grid.SetCell(0, 1, TextBytes(65000));
   for (int r = 1; r < 4; ++r) {
@@ -91,16 +91,16 @@ TEST(DiskFull, TablePresetAndBmpSaves) {
     grid.SetCell(r, 1, TextBytes(30000));
   }
   std::vector<sabrel::PackRow> rows(3000, {"table", "table.some_long_object_name", "12345", "/a/long/folder/path/"});
-  pellum::Frame frame = pellum::Frame::Blank(200, 200, 0xFF112233);
+  image::Frame frame = image::Frame::Blank(200, 200, 0xFF112233);
   frame.name = "f";
   std::string e1, e2, e3, e4;
   bool table_ok, export_ok, preset_ok, bmp_ok;
   {
     DiskFull full(kLimit);
-    table_ok = Succeeded(oskary::SaveTable(d / "t", grid), e1);
-    export_ok = Succeeded(oskary::WriteExport(d / "t.csv", oskary::ExportCsv(grid)), e2);
+    table_ok = Succeeded(table::SaveTable(d / "t", grid), e1);
+    export_ok = Succeeded(table::WriteExport(d / "t.csv", table::ExportCsv(grid)), e2);
     preset_ok = Succeeded(sabrel::WritePresetList(d / "l.set", sabrel::PresetFromRows(rows)), e3);
-    bmp_ok = Succeeded(pellum::WriteBmp(pellum::BmpNameFor(d / "x", "f"), frame), e4);
+    bmp_ok = Succeeded(image::WriteBmp(image::BmpNameFor(d / "x", "f"), frame), e4);
   }
   EXPECT_FALSE(table_ok);
   EXPECT_EQ(e1, "Cannot create file " + (d / "t"));
@@ -149,9 +149,9 @@ TEST(SaveTargets, LinksAreFollowedAndDevicesWritten) {
   EXPECT_TRUE(fs::is_symlink(d.path() / "link.set"));
   EXPECT_EQ(ReadAll(d / "real/list.set").substr(0, 3), "4,2");
   // Exports to a device are written to it, never renamed over it.
-  oskary::TableGrid grid;
+  table::TableGrid grid;
   grid.SetCell(0, 0, "0");
-  ASSERT_TRUE(Succeeded(oskary::WriteExport("/dev/null", oskary::ExportCsv(grid)), error)) << error;
+  ASSERT_TRUE(Succeeded(table::WriteExport("/dev/null", table::ExportCsv(grid)), error)) << error;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   // The packer replaces the archive at the end of a link and keeps the link; it refuses a device.
   fs::create_directories(d.path() / "src");

@@ -10,11 +10,11 @@
 #include <filesystem>
 
 #include "dialogs.h"
-#include "explorer/ui/MainForm.h"
+#include "explorer/ui/main_window.h"
 #include "fixtures.h"
 #include "platform/registry.h"
-#include "plugins/sabrel/core/procs.h"
-#include "plugins/sabrel/ui/freemaker.h"
+#include "plugins/sabrel/core/pack_rows.h"
+#include "plugins/sabrel/ui/packer_window.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -31,11 +31,11 @@ struct Extraction {
 
 Extraction ExtractBoth(const TempDir& d, const std::string& archive, bool remove_after_listing) {
   Extraction x;
-  Variables vars;
+  Session vars;
   ui::ScriptedDialogs dialogs;
   NoGame registry;
   fs::create_directories(d / "win");
-  ui::TMainForm form(vars, dialogs, registry, d.path() / "win");
+  ui::MainWindow form(vars, dialogs, registry, d.path() / "win");
   dialogs.QueueFile(QString::fromStdString(archive));
   form.OpenDataClick();
   if (remove_after_listing) fs::remove(archive);
@@ -61,7 +61,7 @@ Packing PackBoth(const TempDir& d, const std::vector<sabrel::PackRow>& rows, con
   EXPECT_TRUE(Succeeded(sabrel::WritePresetList(d / "rows.set", sabrel::PresetFromRows(rows)), error)) << error;
   ui::ScriptedDialogs dialogs;
   ui::ScopedDialogsOverride scoped(&dialogs);
-  sabrel::TFreeForm form(ws);
+  sabrel::PackerWindow form(ws);
   form.FormShow();
   dialogs.QueueFile(QString::fromStdString(d / "rows.set"));
   form.Load1Click();

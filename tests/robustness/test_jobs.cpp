@@ -3,12 +3,12 @@
 // same archive bytes, the same extracted files, the same reports, rows in order.
 #include <gtest/gtest.h>
 
-#include "explorer/core/decompiler.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/listing.h"
 #include "fixtures.h"
 #include "platform/files.h"
-#include "plugins/sabrel/core/compiler.h"
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/archive_writer.h"
+#include "plugins/sabrel/core/pack_rows.h"
 #include "testsupport.h"
 
 using namespace vantrel;

@@ -5,16 +5,16 @@
 
 #include <random>
 
-#include "explorer/core/decompiler.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/listing.h"
 #include "fixtures.h"
-#include "gzip/gzip.h"
+#include "gzip/codec.h"
+#include "image/decode.h"
 #include "imagefiles.h"
 #include "platform/peversion.h"
 #include "platform/registry.h"
-#include "plugins/oskary/core/procs.h"
-#include "plugins/pellum/core/fast.h"
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/pack_rows.h"
+#include "table/table_file.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -121,8 +121,8 @@ TEST(Mutations, TablesAndPresetListsLoadOrSayWhy) {
   }
   for (int i = 0; i < kMutants; ++i) {
     WriteAll(d / "t", Mutate(table, rng));
-    oskary::TableGrid g;
-    const oskary::LoadResult r = oskary::LoadTable(d / "t", g);
+    table::TableGrid g;
+    const table::LoadResult r = table::LoadTable(d / "t", g);
     ASSERT_TRUE(r.Succeeded() || !r.First(Grade::kFatal).empty());
     WriteAll(d / "p.set", Mutate(preset, rng));
     sabrel::PresetGrid pg;
@@ -141,12 +141,12 @@ TEST(Mutations, ImagesDecodeOrSayWhy) {
   const std::string creature = CreatureFile(frames), layer = LayerFile(frames);
   for (int i = 0; i < kMutants; ++i) {
     for (auto [seed, kind] :
-         {std::pair{creature, pellum::ImageKind::Creature}, std::pair{layer, pellum::ImageKind::Layer}}) {
-      pellum::DecoderState st;
+         {std::pair{creature, image::ImageKind::Creature}, std::pair{layer, image::ImageKind::Layer}}) {
+      image::DecoderState st;
       NullProgress p;
-      const pellum::DecodeResult r = pellum::DecodeFrames(Mutate(seed, rng), kind, st, p);
+      const image::DecodeResult r = image::DecodeFrames(Mutate(seed, rng), kind, st, p);
       ASSERT_TRUE(r.Succeeded() || !r.Reason().empty());
-      for (const pellum::Frame& f : r.frames) ASSERT_LE(f.PixelCount(), 65535u * 65535u);
+      for (const image::Frame& f : r.frames) ASSERT_LE(f.PixelCount(), 65535u * 65535u);
     }
   }
 }

@@ -15,8 +15,8 @@
 #include "h4r/record.h"
 #include "imagefiles.h"
 #include "platform/files.h"
-#include "plugins/sabrel/core/compiler.h"
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/archive_writer.h"
+#include "plugins/sabrel/core/pack_rows.h"
 #include "plugins/sabrel/core/update.h"
 #include "testsupport.h"
 

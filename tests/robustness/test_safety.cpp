@@ -16,15 +16,15 @@
 #include <chrono>
 #include <thread>
 
-#include "explorer/core/decompiler.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/listing.h"
 #include "fixtures.h"
+#include "image/writers.h"
 #include "imagefiles.h"
 #include "platform/files.h"
-#include "plugins/oskary/core/procs.h"
-#include "plugins/pellum/core/procs.h"
-#include "plugins/sabrel/core/compiler.h"
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/archive_writer.h"
+#include "plugins/sabrel/core/pack_rows.h"
+#include "table/table_file.h"
 #include "testsupport.h"
 
 extern char** environ;
@@ -307,7 +307,7 @@ TEST(ScratchFiles, SwappedForALinkNothingIsWrittenOutside) {
   const std::string ws = d.path().string() + "/";
   WriteAll(d / "a.h4r", TextArchive(1, 100000, 3));
   const std::vector<EntryRow> rows = List(d / "a.h4r");
-  oskary::TableGrid grid;
+  table::TableGrid grid;
   grid.SetCell(0, 0, "1");
   grid.SetCell(0, 1, "text");
   WriteAll(d / "f.bink", "BINK");
@@ -324,7 +324,7 @@ TEST(ScratchFiles, SwappedForALinkNothingIsWrittenOutside) {
       {"table save",
        [&] {
          std::string e;
-         return Succeeded(oskary::SaveTable(d / "t.tbl", grid), e) ? std::string() : e + " ";
+         return Succeeded(table::SaveTable(d / "t.tbl", grid), e) ? std::string() : e + " ";
        }},
       {"packing",
        [&] {
@@ -480,10 +480,10 @@ TEST(Permissions, EveryWriterKeepsTheModeAndRefusesReadOnlyFiles) {
   fs::create_directories(d.path() / "extracted/table");
   WriteAll(d / "a.h4r", ArchiveBuilder().Data("table.t.h4d", GzipBytes("new"), 3).Build());
   const std::vector<EntryRow> rows = List(d / "a.h4r");
-  oskary::TableGrid grid;
+  table::TableGrid grid;
   grid.SetCell(0, 0, "1");
   grid.SetCell(0, 1, "new");
-  const pellum::Frame frame = pellum::Frame::Blank(2, 2, 0xFF00FF00);
+  const image::Frame frame = image::Frame::Blank(2, 2, 0xFF00FF00);
   WriteAll(d / "table.src", "new");
   struct Writer {
     const char* name;
@@ -494,17 +494,17 @@ TEST(Permissions, EveryWriterKeepsTheModeAndRefusesReadOnlyFiles) {
       {"table resave", d / "t.tbl",
        [&] {
          std::string e;
-         return Succeeded(oskary::SaveTable(d / "t.tbl", grid), e) ? "" : e;
+         return Succeeded(table::SaveTable(d / "t.tbl", grid), e) ? "" : e;
        }},
       {"table csv", d / "t.csv",
        [&] {
          std::string e;
-         return Succeeded(oskary::WriteExport(d / "t.csv", oskary::ExportCsv(grid)), e) ? "" : e;
+         return Succeeded(table::WriteExport(d / "t.csv", table::ExportCsv(grid)), e) ? "" : e;
        }},
       {"table html", d / "t.htm",
        [&] {
          std::string e;
-         return Succeeded(oskary::WriteExport(d / "t.htm", oskary::ExportHtml(grid, {})), e) ? "" : e;
+         return Succeeded(table::WriteExport(d / "t.htm", table::ExportHtml(grid, {})), e) ? "" : e;
        }},
       {"preset save", d / "p.set",
        [&] {
@@ -520,7 +520,7 @@ TEST(Permissions, EveryWriterKeepsTheModeAndRefusesReadOnlyFiles) {
       {"bmp", d / "b.bmp",
        [&] {
          std::string e;
-         return Succeeded(pellum::WriteBmp(d / "b.bmp", frame), e) ? "" : e;
+         return Succeeded(image::WriteBmp(d / "b.bmp", frame), e) ? "" : e;
        }},
       {"archive", d / "m.h4r",
        [&] {
@@ -563,7 +563,7 @@ TEST(Permissions, EveryWriterKeepsTheModeAndRefusesReadOnlyFiles) {
   WriteAll(d / "t.tbl", "old");
   fs::create_hard_link(d / "t.tbl", d / "t2.tbl");
   std::string e;
-  ASSERT_TRUE(Succeeded(oskary::SaveTable(d / "t.tbl", grid), e));
+  ASSERT_TRUE(Succeeded(table::SaveTable(d / "t.tbl", grid), e));
   EXPECT_EQ(ReadAll(d / "t2.tbl"), "old");
 }
 
@@ -808,9 +808,9 @@ TEST(Concurrency, RunsMakingTheSameFoldersAtOnceAllSucceed) {
   }
 }
 
-// ---- 10. the smaller ones ---------------------------------------------------
+// ---- 10. names the file system refuses, folders, frame files of one name ------
 
-TEST(Smaller, NameTooLongAndFoldersForTheCodec) {
+TEST(OutputNames, NameTooLongAndFoldersForTheCodec) {
   TempDir d;
   const std::string name = "table." + std::string(300, 'n');
   WriteAll(d / "a.h4r", ArchiveBuilder().Data(name + ".h4d", GzipBytes("x"), 1).Build());
@@ -832,7 +832,7 @@ TEST(Smaller, NameTooLongAndFoldersForTheCodec) {
   EXPECT_EQ(ReadAll(d / "ro.gz"), "keep");
 }
 
-TEST(Smaller, ImageSaveCountsFramesAndKeepsFramesOfTheSameName) {
+TEST(OutputNames, ImageSaveCountsFramesAndKeepsFramesOfTheSameName) {
   TempDir d;
   const std::string file = d / "actor_sequence.x";
   WriteAll(file, CreatureFile({SolidFrame("walk", 2, 2), SolidFrame("walk", 3, 3), SolidFrame("stand", 2, 2)}));
@@ -849,35 +849,4 @@ TEST(Smaller, ImageSaveCountsFramesAndKeepsFramesOfTheSameName) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("2 of 3 frames were written."), std::string::npos) << r.err;
-}
-
-TEST(Smaller, EveryVerbRefusesAnOptionItDoesNotKnow) {
-  TempDir d;
-  WriteAll(d / "f", "x");
-  const std::vector<std::vector<std::string>> calls = {
-      {"pack", d / "out", "--bogus", d / "f"},
-      {"pack", d / "out", d / "f", "--preset"},
-      {"list", d / "a.h4r", "--kind", "sound"},
-      {"extract", d / "a.h4r", "-v"},
-      {"gzip", "--fast", d / "f", d / "g"},
-      {"gunzip", d / "f", d / "g", "--keep"},
-      {"table", "resave", "--cp", "1251", d / "f", d / "g"},
-      {"image", d / "f", "--save", d / "b", "--all"},
-      {"preset", "show", "--raw", d / "f"},
-      {"preset", "save", d / "l.set", "--all", d / "f"},
-  };
-  for (const auto& call : calls) {
-    std::vector<std::string> argv = {Cli()};
-    argv.insert(argv.end(), call.begin(), call.end());
-    const RunResult r = RunProgram(argv);
-    EXPECT_EQ(r.status, 64) << call[0] << " " << call[2];
-    EXPECT_NE(r.err.find("usage: vantrel-cli " + call[0]), std::string::npos) << r.err;
-  }
-  EXPECT_FALSE(Exists(d / "out.h4r"));
-  EXPECT_FALSE(Exists(d / "g"));
-  // After "--", a name that starts with a dash is a file.
-  WriteAll(d / "-table.dash", "dash");
-  const RunResult r =
-      RunProgram({"/bin/sh", "-c", "cd " + d.path().string() + " && " + Cli() + " pack out -- -table.dash"});
-  EXPECT_EQ(r.status, 0) << r.err;
 }

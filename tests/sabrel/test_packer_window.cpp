@@ -16,19 +16,19 @@
 #include <chrono>
 
 #include "dialogs.h"
-#include "explorer/core/decompiler.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/listing.h"
 #include "explorer/core/plugins.h"
-#include "explorer/core/procs.h"
-#include "explorer/ui/MainForm.h"
+#include "explorer/ui/main_window.h"
 #include "fixtures.h"
 #include "platform/library.h"
 #include "platform/registry.h"
-#include "plugins/sabrel/ui/freemaker.h"
+#include "plugins/sabrel/ui/packer_window.h"
 #include "testsupport.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
-using vantrel::sabrel::TFreeForm;
+using vantrel::sabrel::PackerWindow;
 
 namespace {
 
@@ -36,13 +36,13 @@ struct Packer {
   TempDir dir;
   std::string ws;
   ui::ScriptedDialogs dialogs;
-  std::unique_ptr<TFreeForm> form;
+  std::unique_ptr<PackerWindow> form;
 
   Packer() {
     ws = dir.path().string() + "/";
     for (const char* f : {"extracted", "packed", "presets"}) fs::create_directory(dir.path() / f);
     ui::SetDialogsOverride(&dialogs);
-    form = std::make_unique<TFreeForm>(ws);
+    form = std::make_unique<PackerWindow>(ws);
     form->FormShow();
   }
   ~Packer() { ui::SetDialogsOverride(nullptr); }
@@ -273,11 +273,11 @@ TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
   TempDir ws;
   fs::copy_file(SABREL_PLUGIN, ws.path() / "sabrel.vnp");
   WriteAll(ws / "table.x", "x");
-  Variables vars;
+  Session vars;
   ui::ScriptedDialogs dialogs;
   NoGame registry;
   ui::ScopedDialogsOverride guard(&dialogs);
-  ui::TMainForm host(vars, dialogs, registry, ws.path());
+  ui::MainWindow host(vars, dialogs, registry, ws.path());
   QMenu* plugins = host.findChild<QMenu*>("Plugins1");
   ASSERT_EQ(plugins->actions().size(), 1);
   EXPECT_EQ(plugins->actions()[0]->text(), "Mod maker");

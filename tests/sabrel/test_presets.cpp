@@ -3,7 +3,7 @@
 // and the pack/preset verbs of vantrel-cli.
 #include <gtest/gtest.h>
 
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/pack_rows.h"
 #include "testsupport.h"
 
 using namespace vantrel;

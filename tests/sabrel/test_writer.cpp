@@ -3,13 +3,13 @@
 // through the explorer's reader and extraction, sources only read.
 #include <gtest/gtest.h>
 
-#include "explorer/core/decompiler.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/listing.h"
 #include "fixtures.h"
-#include "gzip/gzip.h"
+#include "gzip/codec.h"
 #include "platform/files.h"
-#include "plugins/sabrel/core/compiler.h"
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/archive_writer.h"
+#include "plugins/sabrel/core/pack_rows.h"
 #include "testsupport.h"
 
 using namespace vantrel;

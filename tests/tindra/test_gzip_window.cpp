@@ -14,16 +14,16 @@
 #include <QTimer>
 
 #include "dialogs.h"
-#include "explorer/ui/MainForm.h"
+#include "explorer/ui/main_window.h"
 #include "fixtures.h"
 #include "platform/library.h"
 #include "platform/registry.h"
-#include "plugins/tindra/ui/gzform.h"
+#include "plugins/tindra/ui/gzip_window.h"
 #include "testsupport.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
-using vantrel::tindra::TGZForm;
+using vantrel::tindra::GzipWindow;
 
 namespace {
 
@@ -31,11 +31,11 @@ struct Tool {
   TempDir dir;
   std::string ws;
   ui::ScriptedDialogs dialogs;
-  std::unique_ptr<TGZForm> form;
+  std::unique_ptr<GzipWindow> form;
   Tool() {
     ws = dir.path().string() + "/";
     ui::SetDialogsOverride(&dialogs);
-    form = std::make_unique<TGZForm>(ws);
+    form = std::make_unique<GzipWindow>(ws);
   }
   ~Tool() { ui::SetDialogsOverride(nullptr); }
   QString Status() { return form->findChild<QLabel*>("Label3")->text(); }
@@ -144,11 +144,11 @@ TEST(GzipPlugin, OpenPackCloseReopenUnpackClose) {
   fs::copy_file(TINDRA_PLUGIN, ws.path() / "tindra.vnp");
   const std::string file = ws / "notes.txt";
   WriteAll(file, TextBytes(3000));
-  Variables vars;
+  Session vars;
   ui::ScriptedDialogs dialogs;
   NoGame registry;
   ui::ScopedDialogsOverride guard(&dialogs);
-  ui::TMainForm host(vars, dialogs, registry, ws.path());
+  ui::MainWindow host(vars, dialogs, registry, ws.path());
   QMenu* plugins = host.findChild<QMenu*>("Plugins1");
   ASSERT_EQ(plugins->actions().size(), 1);
   EXPECT_EQ(plugins->actions()[0]->text(), "Gzip utility");

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "fixtures.h"
-#include "gzip/gzip.h"
+#include "gzip/codec.h"
 #include "plugins/tindra/core/inplace.h"
 #include "testsupport.h"
 

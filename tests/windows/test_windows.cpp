@@ -11,8 +11,9 @@
 #include <random>
 #include <string>
 
+#include "explorer/core/listing.h"
 #include "explorer/core/plugins.h"
-#include "explorer/core/procs.h"
+#include "explorer/core/workspace.h"
 #include "platform/files.h"
 #include "platform/library.h"
 #include "platform/registry.h"

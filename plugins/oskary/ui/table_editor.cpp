@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The table editor window: a grid over a game table, Cr/Lf, Fix first row,
 // Open / Save / Export, and the question about unsaved changes on closing.
-#include "textview.h"
+#include "table_editor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -206,7 +206,7 @@ void CellDelegate::CommitOpenEditor() {
 
 // ---- window --------------------------------------------------------------
 
-TTableForm::TTableForm(const std::string& workspace, QWidget* parent)
+TableEditor::TableEditor(const std::string& workspace, QWidget* parent)
     : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
   vars_.workspace = workspace;
   setObjectName("TableForm");
@@ -234,94 +234,94 @@ TTableForm::TTableForm(const std::string& workspace, QWidget* parent)
   auto* panel1 = new QWidget(this);
   panel1->setObjectName("Panel1");
   panel1->setFixedHeight(29);
-  SizeMode = new QCheckBox("Fix first row", panel1);
-  SizeMode->setObjectName("SizeMode");
-  SizeMode->setGeometry(4, 5, 90, 17);
-  SizeMode->setToolTip(QString::fromUtf8("Закрепить первую строчку"));
+  fitRows_ = new QCheckBox("Fix first row", panel1);
+  fitRows_->setObjectName("SizeMode");
+  fitRows_->setGeometry(4, 5, 90, 17);
+  fitRows_->setToolTip(QString::fromUtf8("Закрепить первую строчку"));
   auto* crlf = new QPushButton("Cr/Lf", panel1);
   crlf->setObjectName("Button1");
   crlf->setGeometry(96, 4, 41, 21);
   crlf->setToolTip(QString::fromUtf8("Вставить символ перевода строки\nв формате 3DO"));
   crlf->setAutoDefault(false);
   crlf->setFocusPolicy(Qt::NoFocus);  // the grid keeps its current cell
-  CodePageBox = new QComboBox(panel1);
-  CodePageBox->setObjectName("CodePageBox");
-  CodePageBox->addItems({"Western (1252)", "Cyrillic (1251)"});
+  codePageBox_ = new QComboBox(panel1);
+  codePageBox_->setObjectName("CodePageBox");
+  codePageBox_->addItems({"Western (1252)", "Cyrillic (1251)"});
   // The choice of the last session in this workspace.
   if (QSettings(SettingsFile(), QSettings::IniFormat).value(kCodePageKey).toString() == "1251")
     ui::SetCodePage(ui::CodePage::Windows1251);
-  CodePageBox->setCurrentIndex(ui::CurrentCodePage() == ui::CodePage::Windows1251 ? 1 : 0);
-  CodePageBox->setGeometry(150, 4, 120, 21);
-  CodePageBox->setToolTip("Code page of the table's texts");
+  codePageBox_->setCurrentIndex(ui::CurrentCodePage() == ui::CodePage::Windows1251 ? 1 : 0);
+  codePageBox_->setGeometry(150, 4, 120, 21);
+  codePageBox_->setToolTip("Code page of the table's texts");
   auto* label1 = new QLabel("Entries:", panel1);
   label1->setObjectName("Label1");
   label1->move(616, 8);
   label1->adjustSize();
   label1->setToolTip(QString::fromUtf8("Кол-во записей"));
-  Label2 = new QLabel("", panel1);
-  Label2->setObjectName("Label2");
+  entryCount_ = new QLabel("", panel1);
+  entryCount_->setObjectName("Label2");
   // The counter starts at its place, or after the caption where the font is wider.
-  Label2->setGeometry(std::max(656, label1->geometry().right() + 4), 8, 69, label1->height());
-  Label2->setToolTip(QString::fromUtf8("Кол-во записей"));
+  entryCount_->setGeometry(std::max(656, label1->geometry().right() + 4), 8, 69, label1->height());
+  entryCount_->setToolTip(QString::fromUtf8("Кол-во записей"));
 
   model_ = new TableModel(this);
   delegate_ = new CellDelegate(this);
-  TableGrid = new QTableView(this);
-  TableGrid->setObjectName("TableGrid");
-  TableGrid->setModel(model_);
-  TableGrid->setItemDelegate(delegate_);
-  TableGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-  TableGrid->setTabKeyNavigation(true);
-  TableGrid->setWordWrap(true);
-  TableGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-  TableGrid->verticalHeader()->hide();
-  TableGrid->horizontalHeader()->hide();
-  TableGrid->horizontalHeader()->setDefaultSectionSize(80);
-  TableGrid->verticalHeader()->setDefaultSectionSize(18);
-  TableGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  QPalette pal = TableGrid->palette();
+  view_ = new QTableView(this);
+  view_->setObjectName("TableGrid");
+  view_->setModel(model_);
+  view_->setItemDelegate(delegate_);
+  view_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  view_->setTabKeyNavigation(true);
+  view_->setWordWrap(true);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->verticalHeader()->hide();
+  view_->horizontalHeader()->hide();
+  view_->horizontalHeader()->setDefaultSectionSize(80);
+  view_->verticalHeader()->setDefaultSectionSize(18);
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  QPalette pal = view_->palette();
   pal.setColor(QPalette::Base, palette().color(QPalette::Midlight));
-  TableGrid->setPalette(pal);
+  view_->setPalette(pal);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->setMenuBar(bar);
   layout->addWidget(panel1);
-  layout->addWidget(TableGrid, 1);
+  layout->addWidget(view_, 1);
 
-  connect(open, &QAction::triggered, this, &TTableForm::Open1Click);
-  connect(import, &QAction::triggered, this, &TTableForm::ImportCsv1Click);
-  connect(save, &QAction::triggered, this, &TTableForm::SaveClick);
-  connect(exp, &QAction::triggered, this, &TTableForm::SaveasClick);
-  connect(exit, &QAction::triggered, this, &TTableForm::Exit1Click);
-  connect(SizeMode, &QCheckBox::clicked, this, &TTableForm::SizeModeClick);
-  connect(crlf, &QPushButton::clicked, this, &TTableForm::Button1Click);
+  connect(open, &QAction::triggered, this, &TableEditor::Open1Click);
+  connect(import, &QAction::triggered, this, &TableEditor::ImportCsv1Click);
+  connect(save, &QAction::triggered, this, &TableEditor::SaveClick);
+  connect(exp, &QAction::triggered, this, &TableEditor::SaveasClick);
+  connect(exit, &QAction::triggered, this, &TableEditor::Exit1Click);
+  connect(fitRows_, &QCheckBox::clicked, this, &TableEditor::SizeModeClick);
+  connect(crlf, &QPushButton::clicked, this, &TableEditor::Button1Click);
   // The current cell moving to another cell marks the table modified (whether
   // or not a text changed); so does any change of a text.
-  connect(TableGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& now, const QModelIndex& before) {
             if (before.isValid() && now.isValid() && now != before) vars_.modified = true;
           });
   connect(model_, &TableModel::TextChanged, this, [this] { vars_.modified = true; });
-  connect(CodePageBox, &QComboBox::activated, this, [this](int i) {
+  connect(codePageBox_, &QComboBox::activated, this, [this](int i) {
     delegate_->CommitOpenEditor();
     ui::SetCodePage(i == 1 ? ui::CodePage::Windows1251 : ui::CodePage::Windows1252);
     QSettings(SettingsFile(), QSettings::IniFormat).setValue(kCodePageKey, i == 1 ? "1251" : "1252");
     // The same cells shown through the other page: the fixed row and the current cell stay.
     model_->Refresh();
-    if (QWidget* editor = TableGrid->indexWidget(TableGrid->currentIndex()))
-      delegate_->setEditorData(editor, TableGrid->currentIndex());
+    if (QWidget* editor = view_->indexWidget(view_->currentIndex()))
+      delegate_->setEditorData(editor, view_->currentIndex());
   });
   // A text that changed may need more or fewer lines.
   connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-    if (from.row() == to.row()) TableGrid->resizeRowToContents(from.row());
+    if (from.row() == to.row()) view_->resizeRowToContents(from.row());
   });
-  new ui::GridLineSizer(TableGrid);
+  new ui::GridLineSizer(view_);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-void TTableForm::showEvent(QShowEvent* e) {
+void TableEditor::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // No caption until a table is loaded: an empty title would show the
   // application's name instead, so the window gets a blank one.
@@ -329,7 +329,7 @@ void TTableForm::showEvent(QShowEvent* e) {
   FormShow();
 }
 
-void TTableForm::keyPressEvent(QKeyEvent* e) {
+void TableEditor::keyPressEvent(QKeyEvent* e) {
   // The window has no cancel button: Esc closes nothing (an open cell editor
   // still takes it back to its text).
   if (e->key() == Qt::Key_Escape) {
@@ -339,21 +339,21 @@ void TTableForm::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-QString TTableForm::SettingsFile() const { return FromPath(vars_.workspace + kSettingsFileName); }
+QString TableEditor::SettingsFile() const { return FromPath(vars_.workspace + kSettingsFileName); }
 
-void TTableForm::FormShow() {
+void TableEditor::FormShow() {
   vars_.modified = false;
-  TableGrid->setColumnWidth(0, 25);
+  view_->setColumnWidth(0, 25);
 }
 
-void TTableForm::EmptyGrid() {
-  model_->Reset(oskary::TableGrid{});
-  SizeMode->setChecked(false);
+void TableEditor::EmptyGrid() {
+  model_->Reset(table::TableGrid{});
+  fitRows_->setChecked(false);
   ShowFixedRow(false);
-  TableGrid->setColumnWidth(0, 25);
+  view_->setColumnWidth(0, 25);
 }
 
-void TTableForm::Open1Click() {
+void TableEditor::Open1Click() {
   // Unsaved changes are offered for saving before another table replaces them.
   delegate_->CommitOpenEditor();
   bool answered = false;
@@ -373,8 +373,8 @@ void TTableForm::Open1Click() {
   EmptyGrid();
   LoadResult loaded;
   try {
-    oskary::TableGrid grid;
-    loaded = LoadTable(vars_.table_path, grid);
+    table::TableGrid grid;
+    loaded = table::LoadTable(vars_.table_path, grid);
     if (loaded.Succeeded()) model_->Reset(std::move(grid));
   } catch (const std::bad_alloc&) {
     EmptyGrid();
@@ -392,15 +392,15 @@ void TTableForm::Open1Click() {
   vars_.modified = modified;
 }
 
-void TTableForm::ShowLoadedGrid(int32_t row_count) {
-  TableGrid->setColumnWidth(0, 25);
-  TableGrid->resizeRowsToContents();
-  Label2->setText(QString::number(row_count));
+void TableEditor::ShowLoadedGrid(int32_t row_count) {
+  view_->setColumnWidth(0, 25);
+  view_->resizeRowsToContents();
+  entryCount_->setText(QString::number(row_count));
   // The grid's first current cell: column 1 of row 0, so the next click is a move.
-  TableGrid->setCurrentIndex(model_->index(0, 1));
+  view_->setCurrentIndex(model_->index(0, 1));
 }
 
-void TTableForm::ImportCsv1Click() {
+void TableEditor::ImportCsv1Click() {
   // Unsaved changes are offered for saving before the CSV's rows replace them.
   delegate_->CommitOpenEditor();
   if (vars_.modified && dialogs_.Confirm(this, QString::fromUtf8("Сохранить изменения ?"))) SaveClick();
@@ -412,9 +412,9 @@ void TTableForm::ImportCsv1Click() {
   if (!choice) return;
   const std::string path = ToPathText(choice->file());
   LoadResult imported;
-  oskary::TableGrid grid;
+  table::TableGrid grid;
   try {
-    imported = ImportCsvFile(path, grid);
+    imported = table::ImportCsvFile(path, grid);
   } catch (const std::bad_alloc&) {
     imported = LoadResult();
     imported.Stop("Out of memory while importing " + path, path);
@@ -430,7 +430,7 @@ void TTableForm::ImportCsv1Click() {
   vars_.modified = true;  // the grid no longer matches any table file
 }
 
-void TTableForm::SaveClick() {
+void TableEditor::SaveClick() {
   delegate_->CommitOpenEditor();
   ui::FileDialogSpec spec;
   spec.filter = "All files|*.*";
@@ -438,7 +438,7 @@ void TTableForm::SaveClick() {
   spec.file_name = FromPath(vars_.table_path);
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
-  const Result saved = SaveTable(ToPathText(choice->file()), model_->Grid());
+  const Result saved = table::SaveTable(ToPathText(choice->file()), model_->Grid());
   if (!saved.Succeeded()) {
     ui::ShowResult(dialogs_, this, saved, false, saved.First(Grade::kFatal));
     return;
@@ -448,12 +448,12 @@ void TTableForm::SaveClick() {
     dialogs_.Message(this, QApplication::applicationName(),
                      QString("Some characters you typed have no place in the %1 code page and were saved as \"?\" "
                              "(the first in row %2, column %3).")
-                         .arg(CodePageBox->currentText())
+                         .arg(codePageBox_->currentText())
                          .arg(row + 1)
                          .arg(col));
 }
 
-void TTableForm::SaveasClick() {
+void TableEditor::SaveasClick() {
   delegate_->CommitOpenEditor();
   ui::FileDialogSpec spec;
   spec.filter = "Html file|*.htm|Csv file|*.csv";
@@ -462,51 +462,52 @@ void TTableForm::SaveasClick() {
   ExportOptions options;
   options.fixed_first_row = model_->FixedFirstRow();
   options.fixed_color = kFixedColor.name().mid(1).toUpper().toStdString();
-  const std::string bytes = choice->filter_index == 2 ? ExportCsv(model_->Grid()) : ExportHtml(model_->Grid(), options);
-  const Result written = WriteExport(ToPathText(choice->file()), bytes);
+  const std::string bytes =
+      choice->filter_index == 2 ? table::ExportCsv(model_->Grid()) : table::ExportHtml(model_->Grid(), options);
+  const Result written = table::WriteExport(ToPathText(choice->file()), bytes);
   if (!written.Succeeded()) ui::ShowResult(dialogs_, this, written, false, written.First(Grade::kFatal));
 }
 
-void TTableForm::Exit1Click() { accept(); }
+void TableEditor::Exit1Click() { accept(); }
 
-void TTableForm::SizeModeClick() {
+void TableEditor::SizeModeClick() {
   if (model_->rowCount() < 2) {
-    SizeMode->setChecked(false);
+    fitRows_->setChecked(false);
     model_->SetFixedFirstRow(false);
     return;
   }
   delegate_->CommitOpenEditor();
-  model_->SetFixedFirstRow(SizeMode->isChecked());
-  ShowFixedRow(SizeMode->isChecked());
+  model_->SetFixedFirstRow(fitRows_->isChecked());
+  ShowFixedRow(fitRows_->isChecked());
 }
 
-void TTableForm::ShowFixedRow(bool fixed) {
+void TableEditor::ShowFixedRow(bool fixed) {
   // The fixed row moves into the column header, which stays in view while the
   // rows scroll; the row itself leaves the body.
-  TableGrid->horizontalHeader()->setVisible(fixed);
-  TableGrid->setRowHidden(0, fixed);
-  if (fixed && TableGrid->currentIndex().row() == 0)
-    TableGrid->setCurrentIndex(model_->index(1, std::max(1, TableGrid->currentIndex().column())));
+  view_->horizontalHeader()->setVisible(fixed);
+  view_->setRowHidden(0, fixed);
+  if (fixed && view_->currentIndex().row() == 0)
+    view_->setCurrentIndex(model_->index(1, std::max(1, view_->currentIndex().column())));
 }
 
-void TTableForm::Button1Click() {
+void TableEditor::Button1Click() {
   // The game's line break, appended at the end of the current cell's text.
-  const QModelIndex current = TableGrid->currentIndex();
+  const QModelIndex current = view_->currentIndex();
   if (!current.isValid() || !(model_->flags(current) & Qt::ItemIsEditable)) return;
   delegate_->CommitOpenEditor();
   model_->Append(current, "\n");
   // An editor still open shows the new text too.
-  if (QWidget* editor = TableGrid->indexWidget(current)) delegate_->setEditorData(editor, current);
+  if (QWidget* editor = view_->indexWidget(current)) delegate_->setEditorData(editor, current);
 }
 
-void TTableForm::FormClose() {
+void TableEditor::FormClose() {
   // Typing that has not left its cell counts too.
   delegate_->CommitOpenEditor();
   if (vars_.modified && dialogs_.Confirm(this, QString::fromUtf8("Сохранить изменения ?"))) SaveClick();
   EmptyGrid();
 }
 
-void TTableForm::done(int result) {
+void TableEditor::done(int result) {
   if (!closing_) {
     closing_ = true;
     FormClose();

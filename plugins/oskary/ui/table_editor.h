@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dialogs.h"
-#include "plugins/oskary/core/procs.h"
+#include "table/table_file.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,12 +19,16 @@ class QTableView;
 
 namespace vantrel::oskary {
 
+using table::ExportOptions;
+using table::LoadResult;
+using table::TableGrid;
+
 // The workspace's settings file and the table editor's key in it.
 inline constexpr const char* kSettingsFileName = "vantrel.ini";
 inline constexpr const char* kCodePageKey = "TablesEditor/CodePage";
 
 // The plug-in's process-wide values.
-struct Variables {
+struct EditorState {
   std::string workspace;   // the host's workspace folder, with its final separator
   std::string table_path;  // the table last opened; empty until then
   bool modified = false;
@@ -89,10 +93,10 @@ class CellDelegate final : public QStyledItemDelegate {
   mutable QPointer<QWidget> open_;
 };
 
-class TTableForm final : public QDialog {
+class TableEditor final : public QDialog {
   Q_OBJECT
  public:
-  explicit TTableForm(const std::string& workspace, QWidget* parent = nullptr);
+  explicit TableEditor(const std::string& workspace, QWidget* parent = nullptr);
 
   void FormShow();
   void Open1Click();
@@ -104,9 +108,9 @@ class TTableForm final : public QDialog {
   void Button1Click();  // Cr/Lf
   void FormClose();
 
-  const Variables& Vars() const { return vars_; }
+  const EditorState& Vars() const { return vars_; }
   TableModel* Model() const { return model_; }
-  QTableView* Grid() const { return TableGrid; }
+  QTableView* Grid() const { return view_; }
 
   void done(int result) override;  // every way of closing passes FormClose
 
@@ -121,15 +125,15 @@ class TTableForm final : public QDialog {
   void ShowLoadedGrid(int32_t row_count);
   void ShowFixedRow(bool fixed);
 
-  Variables vars_;
+  EditorState vars_;
   ui::QtDialogs qt_dialogs_;
   ui::Dialogs& dialogs_;
   TableModel* model_;
   CellDelegate* delegate_;
-  QTableView* TableGrid;
-  QCheckBox* SizeMode;
-  QLabel* Label2;
-  QComboBox* CodePageBox;
+  QTableView* view_;
+  QCheckBox* fitRows_;
+  QLabel* entryCount_;
+  QComboBox* codePageBox_;
   bool closing_ = false;
 };
 

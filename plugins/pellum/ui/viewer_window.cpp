@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image viewer window: browse, click a Creature or Layer file, step or
 // animate its frames over a parchment background, drag the picture, save BMPs.
-#include "img.h"
+#include "viewer_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +26,8 @@
 #include "widgets.h"
 
 namespace vantrel::pellum {
+
+using namespace image;  // the decoders and the writers
 
 using ui::FromGame;
 using ui::FromMessage;
@@ -146,7 +148,7 @@ class DecodeProgress final : public ProgressSink {
 };
 }  // namespace
 
-TImgForm::TImgForm(const std::string& workspace, QWidget* parent)
+ViewerWindow::ViewerWindow(const std::string& workspace, QWidget* parent)
     : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
   vars_.workspace = workspace;
   setObjectName("ImgForm");
@@ -166,49 +168,49 @@ TImgForm::TImgForm(const std::string& workspace, QWidget* parent)
   auto* dirs = new QListWidget(panel3);
   dirs->setObjectName("DirBox");
   dirs->setFixedHeight(201);
-  FileBox = new QListWidget(panel3);
-  FileBox->setObjectName("FileBox");
+  fileList_ = new QListWidget(panel3);
+  fileList_->setObjectName("FileBox");
   right->addWidget(drive);
   right->addWidget(dirs);
-  right->addWidget(FileBox, 1);
-  folders_ = new ui::FolderLists(drive, dirs, FileBox, this);
+  right->addWidget(fileList_, 1);
+  folders_ = new ui::FolderLists(drive, dirs, fileList_, this);
 
   // Top panel: values, navigation, drawing options, animation, saving.
   auto* panel1 = new QWidget(this);
   panel1->setObjectName("Panel1");
   panel1->setFixedHeight(73);
   MakeLabel(panel1, "Label1", "File type", 4, 4);
-  Label2 = MakeLabel(panel1, "Label2", "", 56, 4, 100);
+  fileType_ = MakeLabel(panel1, "Label2", "", 56, 4, 100);
   MakeLabel(panel1, "Label7", "Frames", 4, 20);
-  Label8 = MakeLabel(panel1, "Label8", "", 56, 20, 100);
+  frameCount_ = MakeLabel(panel1, "Label8", "", 56, 20, 100);
   MakeLabel(panel1, "Label12", "Width", 168, 4);
-  Label13 = MakeLabel(panel1, "Label13", "", 210, 4, 77);
+  frameWidth_ = MakeLabel(panel1, "Label13", "", 210, 4, 77);
   MakeLabel(panel1, "Label14", "Height", 168, 20);
-  Label15 = MakeLabel(panel1, "Label15", "", 210, 20, 77);
+  frameHeight_ = MakeLabel(panel1, "Label15", "", 210, 20, 77);
   MakeLabel(panel1, "Label9", "Frame:", 168, 52);
-  Label3 = MakeLabel(panel1, "Label3", "", 210, 52, 135);
-  FirstBtn = MakeButton(panel1, "FirstBtn", "<<", 4, 48, 37);
-  PrevBtn = MakeButton(panel1, "PrevBtn", "<-", 44, 48, 37);
-  NextBtn = MakeButton(panel1, "NextBtn", "->", 84, 48, 37);
-  LastBtn = MakeButton(panel1, "LastBtn", ">>", 124, 48, 37);
-  for (QPushButton* b : {FirstBtn, PrevBtn, NextBtn, LastBtn}) b->setEnabled(false);
-  TransBox = MakeCheck(panel1, "TransBox", "Transparent", 292, 4, 90);
-  TransBox->setChecked(true);
-  AntiBox = MakeCheck(panel1, "AntiBox", "Antialiasing", 292, 20, 90);
-  AntiBox->setChecked(true);
-  ShadBox = MakeCheck(panel1, "ShadBox", "Shadow", 292, 36, 80);
-  ShadBox->setEnabled(false);
-  AnimBox = MakeCheck(panel1, "AnimBox", "Animated", 384, 4, 80);
-  AnimBox->setEnabled(false);
-  AnimSpeed = new QSpinBox(panel1);
-  AnimSpeed->setObjectName("AnimSpeed");
-  AnimSpeed->setGeometry(384, 20, 44, 22);
-  AnimSpeed->setRange(INT_MIN, INT_MAX);  // no limits
-  AnimSpeed->setSingleStep(5);
-  AnimSpeed->setValue(100);
-  SaveBtn = MakeButton(panel1, "SaveBtn", "Save as bmp", 428, 48, 77);
-  SavePngBtn = MakeButton(panel1, "SavePngBtn", "Save as png", 348, 48, 77);
-  SaveGifBtn = MakeButton(panel1, "SaveGifBtn", "Save as gif", 430, 20, 75, 22);
+  frameName_ = MakeLabel(panel1, "Label3", "", 210, 52, 135);
+  firstButton_ = MakeButton(panel1, "FirstBtn", "<<", 4, 48, 37);
+  prevButton_ = MakeButton(panel1, "PrevBtn", "<-", 44, 48, 37);
+  nextButton_ = MakeButton(panel1, "NextBtn", "->", 84, 48, 37);
+  lastButton_ = MakeButton(panel1, "LastBtn", ">>", 124, 48, 37);
+  for (QPushButton* b : {firstButton_, prevButton_, nextButton_, lastButton_}) b->setEnabled(false);
+  transparentBox_ = MakeCheck(panel1, "TransBox", "Transparent", 292, 4, 90);
+  transparentBox_->setChecked(true);
+  maskBox_ = MakeCheck(panel1, "AntiBox", "Antialiasing", 292, 20, 90);
+  maskBox_->setChecked(true);
+  shadowBox_ = MakeCheck(panel1, "ShadBox", "Shadow", 292, 36, 80);
+  shadowBox_->setEnabled(false);
+  animateBox_ = MakeCheck(panel1, "AnimBox", "Animated", 384, 4, 80);
+  animateBox_->setEnabled(false);
+  speedBox_ = new QSpinBox(panel1);
+  speedBox_->setObjectName("AnimSpeed");
+  speedBox_->setGeometry(384, 20, 44, 22);
+  speedBox_->setRange(INT_MIN, INT_MAX);  // no limits
+  speedBox_->setSingleStep(5);
+  speedBox_->setValue(100);
+  saveBmpButton_ = MakeButton(panel1, "SaveBtn", "Save as bmp", 428, 48, 77);
+  savePngButton_ = MakeButton(panel1, "SavePngBtn", "Save as png", 348, 48, 77);
+  saveGifButton_ = MakeButton(panel1, "SaveGifBtn", "Save as gif", 430, 20, 75, 22);
 
   // Picture area and status strip.
   auto* panel4 = new QWidget(this);
@@ -216,18 +218,18 @@ TImgForm::TImgForm(const std::string& workspace, QWidget* parent)
   auto* area = new QVBoxLayout(panel4);
   area->setContentsMargins(1, 1, 1, 0);
   area->setSpacing(0);
-  DIBCont = new TiledContainer(panel4);
-  DIBImg = new FrameImage(DIBCont);
-  Panel7 = new QWidget(panel4);
-  Panel7->setObjectName("Panel7");
-  Panel7->setFixedHeight(22);
-  PB = new QProgressBar(Panel7);
-  PB->setObjectName("PB");
-  PB->setGeometry(4, 4, 501, 13);
-  PB->setTextVisible(false);
-  PB->hide();
-  area->addWidget(DIBCont, 1);
-  area->addWidget(Panel7);
+  picture_ = new TiledContainer(panel4);
+  frameImage_ = new FrameImage(picture_);
+  progressPanel_ = new QWidget(panel4);
+  progressPanel_->setObjectName("Panel7");
+  progressPanel_->setFixedHeight(22);
+  progress_ = new QProgressBar(progressPanel_);
+  progress_->setObjectName("PB");
+  progress_->setGeometry(4, 4, 501, 13);
+  progress_->setTextVisible(false);
+  progress_->hide();
+  area->addWidget(picture_, 1);
+  area->addWidget(progressPanel_);
 
   auto* left = new QVBoxLayout;
   left->setSpacing(0);
@@ -239,32 +241,32 @@ TImgForm::TImgForm(const std::string& workspace, QWidget* parent)
   outer->addLayout(left, 1);
   outer->addWidget(panel3);
 
-  DIBTimer.setInterval(100);
-  connect(&DIBTimer, &QTimer::timeout, this, &TImgForm::DIBTimerTimer);
-  connect(FileBox, &QListWidget::currentRowChanged, this, [this](int row) {
+  timer_.setInterval(100);
+  connect(&timer_, &QTimer::timeout, this, &ViewerWindow::DIBTimerTimer);
+  connect(fileList_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) FileBoxClick();
   });
   // A click on the file already selected opens it again (it may have been
   // extracted anew); a click that selects another file opened it above.
-  FileBox->viewport()->installEventFilter(this);
-  connect(FileBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    if (FileBox->row(item) == row_before_press_) FileBoxClick();
+  fileList_->viewport()->installEventFilter(this);
+  connect(fileList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    if (fileList_->row(item) == row_before_press_) FileBoxClick();
   });
-  connect(FirstBtn, &QPushButton::clicked, this, &TImgForm::FirstBtnClick);
-  connect(PrevBtn, &QPushButton::clicked, this, &TImgForm::PrevBtnClick);
-  connect(NextBtn, &QPushButton::clicked, this, &TImgForm::NextBtnClick);
-  connect(LastBtn, &QPushButton::clicked, this, &TImgForm::LastBtnClick);
-  connect(TransBox, &QCheckBox::clicked, this, &TImgForm::TransBoxClick);
-  connect(AntiBox, &QCheckBox::clicked, this, &TImgForm::AntiBoxClick);
-  connect(AnimBox, &QCheckBox::clicked, this, &TImgForm::AnimBoxClick);
-  connect(AnimSpeed, &QSpinBox::valueChanged, this, &TImgForm::AnimSpeedChange);
-  connect(SaveBtn, &QPushButton::clicked, this, &TImgForm::SaveBtnClick);
-  connect(SavePngBtn, &QPushButton::clicked, this, &TImgForm::SavePngBtnClick);
-  connect(SaveGifBtn, &QPushButton::clicked, this, &TImgForm::SaveGifBtnClick);
+  connect(firstButton_, &QPushButton::clicked, this, &ViewerWindow::FirstBtnClick);
+  connect(prevButton_, &QPushButton::clicked, this, &ViewerWindow::PrevBtnClick);
+  connect(nextButton_, &QPushButton::clicked, this, &ViewerWindow::NextBtnClick);
+  connect(lastButton_, &QPushButton::clicked, this, &ViewerWindow::LastBtnClick);
+  connect(transparentBox_, &QCheckBox::clicked, this, &ViewerWindow::TransBoxClick);
+  connect(maskBox_, &QCheckBox::clicked, this, &ViewerWindow::AntiBoxClick);
+  connect(animateBox_, &QCheckBox::clicked, this, &ViewerWindow::AnimBoxClick);
+  connect(speedBox_, &QSpinBox::valueChanged, this, &ViewerWindow::AnimSpeedChange);
+  connect(saveBmpButton_, &QPushButton::clicked, this, &ViewerWindow::SaveBtnClick);
+  connect(savePngButton_, &QPushButton::clicked, this, &ViewerWindow::SavePngBtnClick);
+  connect(saveGifButton_, &QPushButton::clicked, this, &ViewerWindow::SaveGifBtnClick);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-void TImgForm::showEvent(QShowEvent* e) {
+void ViewerWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!shown_once_) {
     shown_once_ = true;
@@ -272,18 +274,18 @@ void TImgForm::showEvent(QShowEvent* e) {
   }
 }
 
-void TImgForm::resizeEvent(QResizeEvent* e) {
+void ViewerWindow::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  PB->setFixedWidth(std::max(0, Panel7->width() - 8));  // FormResize
+  progress_->setFixedWidth(std::max(0, progressPanel_->width() - 8));  // FormResize
 }
 
-bool TImgForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FileBox->viewport() && event->type() == QEvent::MouseButtonPress)
-    row_before_press_ = FileBox->currentRow();
+bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == fileList_->viewport() && event->type() == QEvent::MouseButtonPress)
+    row_before_press_ = fileList_->currentRow();
   return QDialog::eventFilter(watched, event);
 }
 
-void TImgForm::keyPressEvent(QKeyEvent* e) {
+void ViewerWindow::keyPressEvent(QKeyEvent* e) {
   // No cancel button: Esc closes nothing.
   if (e->key() == Qt::Key_Escape) {
     e->accept();
@@ -292,37 +294,37 @@ void TImgForm::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void TImgForm::FormShow() { SetFolder(FromPath(vars_.workspace)); }
+void ViewerWindow::FormShow() { SetFolder(FromPath(vars_.workspace)); }
 
-void TImgForm::SetFolder(const QString& folder) { folders_->SetFolder(folder); }
+void ViewerWindow::SetFolder(const QString& folder) { folders_->SetFolder(folder); }
 
-int TImgForm::Count() const {
+int ViewerWindow::Count() const {
   // After a failed decode the list may hold fewer frames than N: never step past them.
   return std::min<int>(count_, int(frames_.size()));
 }
 
-void TImgForm::FileBoxClick() {
-  QListWidgetItem* item = FileBox->currentItem();
+void ViewerWindow::FileBoxClick() {
+  QListWidgetItem* item = fileList_->currentItem();
   if (!item) return;
   OpenFile(folders_->Folder() + item->text());
 }
 
-void TImgForm::OpenFile(const QString& path) {
+void ViewerWindow::OpenFile(const QString& path) {
   vars_.file_path = ToPathText(path);
   const ImageKind kind = ImageKindOf(vars_.file_path);
-  Label2->setText(FileTypeText(kind));
+  fileType_->setText(FileTypeText(kind));
   if (kind != ImageKind::Layer && kind != ImageKind::Creature) return;  // the previous file stays on screen
 
-  DecodeProgress progress(Label8, PB);
+  DecodeProgress progress(frameCount_, progress_);
   DecodeResult r = kind == ImageKind::Layer ? LoadLayerFrames(vars_.file_path, state_, progress)
                                             : LoadCreatureFrames(vars_.file_path, state_, progress);
   frames_ = std::move(r.frames);
   count_ = r.count;
   if (r.Succeeded()) {
     progress.Finish();
-    Label8->setText(QString::number(count_));
-    Label13->setText(QString::number(state_.last_width));
-    Label15->setText(QString::number(state_.last_height));
+    frameCount_->setText(QString::number(count_));
+    frameWidth_->setText(QString::number(state_.last_width));
+    frameHeight_->setText(QString::number(state_.last_height));
     current_ = frames_.empty() ? 0 : 1;
     UpdateAnimBox();
     ShowCurrentFrame();
@@ -332,87 +334,88 @@ void TImgForm::OpenFile(const QString& path) {
     current_ = frames_.empty() ? 0 : std::clamp(current_, 1, Count());
     ShowCurrentFrame();
   }
-  if (AntiBox->isChecked()) {
-    AntiBox->setChecked(false);
+  if (maskBox_->isChecked()) {
+    maskBox_->setChecked(false);
     AntiBoxClick();
   }
   UpdateNavButtons();
-  if (kind == ImageKind::Layer) DIBImg->move(4 + 1, 4 + 1);  // back to the corner of the container
+  if (kind == ImageKind::Layer) frameImage_->move(4 + 1, 4 + 1);  // back to the corner of the container
 }
 
-void TImgForm::ShowCurrentFrame() {
+void ViewerWindow::ShowCurrentFrame() {
   if (current_ < 1 || current_ > int(frames_.size())) {
-    DIBImg->Show(nullptr, false, false);
+    frameImage_->Show(nullptr, false, false);
     return;
   }
   const Frame& f = frames_[size_t(current_ - 1)];
-  DIBImg->Show(&f, AntiBox->isChecked(), TransBox->isChecked());
-  Label3->setText(FromGame(f.name));
+  frameImage_->Show(&f, maskBox_->isChecked(), transparentBox_->isChecked());
+  frameName_->setText(FromGame(f.name));
 }
 
-void TImgForm::UpdateNavButtons() {
+void ViewerWindow::UpdateNavButtons() {
   const NavButtons b = pellum::UpdateNavButtons(Count(), current_);
-  FirstBtn->setEnabled(b.first);
-  PrevBtn->setEnabled(b.prev);
-  NextBtn->setEnabled(b.next);
-  LastBtn->setEnabled(b.last);
+  firstButton_->setEnabled(b.first);
+  prevButton_->setEnabled(b.prev);
+  nextButton_->setEnabled(b.next);
+  lastButton_->setEnabled(b.last);
 }
 
-void TImgForm::UpdateAnimBox() {
-  if (AnimBox->isChecked()) {
-    AnimBox->setChecked(false);
+void ViewerWindow::UpdateAnimBox() {
+  if (animateBox_->isChecked()) {
+    animateBox_->setChecked(false);
     AnimBoxClick();
   }
-  AnimBox->setEnabled(Count() > 1);
+  animateBox_->setEnabled(Count() > 1);
 }
 
-void TImgForm::Step(int frame) {
+void ViewerWindow::Step(int frame) {
   if (Count() < 1) return;
   current_ = std::clamp(frame, 1, Count());
   ShowCurrentFrame();
   UpdateNavButtons();
 }
 
-void TImgForm::FirstBtnClick() { Step(1); }
-void TImgForm::PrevBtnClick() { Step(current_ - 1); }
-void TImgForm::NextBtnClick() { Step(current_ + 1); }
-void TImgForm::LastBtnClick() { Step(Count()); }
-void TImgForm::TransBoxClick() { ShowCurrentFrame(); }
-void TImgForm::AntiBoxClick() { ShowCurrentFrame(); }
+void ViewerWindow::FirstBtnClick() { Step(1); }
+void ViewerWindow::PrevBtnClick() { Step(current_ - 1); }
+void ViewerWindow::NextBtnClick() { Step(current_ + 1); }
+void ViewerWindow::LastBtnClick() { Step(Count()); }
+void ViewerWindow::TransBoxClick() { ShowCurrentFrame(); }
+void ViewerWindow::AntiBoxClick() { ShowCurrentFrame(); }
 
-void TImgForm::RunTimer() {
+void ViewerWindow::RunTimer() {
   // A speed of 0 (or less) holds the frame until a positive speed is set.
-  if (animating_ && AnimSpeed->value() > 0)
-    DIBTimer.start(AnimSpeed->value());
+  if (animating_ && speedBox_->value() > 0)
+    timer_.start(speedBox_->value());
   else
-    DIBTimer.stop();
+    timer_.stop();
 }
 
-void TImgForm::AnimBoxClick() {
-  animating_ = AnimBox->isChecked();
+void ViewerWindow::AnimBoxClick() {
+  animating_ = animateBox_->isChecked();
   RunTimer();
   if (animating_) {
-    for (QWidget* w : std::initializer_list<QWidget*>{FirstBtn, LastBtn, PrevBtn, NextBtn, TransBox, AntiBox})
+    for (QWidget* w : std::initializer_list<QWidget*>{firstButton_, lastButton_, prevButton_, nextButton_,
+                                                      transparentBox_, maskBox_})
       w->setEnabled(false);
   } else {
-    TransBox->setEnabled(true);
-    AntiBox->setEnabled(state_.alpha);
+    transparentBox_->setEnabled(true);
+    maskBox_->setEnabled(state_.alpha);
     UpdateNavButtons();
   }
 }
 
-void TImgForm::DIBTimerTimer() {
+void ViewerWindow::DIBTimerTimer() {
   current_ = NextInCycle(Count(), current_);
   ShowCurrentFrame();
 }
 
-void TImgForm::AnimSpeedChange(int) { RunTimer(); }
+void ViewerWindow::AnimSpeedChange(int) { RunTimer(); }
 
-void TImgForm::SaveBtnClick() { SaveSequence(false); }
+void ViewerWindow::SaveBtnClick() { SaveSequence(false); }
 
-void TImgForm::SavePngBtnClick() { SaveSequence(true); }
+void ViewerWindow::SavePngBtnClick() { SaveSequence(true); }
 
-void TImgForm::SaveGifBtnClick() {
+void ViewerWindow::SaveGifBtnClick() {
   if (frames_.empty()) return;
   ui::FileDialogSpec spec;
   spec.initial_dir = folders_->Folder();
@@ -422,22 +425,22 @@ void TImgForm::SaveGifBtnClick() {
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   // The animation's speed as the viewer shows it.
-  const Result r = WriteGif(ToPathText(choice->file()), frames_, std::max(10, AnimSpeed->value()));
+  const Result r = WriteGif(ToPathText(choice->file()), frames_, std::max(10, speedBox_->value()));
   if (!r.Succeeded()) ui::ShowResult(dialogs_, this, r, false, r.First(Grade::kFatal));
 }
 
-void TImgForm::SaveSequence(bool png) {
+void ViewerWindow::SaveSequence(bool png) {
   ui::FileDialogSpec spec;
   spec.initial_dir = folders_->Folder();
   spec.filter = png ? "Png files|*.png" : "Bmp files|*.bmp";
   spec.title = png ? "Save as Png sequence" : "Save as Bmp sequence";
   const auto choice = dialogs_.SaveFile(this, spec);
   if (choice) {
-    PB->setRange(0, std::max(0, int(frames_.size()) - 1));
-    PB->setValue(0);
-    PB->show();
+    progress_->setRange(0, std::max(0, int(frames_.size()) - 1));
+    progress_->setValue(0);
+    progress_->show();
     const std::string base = ToPathText(choice->file());
-    const auto step = [this] { PB->setValue(PB->value() + 1); };
+    const auto step = [this] { progress_->setValue(progress_->value() + 1); };
     const BmpSaveReport r = png ? SavePngSequence(base, frames_, step) : SaveBmpSequence(base, frames_, step);
     if (!r.Succeeded()) {
       ui::ShowResult(dialogs_, this, r, false,
@@ -446,7 +449,7 @@ void TImgForm::SaveSequence(bool png) {
       return;  // the bar stays where the save stopped
     }
   }
-  PB->hide();
+  progress_->hide();
 }
 
 }  // namespace vantrel::pellum

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "dialogs.h"
-#include "plugins/pellum/core/procs.h"
+#include "image/writers.h"
+#include "plugins/pellum/core/viewer_rules.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,8 +28,11 @@ class FolderLists;
 
 namespace vantrel::pellum {
 
+using image::DecoderState;
+using image::Frame;
+
 // The plug-in's process-wide values.
-struct Variables {
+struct ViewerState {
   std::string workspace;  // the host's workspace folder, with its final separator
   std::string file_path;  // the file last clicked
 };
@@ -66,10 +70,10 @@ class FrameImage final : public QWidget {
   QPoint grab_;
 };
 
-class TImgForm final : public QDialog {
+class ViewerWindow final : public QDialog {
   Q_OBJECT
  public:
-  explicit TImgForm(const std::string& workspace, QWidget* parent = nullptr);
+  explicit ViewerWindow(const std::string& workspace, QWidget* parent = nullptr);
 
   void FormShow();
   void FileBoxClick();
@@ -92,7 +96,7 @@ class TImgForm final : public QDialog {
 
   int CurrentFrame() const { return current_; }
   const std::vector<Frame>& Frames() const { return frames_; }
-  QTimer* Timer() { return &DIBTimer; }
+  QTimer* Timer() { return &timer_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,7 +114,7 @@ class TImgForm final : public QDialog {
   void Step(int frame);
   void RunTimer();
 
-  Variables vars_;
+  ViewerState vars_;
   ui::QtDialogs qt_dialogs_;
   ui::Dialogs& dialogs_;
   DecoderState state_;
@@ -120,16 +124,17 @@ class TImgForm final : public QDialog {
   bool animating_ = false;
 
   ui::FolderLists* folders_;
-  QListWidget* FileBox;
-  QLabel *Label2, *Label8, *Label13, *Label15, *Label3;
-  QPushButton *FirstBtn, *PrevBtn, *NextBtn, *LastBtn, *SaveBtn, *SavePngBtn, *SaveGifBtn;
-  QCheckBox *TransBox, *AntiBox, *ShadBox, *AnimBox;
-  QSpinBox* AnimSpeed;
-  TiledContainer* DIBCont;
-  FrameImage* DIBImg;
-  QWidget* Panel7;
-  QProgressBar* PB;
-  QTimer DIBTimer;
+  QListWidget* fileList_;
+  QLabel *fileType_, *frameCount_, *frameWidth_, *frameHeight_, *frameName_;
+  QPushButton *firstButton_, *prevButton_, *nextButton_, *lastButton_, *saveBmpButton_, *savePngButton_,
+      *saveGifButton_;
+  QCheckBox *transparentBox_, *maskBox_, *shadowBox_, *animateBox_;
+  QSpinBox* speedBox_;
+  TiledContainer* picture_;
+  FrameImage* frameImage_;
+  QWidget* progressPanel_;
+  QProgressBar* progress_;
+  QTimer timer_;
   bool shown_once_ = false;
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The archive writer: turns entry rows into a new ".h4r" archive (header,
 // index, then the payloads back to back in index order).
-#include "compiler.h"
+#include "archive_writer.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -9,8 +9,9 @@
 
 #include "binio.h"
 #include "gametext.h"
-#include "gzip/gzip.h"
+#include "gzip/stream.h"
 #include "h4r/record.h"
+#include "h4r/writer.h"
 #include "ordered_pool.h"
 #include "platform/files.h"
 #include "text.h"
@@ -26,7 +27,6 @@ std::string SourceFileOf(const PackRow& row) {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
-constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;  // offsets and sizes are 32-bit
 
 // The developer path each row records, asked for once per row.
 std::vector<std::string> DeveloperPaths(const std::vector<PackRow>& rows, const PackOptions& options) {
@@ -101,8 +101,8 @@ class PayloadWriter {
       return false;
     }
     const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
-    if (size + kind.header_size > kMaxArchive) {
-      why = source + " is larger than an archive can hold (4 GiB)";
+    if (size + kind.header_size > h4r::kMaxArchive) {
+      why = source + " is " + h4r::kTooLargeText;
       return false;
     }
     const uint32_t actual = uint32_t(size);
@@ -117,7 +117,7 @@ class PayloadWriter {
     if (!gzip && size + kind.header_size > room_) {
       // Known before a byte is copied: the archive cannot take this file.
       too_big_ = true;
-      why = source + " does not fit: the archive would be larger than an archive can hold (4 GiB)";
+      why = source + " does not fit: the archive would be " + h4r::kTooLargeText;
       return false;
     }
     rec.unpacked = actual + uint32_t(header.size());
@@ -132,7 +132,7 @@ class PayloadWriter {
     const off_t after = ftello(f_);
     if (uint64_t(after - before) > room_) {
       too_big_ = true;
-      why = "the archive would be larger than an archive can hold (4 GiB)";
+      why = std::string("the archive would be ") + h4r::kTooLargeText;
       return false;
     }
     rec.stored = uint32_t(after - before);
@@ -200,7 +200,7 @@ class PayloadWriter {
   CodePage page_;
   bool write_failed_ = false;
   bool too_big_ = false;
-  uint64_t room_ = kMaxArchive;
+  uint64_t room_ = h4r::kMaxArchive;
 
  public:
   // The work file could not be written: the disk, not the row, is at fault.
@@ -235,7 +235,7 @@ uint64_t KnownArchiveSize(const std::vector<PackRow>& rows, const std::vector<st
     if (kind.gzipped) continue;
     const auto size = FileSizeOf(SourceFileOf(row));
     // A file too large for any archive fails its own row and is not counted.
-    if (size && *size + kind.header_size <= kMaxArchive) total += *size + kind.header_size;
+    if (size && *size + kind.header_size <= h4r::kMaxArchive) total += *size + kind.header_size;
   }
   return total;
 }
@@ -265,208 +265,234 @@ std::string PackFailureLine(const PackFailure& f) {
   return "row " + std::to_string(f.row) + " (" + f.object_name + "): " + f.reason;
 }
 
+namespace {
+
+// One run of MakeArchive: the output's checks; the rows' payloads made in
+// parallel, each into a scratch file of its own, and appended to the payload
+// file in row order (with one job each goes straight into the payload file);
+// then header, index and payloads written beside the output and renamed into
+// place. The archive's bytes are those of one thread.
+class ArchiveBuild {
+ public:
+  ArchiveBuild(const std::vector<PackRow>& rows, ProgressSink& progress, const PackOptions& options, PackResult& r)
+      : rows_(rows), progress_(progress), options_(options), r_(r) {}
+  bool CheckOutput();  // false: the run is stopped (r says why)
+  bool PackRows();     // false: stopped, or nothing to write
+  void WriteArchive();
+
+ private:
+  void PackInto(PackItem& item, std::FILE* out, uint64_t room);
+  void PackApart(PackItem& item);
+  void Append(PackItem& item);
+  bool Settle(PackItem& item);
+  // The archive's bytes before row i's payload may start, and what is left for it.
+  uint64_t Used(size_t i) const {
+    return h4r::kHeaderSize + index_size_ + RecordSizeOf(rows_[i], developer_paths_[i]) + payload_size_;
+  }
+  uint64_t RoomFor(size_t i) const { return Used(i) < h4r::kMaxArchive ? h4r::kMaxArchive - Used(i) : 0; }
+
+  const std::vector<PackRow>& rows_;
+  ProgressSink& progress_;
+  const PackOptions& options_;
+  PackResult& r_;
+  fs::path out_path_, folder_;
+  FilePtr existing_;  // the archive replaced, locked until its successor is in place
+  std::string too_big_;
+  std::vector<std::string> developer_paths_;
+  std::unique_ptr<ScratchFile> payload_file_, archive_file_;
+  std::vector<IndexEntry> index_;
+  uint64_t index_size_ = h4r::kCountSize;
+  uint64_t payload_size_ = 0;
+};
+
+bool ArchiveBuild::CheckOutput() {
+  // A link keeps pointing at the new archive: the file at its end is replaced.
+  out_path_ = ToPath(SaveTarget(r_.output_path));
+  std::error_code ec;
+  if (fs::exists(out_path_, ec) && !fs::is_regular_file(out_path_, ec)) {
+    r_.Stop("Cannot create file " + r_.output_path + ": it is not a regular file", r_.output_path);
+    return false;
+  }
+  folder_ = out_path_.has_parent_path() ? out_path_.parent_path() : fs::current_path(ec);
+  if (IsReadOnlyForUser(PathText(out_path_))) {
+    r_.Stop("Cannot create file " + r_.output_path + kReadOnlyNote, r_.output_path);
+    return false;
+  }
+  // An existing archive being updated by another run is not replaced under it;
+  // the lock is held until the new archive is in place.
+  std::string note;
+  existing_.reset(fs::exists(out_path_, ec) ? OpenInputFile(PathText(out_path_), note) : nullptr);
+  if (existing_ && !TryLockForUpdate(existing_.get())) {
+    r_.Stop(r_.output_path + " is being updated by another program; nothing was written.", r_.output_path);
+    return false;
+  }
+  too_big_ = r_.output_path + " would be " + h4r::kTooLargeText + "; nothing was written.";
+  for (const h4r::Record& extra : options_.extra_objects) {
+    if (!extra.IsExtra() || !extra.TextsFit()) {
+      r_.Stop("Cannot create file " + r_.output_path + ": an extra object's record is not one the archive can hold",
+              r_.output_path);
+      return false;
+    }
+    index_size_ += extra.Size();
+  }
+  developer_paths_ = DeveloperPaths(rows_, options_);
+  if (KnownArchiveSize(rows_, developer_paths_, options_.extra_objects) > h4r::kMaxArchive) {
+    r_.Stop(too_big_, r_.output_path);
+    return false;
+  }
+  return true;
+}
+
+void ArchiveBuild::PackInto(PackItem& item, std::FILE* out, uint64_t room) {
+  PayloadWriter writer(out, options_.page);
+  writer.SetRoom(room);
+  item.ok = writer.Pack(rows_[item.row], developer_paths_[item.row], item.entry, item.why, item.warning);
+  item.write_failed = writer.WriteFailed();
+  item.too_big = writer.TooBig();
+}
+
+void ArchiveBuild::PackApart(PackItem& item) {
+  item.member = std::make_unique<ScratchFile>(folder_, "member");
+  if (!item.member->ok()) {
+    item.why = "cannot create a work file beside " + r_.output_path + ": " + item.member->error();
+    item.write_failed = true;
+    return;
+  }
+  PackInto(item, item.member->file(), h4r::kMaxArchive);
+  if (item.ok && std::fflush(item.member->file()) != 0) {
+    item.ok = false;
+    item.write_failed = true;
+    item.why = "cannot write the work file (disk full?)";
+  }
+}
+
+// A payload made apart joins the payload file, if the archive has room for it.
+void ArchiveBuild::Append(PackItem& item) {
+  if (item.ok) {
+    std::FILE* payloads = payload_file_->file();
+    const off_t at = ftello(payloads);
+    if (item.entry.record.stored > RoomFor(item.row)) {
+      item.ok = false;
+      item.too_big = true;
+      item.why = h4r::KindOf(rows_[item.row].object_type).gzipped
+                     ? std::string("the archive would be ") + h4r::kTooLargeText
+                     : SourceFileOf(rows_[item.row]) + " does not fit: the archive would be " + h4r::kTooLargeText;
+    } else if (at < 0 || CopyRange(item.member->file(), 0, item.entry.record.stored, payloads) != CopyEnd::kDone) {
+      item.ok = false;
+      item.write_failed = true;
+      item.why = "cannot write the work file (disk full?)";
+    } else {
+      item.entry.payload_at = uint64_t(at);
+    }
+  }
+  item.member.reset();
+}
+
+// Takes row i's outcome, in row order: false when the run must stop.
+bool ArchiveBuild::Settle(PackItem& item) {
+  const size_t i = item.row;
+  if (item.ok) {
+    index_size_ += item.entry.record.Size();  // the name as written, in the game's code page
+    payload_size_ += item.entry.record.stored;
+    index_.push_back(std::move(item.entry));
+    if (!item.warning.empty()) r_.Warn(item.warning, SourceFileOf(rows_[i]), "row " + std::to_string(i + 1));
+  } else {
+    r_.failed.push_back({int(i) + 1, rows_[i].object_name, item.why});
+    r_.Fail(PackFailureLine(r_.failed.back()), SourceFileOf(rows_[i]), "row " + std::to_string(i + 1));
+    if (item.write_failed || item.too_big) {
+      // Going on would only leave the rows after this one out as well.
+      r_.Stop(item.too_big
+                  ? too_big_
+                  : "Cannot write the work file beside " + r_.output_path + " (disk full?); nothing was written.",
+              r_.output_path);
+      return false;
+    }
+  }
+  progress_.Step();
+  return true;
+}
+
+bool ArchiveBuild::PackRows() {
+  // The archive and its payloads are built under unique scratch names beside
+  // the output, so that the rename at the end is one step on one file system.
+  payload_file_ = std::make_unique<ScratchFile>(folder_, "payloads");
+  archive_file_ = std::make_unique<ScratchFile>(folder_, "archive");
+  if (!payload_file_->file() || !archive_file_->file()) {
+    r_.Stop("Cannot create file " + r_.output_path, r_.output_path);
+    return false;
+  }
+  progress_.Start(int64_t(rows_.size()));
+  bool straight = false;  // one job: work and settling alternate on this thread
+  OrderedPool<PackItem> pool(
+      options_.jobs,
+      [&](PackItem& item, int) {
+        if (straight)
+          PackInto(item, payload_file_->file(), RoomFor(item.row));
+        else
+          PackApart(item);
+      },
+      [&](PackItem& item) {
+        if (!straight) Append(item);
+        return Settle(item);
+      });
+  straight = pool.jobs() == 1;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    PackItem item;
+    item.row = i;
+    if (!pool.Submit(std::move(item))) break;
+  }
+  pool.Finish();
+  progress_.Finish();
+  if (r_.Fatal()) return false;
+  if (index_.empty() && rows_.empty()) r_.Stop("Nothing to pack.");
+  return !index_.empty();
+}
+
+void ArchiveBuild::WriteArchive() {
+  std::FILE* payloads = payload_file_->file();
+  std::FILE* archive = archive_file_->file();
+  const off_t payload_bytes = ftello(payloads);
+  const uint64_t first_payload = h4r::FirstPayloadAt(index_size_);
+  if (payload_bytes < 0 || std::fflush(payloads) != 0) {
+    r_.Stop("Cannot write the work file beside " + r_.output_path + " (disk full?)", r_.output_path);
+    return;
+  }
+  if (first_payload + uint64_t(payload_bytes) > h4r::kMaxArchive) {
+    r_.Stop(too_big_, r_.output_path);
+    return;
+  }
+  // Header and index, the entries' records first, then the extra objects.
+  h4r::IndexWriter head(archive, uint32_t(index_.size() + options_.extra_objects.size()));
+  for (IndexEntry& e : index_) {
+    e.record.offset = uint32_t(first_payload + e.payload_at);
+    head.Add(e.record);
+  }
+  for (const h4r::Record& extra : options_.extra_objects) head.Add(extra);
+  if (!head.Finish() || !CopyAll(payloads, archive)) {
+    r_.Stop("Cannot write " + r_.output_path + " (disk full?); nothing was written.", r_.output_path);
+    return;
+  }
+  std::string why;
+#ifdef _WIN32
+  existing_.reset();  // Windows does not replace a file that is open
+#endif
+  if (!archive_file_->CommitTo(PathText(out_path_), why)) {
+    r_.Stop(SaveFailure("Cannot create file " + r_.output_path, why), r_.output_path);
+    return;
+  }
+  r_.written = true;
+  r_.packed = int(index_.size());
+}
+
+}  // namespace
+
 PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chosen_output, ProgressSink& progress,
                        const PackOptions& options) {
   PackResult r;
   r.rows = int(rows.size());
   r.output_path = ChangeFileExt(chosen_output, ".h4r");
-  // A link keeps pointing at the new archive: the file at its end is replaced.
-  const fs::path out_path = ToPath(SaveTarget(r.output_path));
-  std::error_code ec;
-  if (fs::exists(out_path, ec) && !fs::is_regular_file(out_path, ec)) {
-    r.Stop("Cannot create file " + r.output_path + ": it is not a regular file", r.output_path);
-    return r;
-  }
-  const fs::path folder = out_path.has_parent_path() ? out_path.parent_path() : fs::current_path(ec);
-  if (IsReadOnlyForUser(PathText(out_path))) {
-    r.Stop("Cannot create file " + r.output_path + kReadOnlyNote, r.output_path);
-    return r;
-  }
-  // An existing archive being updated by another run is not replaced under it;
-  // the lock is held until the new archive is in place.
-  std::string note;
-  FilePtr existing(fs::exists(out_path, ec) ? OpenInputFile(PathText(out_path), note) : nullptr);
-  if (existing && !TryLockForUpdate(existing.get())) {
-    r.Stop(r.output_path + " is being updated by another program; nothing was written.", r.output_path);
-    return r;
-  }
-  const std::string too_big = r.output_path + " would be larger than an archive can hold (4 GiB); nothing was written.";
-  for (const h4r::Record& extra : options.extra_objects) {
-    if (!extra.IsExtra() || !extra.TextsFit()) {
-      r.Stop("Cannot create file " + r.output_path + ": an extra object's record is not one the archive can hold",
-             r.output_path);
-      return r;
-    }
-  }
-  const std::vector<std::string> developer_paths = DeveloperPaths(rows, options);
-  if (KnownArchiveSize(rows, developer_paths, options.extra_objects) > kMaxArchive) {
-    r.Stop(too_big, r.output_path);
-    return r;
-  }
-
-  // The archive and its payloads are built under unique scratch names beside
-  // the output, so that the rename at the end is one step on one file system.
-  ScratchFile payload_file(folder, "payloads"), archive_file(folder, "archive");
-  std::FILE* payloads = payload_file.file();
-  std::FILE* archive = archive_file.file();
-  if (!payloads || !archive) {
-    r.Stop("Cannot create file " + r.output_path, r.output_path);
-    return r;
-  }
-
-  progress.Start(int64_t(rows.size()));
-  std::vector<IndexEntry> index;
-  uint64_t index_size = h4r::kCountSize;
-  for (const h4r::Record& extra : options.extra_objects) index_size += extra.Size();
-  uint64_t payload_size = 0;
-  // The archive's bytes before the next payload may start.
-  auto used = [&](size_t i) {
-    return h4r::kHeaderSize + index_size + RecordSizeOf(rows[i], developer_paths[i]) + payload_size;
-  };
-  // Takes row i's outcome, in row order: false when the run must stop.
-  auto settle = [&](PackItem& item) {
-    const size_t i = item.row;
-    if (item.ok) {
-      index_size += item.entry.record.Size();  // the name as written, in the game's code page
-      payload_size += item.entry.record.stored;
-      index.push_back(std::move(item.entry));
-      if (!item.warning.empty()) r.Warn(item.warning, SourceFileOf(rows[i]), "row " + std::to_string(i + 1));
-    } else {
-      r.failed.push_back({int(i) + 1, rows[i].object_name, item.why});
-      r.Fail(PackFailureLine(r.failed.back()), SourceFileOf(rows[i]), "row " + std::to_string(i + 1));
-      if (item.write_failed || item.too_big) {
-        // Going on would only leave the rows after this one out as well.
-        r.Stop(item.too_big
-                   ? too_big
-                   : "Cannot write the work file beside " + r.output_path + " (disk full?); nothing was written.",
-               r.output_path);
-        return false;
-      }
-    }
-    progress.Step();
-    return true;
-  };
-
-  const int jobs = JobsFor(options.jobs);
-  if (jobs == 1) {
-    // Each payload goes straight into the payload file.
-    PayloadWriter writer(payloads, options.page);
-    for (size_t i = 0; i < rows.size(); ++i) {
-      PackItem item;
-      item.row = i;
-      const uint64_t before = used(i);
-      writer.SetRoom(before < kMaxArchive ? kMaxArchive - before : 0);
-      item.ok = writer.Pack(rows[i], developer_paths[i], item.entry, item.why, item.warning);
-      item.write_failed = writer.WriteFailed();
-      item.too_big = writer.TooBig();
-      if (!settle(item)) {
-        progress.Finish();
-        return r;
-      }
-    }
-  } else {
-    // Payloads are made in parallel, each into a scratch file of its own,
-    // and appended in row order: the archive's bytes are those of one thread.
-    OrderedPool<PackItem> pool(
-        jobs,
-        [&](PackItem& item, int) {
-          item.member = std::make_unique<ScratchFile>(folder, "member");
-          if (!item.member->ok()) {
-            item.why = "cannot create a work file beside " + r.output_path + ": " + item.member->error();
-            item.write_failed = true;
-            return;
-          }
-          PayloadWriter writer(item.member->file(), options.page);
-          item.ok = writer.Pack(rows[item.row], developer_paths[item.row], item.entry, item.why, item.warning);
-          item.write_failed = writer.WriteFailed();
-          item.too_big = writer.TooBig();
-          if (item.ok && std::fflush(item.member->file()) != 0) {
-            item.ok = false;
-            item.write_failed = true;
-            item.why = "cannot write the work file (disk full?)";
-          }
-        },
-        [&](PackItem& item) {
-          if (item.ok) {
-            const uint64_t before = used(item.row);
-            const uint64_t room = before < kMaxArchive ? kMaxArchive - before : 0;
-            const off_t at = ftello(payloads);
-            if (item.entry.record.stored > room) {
-              item.ok = false;
-              item.too_big = true;
-              item.why = h4r::KindOf(rows[item.row].object_type).gzipped
-                             ? "the archive would be larger than an archive can hold (4 GiB)"
-                             : SourceFileOf(rows[item.row]) +
-                                   " does not fit: the archive would be larger than an archive can hold (4 GiB)";
-            } else if (at < 0 ||
-                       CopyRange(item.member->file(), 0, item.entry.record.stored, payloads) != CopyEnd::kDone) {
-              item.ok = false;
-              item.write_failed = true;
-              item.why = "cannot write the work file (disk full?)";
-            } else {
-              item.entry.payload_at = uint64_t(at);
-            }
-          }
-          item.member.reset();
-          return settle(item);
-        });
-    for (size_t i = 0; i < rows.size(); ++i) {
-      PackItem item;
-      item.row = i;
-      if (!pool.Submit(std::move(item))) break;
-    }
-    pool.Finish();
-    if (r.Fatal()) {
-      progress.Finish();
-      return r;
-    }
-  }
-  progress.Finish();
-
-  if (index.empty()) {
-    if (rows.empty()) r.Stop("Nothing to pack.");
-    return r;
-  }
-  const off_t payload_bytes = ftello(payloads);
-  const uint64_t first_payload = h4r::kHeaderSize + index_size;
-  if (payload_bytes < 0 || std::fflush(payloads) != 0) {
-    r.Stop("Cannot write the work file beside " + r.output_path + " (disk full?)", r.output_path);
-    return r;
-  }
-  if (first_payload + uint64_t(payload_bytes) > kMaxArchive) {
-    r.Stop(too_big, r.output_path);
-    return r;
-  }
-
-  // Header and index, the entries' records first, then the extra objects.
-  std::string head = h4r::EncodeHeader(h4r::kHeaderSize);  // the index follows the header
-  AppendLE32(head, uint32_t(index.size() + options.extra_objects.size()));
-  bool ok = std::fwrite(head.data(), 1, head.size(), archive) == head.size();
-  std::string rec;
-  for (IndexEntry& e : index) {
-    rec.clear();
-    e.record.offset = uint32_t(first_payload + e.payload_at);
-    h4r::EncodeRecord(e.record, rec);
-    ok = ok && std::fwrite(rec.data(), 1, rec.size(), archive) == rec.size();
-  }
-  rec.clear();
-  for (const h4r::Record& extra : options.extra_objects) h4r::EncodeRecord(extra, rec);
-  ok = ok && std::fwrite(rec.data(), 1, rec.size(), archive) == rec.size();
-  ok = ok && CopyAll(payloads, archive);
-  if (!ok) {
-    r.Stop("Cannot write " + r.output_path + " (disk full?); nothing was written.", r.output_path);
-    return r;
-  }
-  std::string why;
-#ifdef _WIN32
-  existing.reset();  // Windows does not replace a file that is open
-#endif
-  if (!archive_file.CommitTo(PathText(out_path), why)) {
-    r.Stop(SaveFailure("Cannot create file " + r.output_path, why), r.output_path);
-    return r;
-  }
-  r.written = true;
-  r.packed = int(index.size());
+  ArchiveBuild build(rows, progress, options, r);
+  if (build.CheckOutput() && build.PackRows()) build.WriteArchive();
   return r;
 }
 

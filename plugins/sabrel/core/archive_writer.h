@@ -10,8 +10,8 @@
 
 #include "gametext.h"
 #include "h4r/record.h"
+#include "pack_rows.h"
 #include "platform/sinks.h"
-#include "procs.h"
 #include "result.h"
 
 namespace vantrel::sabrel {

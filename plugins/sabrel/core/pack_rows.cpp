@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The mod packer's procedures: entry rows made from files, and the preset
 // list file (".set") that saves and restores an entry list.
-#include "procs.h"
+#include "pack_rows.h"
 
 #include <cstdio>
 

@@ -8,10 +8,11 @@
 #include <optional>
 #include <set>
 
+#include "archive_writer.h"
 #include "binio.h"
-#include "compiler.h"
 #include "gametext.h"
 #include "h4r/index.h"
+#include "h4r/writer.h"
 #include "platform/files.h"
 #include "text.h"
 
@@ -20,8 +21,6 @@ namespace vantrel::sabrel {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;
 
 // One row of the new index: an old record (by its place in the old index) or
 // a new member's, and where its payload comes from. Small, so a huge index
@@ -95,7 +94,7 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
   // What is known before packing: the header, the kept rows' records, the
   // payloads that stay and the stored kinds' files. Past 4 GiB, nothing is
   // packed at all.
-  const std::string too_big = path + " would be larger than an archive can hold (4 GiB)" + nothing;
+  const std::string too_big = path + " would be " + h4r::kTooLargeText + nothing;
   // Each file's object type and name as the archive will hold them (nothing
   // for a name the code page cannot hold: that row fails when it is packed).
   std::vector<std::optional<std::pair<std::string, std::string>>> keys;
@@ -120,7 +119,7 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     const auto size = kind.gzipped ? std::nullopt : FileSizeOf(SourceFileOf(f));
     if (size) known += *size + kind.header_size;
   }
-  if (known > kMaxArchive) {
+  if (known > h4r::kMaxArchive) {
     r.Stop(too_big, path);
     return r;
   }
@@ -182,20 +181,18 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
   // The new layout: header, index, payloads in index order.
   uint64_t index_size = h4r::kCountSize;
   for (const Slot& s : slots) index_size += size_of(s);
-  const uint64_t first_payload = h4r::kHeaderSize + index_size;
+  const uint64_t first_payload = h4r::FirstPayloadAt(index_size);
   uint64_t cursor = first_payload;
   for (const Slot& s : slots) {
     if (is_extra(s)) continue;
     cursor += stored_of(s);
-    if (cursor > kMaxArchive) {
+    if (cursor > h4r::kMaxArchive) {
       r.Stop(too_big, path);
       return r;
     }
   }
   // The index, record by record (in blocks, never whole in memory), then the payloads.
-  std::string head = h4r::EncodeHeader(h4r::kHeaderSize);
-  AppendLE32(head, uint32_t(slots.size()));
-  bool ok = true;
+  h4r::IndexWriter head(out.file(), uint32_t(slots.size()));
   cursor = first_payload;
   for (const Slot& s : slots) {
     h4r::Record rec = s.added >= 0 ? added[size_t(s.added)] : old_rows.At(s.old_row);
@@ -203,13 +200,9 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
       rec.offset = uint32_t(cursor);
       cursor += rec.stored;
     }
-    h4r::EncodeRecord(rec, head);
-    if (head.size() >= (1u << 20)) {
-      ok = ok && std::fwrite(head.data(), 1, head.size(), out.file()) == head.size();
-      head.clear();
-    }
+    head.Add(rec);
   }
-  ok = ok && std::fwrite(head.data(), 1, head.size(), out.file()) == head.size();
+  bool ok = head.Finish();
   for (const Slot& s : slots) {
     if (!ok) break;
     if (is_extra(s) || stored_of(s) == 0) continue;

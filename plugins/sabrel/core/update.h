@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gametext.h"
+#include "pack_rows.h"
 #include "platform/sinks.h"
-#include "procs.h"
 #include "result.h"
 
 namespace vantrel::sabrel {

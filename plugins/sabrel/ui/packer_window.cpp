@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The mod packer window: a drive box, folder list and file list on the right,
 // the entry list on the left, preset lists and Make in the menu.
-#include "freemaker.h"
+#include "packer_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +22,7 @@
 #include "codepage.h"
 #include "folderlists.h"
 #include "platform/files.h"
-#include "plugins/sabrel/core/compiler.h"
+#include "plugins/sabrel/core/archive_writer.h"
 #include "plugins/sabrel/core/update.h"
 #include "progress.h"
 #include "widgets.h"
@@ -35,7 +35,7 @@ using ui::FromPath;
 using ui::ToGame;
 using ui::ToPathText;
 
-TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
+PackerWindow::PackerWindow(const std::string& workspace, QWidget* parent)
     : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
   vars_.workspace = workspace;
   setObjectName("FreeForm");
@@ -61,26 +61,26 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   bar->addAction(make);
 
   // Entry list.
-  FreeGrid = new QTableWidget(1, kPackColumns, this);
-  FreeGrid->setObjectName("FreeGrid");
+  rowGrid_ = new QTableWidget(1, kPackColumns, this);
+  rowGrid_->setObjectName("FreeGrid");
   for (int c = 0; c < kPackColumns; ++c) {
-    FreeGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(kPackColumnTitles[c]));
-    FreeGrid->setColumnWidth(c, kPackColumnWidths[c]);
+    rowGrid_->setHorizontalHeaderItem(c, new QTableWidgetItem(kPackColumnTitles[c]));
+    rowGrid_->setColumnWidth(c, kPackColumnWidths[c]);
   }
-  FreeGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  FreeGrid->verticalHeader()->hide();
-  FreeGrid->verticalHeader()->setDefaultSectionSize(18);
-  FreeGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  FreeGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-  FreeGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FreeGrid->setSortingEnabled(false);
-  FreeGrid->setWordWrap(false);
-  FreeGrid->setStyleSheet("QTableWidget { gridline-color: silver; }");
-  QPalette pal = FreeGrid->palette();
+  rowGrid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  rowGrid_->verticalHeader()->hide();
+  rowGrid_->verticalHeader()->setDefaultSectionSize(18);
+  rowGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  rowGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  rowGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  rowGrid_->setSortingEnabled(false);
+  rowGrid_->setWordWrap(false);
+  rowGrid_->setStyleSheet("QTableWidget { gridline-color: silver; }");
+  QPalette pal = rowGrid_->palette();
   pal.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
-  FreeGrid->setPalette(pal);
-  FreeGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-  FreeGrid->installEventFilter(this);
+  rowGrid_->setPalette(pal);
+  rowGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  rowGrid_->installEventFilter(this);
   auto* del_menu = new QMenu(this);
   del_menu->setObjectName("FDelMenu");
   QAction* remove_all = ui::MakeAction(this, "Removeall1", "Remove all");
@@ -92,23 +92,23 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   panel1->setFixedWidth(176);
   auto* right = new QVBoxLayout(panel1);
   right->setContentsMargins(2, 2, 2, 2);
-  DriveBox = new QComboBox(panel1);
-  DriveBox->setObjectName("DriveBox");
-  PathBox = new QListWidget(panel1);
-  PathBox->setObjectName("PathBox");
-  FileBox = new QListWidget(panel1);
-  FileBox->setObjectName("FileBox");
-  FileBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FileBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  driveBox_ = new QComboBox(panel1);
+  driveBox_->setObjectName("DriveBox");
+  folderList_ = new QListWidget(panel1);
+  folderList_->setObjectName("PathBox");
+  fileList_ = new QListWidget(panel1);
+  fileList_->setObjectName("FileBox");
+  fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* add_menu = new QMenu(this);
   add_menu->setObjectName("FAddMenu");
   QAction* add_all = ui::MakeAction(this, "Addall1", "Add all");
   QAction* add_selected = ui::MakeAction(this, "Addselected1", "Add selected");
   add_menu->addAction(add_all);
   add_menu->addAction(add_selected);
-  right->addWidget(DriveBox);
-  right->addWidget(PathBox, 1);
-  right->addWidget(FileBox, 2);
+  right->addWidget(driveBox_);
+  right->addWidget(folderList_, 1);
+  right->addWidget(fileList_, 2);
 
   // Bottom panel: entry count and progress.
   auto* panel2 = new QWidget(this);
@@ -118,22 +118,22 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   bottom->setContentsMargins(4, 0, 4, 0);
   auto* label1 = new QLabel("Entries:", panel2);
   label1->setObjectName("Label1");
-  EntLbl = new QLabel("0", panel2);
-  EntLbl->setObjectName("EntLbl");
-  FreeBar = new QProgressBar(panel2);
-  FreeBar->setObjectName("FreeBar");
-  FreeBar->setTextVisible(false);
-  FreeBar->setFixedWidth(300);
-  FreeBar->hide();
+  entryCount_ = new QLabel("0", panel2);
+  entryCount_->setObjectName("EntLbl");
+  progress_ = new QProgressBar(panel2);
+  progress_->setObjectName("FreeBar");
+  progress_->setTextVisible(false);
+  progress_->setFixedWidth(300);
+  progress_->hide();
   bottom->addWidget(label1);
-  bottom->addWidget(EntLbl);
+  bottom->addWidget(entryCount_);
   bottom->addStretch(1);
-  bottom->addWidget(FreeBar);
+  bottom->addWidget(progress_);
 
   auto* top = new QHBoxLayout;
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
-  top->addWidget(FreeGrid, 1);
+  top->addWidget(rowGrid_, 1);
   top->addWidget(panel1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -143,25 +143,25 @@ TFreeForm::TFreeForm(const std::string& workspace, QWidget* parent)
   outer->addWidget(panel2);
 
   // Wiring: every connection has this window as its context.
-  connect(load, &QAction::triggered, this, &TFreeForm::Load1Click);
-  connect(save, &QAction::triggered, this, &TFreeForm::Save1Click);
-  connect(exit, &QAction::triggered, this, &TFreeForm::Exit1Click);
-  connect(make, &QAction::triggered, this, &TFreeForm::MakeClick);
-  connect(update, &QAction::triggered, this, &TFreeForm::Update1Click);
-  connect(add_all, &QAction::triggered, this, &TFreeForm::Addall1Click);
-  connect(add_selected, &QAction::triggered, this, &TFreeForm::Addselected1Click);
-  connect(remove_all, &QAction::triggered, this, &TFreeForm::Removeall1Click);
-  connect(FreeGrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { FreeGridDblClickCell(r + 1, c); });
-  connect(FreeGrid, &QWidget::customContextMenuRequested, this,
-          [this, del_menu](const QPoint& p) { del_menu->popup(FreeGrid->viewport()->mapToGlobal(p)); });
-  connect(FileBox, &QListWidget::itemDoubleClicked, this, [this] { FileBoxDblClick(); });
-  connect(FileBox, &QWidget::customContextMenuRequested, this,
-          [this, add_menu](const QPoint& p) { add_menu->popup(FileBox->viewport()->mapToGlobal(p)); });
-  folders_ = new ui::FolderLists(DriveBox, PathBox, FileBox, this);
+  connect(load, &QAction::triggered, this, &PackerWindow::Load1Click);
+  connect(save, &QAction::triggered, this, &PackerWindow::Save1Click);
+  connect(exit, &QAction::triggered, this, &PackerWindow::Exit1Click);
+  connect(make, &QAction::triggered, this, &PackerWindow::MakeClick);
+  connect(update, &QAction::triggered, this, &PackerWindow::Update1Click);
+  connect(add_all, &QAction::triggered, this, &PackerWindow::Addall1Click);
+  connect(add_selected, &QAction::triggered, this, &PackerWindow::Addselected1Click);
+  connect(remove_all, &QAction::triggered, this, &PackerWindow::Removeall1Click);
+  connect(rowGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { FreeGridDblClickCell(r + 1, c); });
+  connect(rowGrid_, &QWidget::customContextMenuRequested, this,
+          [this, del_menu](const QPoint& p) { del_menu->popup(rowGrid_->viewport()->mapToGlobal(p)); });
+  connect(fileList_, &QListWidget::itemDoubleClicked, this, [this] { FileBoxDblClick(); });
+  connect(fileList_, &QWidget::customContextMenuRequested, this,
+          [this, add_menu](const QPoint& p) { add_menu->popup(fileList_->viewport()->mapToGlobal(p)); });
+  folders_ = new ui::FolderLists(driveBox_, folderList_, fileList_, this);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-void TFreeForm::showEvent(QShowEvent* e) {
+void PackerWindow::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!shown_once_) {
     shown_once_ = true;
@@ -169,31 +169,31 @@ void TFreeForm::showEvent(QShowEvent* e) {
   }
 }
 
-void TFreeForm::FormShow() {
+void PackerWindow::FormShow() {
   SetFolder(FromPath(vars_.workspace));
   Removeall1Click();
 }
 
-void TFreeForm::SetFolder(const QString& folder) { folders_->SetFolder(folder); }
+void PackerWindow::SetFolder(const QString& folder) { folders_->SetFolder(folder); }
 
-QString TFreeForm::Folder() const { return folders_->Folder(); }
+QString PackerWindow::Folder() const { return folders_->Folder(); }
 
-void TFreeForm::ShowRows() {
-  FreeGrid->clearContents();
+void PackerWindow::ShowRows() {
+  rowGrid_->clearContents();
   // The empty list keeps one empty placeholder row.
-  FreeGrid->setRowCount(rows_.empty() ? 1 : int(rows_.size()));
+  rowGrid_->setRowCount(rows_.empty() ? 1 : int(rows_.size()));
   for (int r = 0; r < int(rows_.size()); ++r) {
     const PackRow& row = rows_[size_t(r)];
     const std::string* cells[kPackColumns] = {&row.object_type, &row.object_name, &row.size, &row.source_folder};
     for (int c = 0; c < kPackColumns; ++c) {
       if (cells[c]->empty()) continue;  // a long list of empty rows costs no items
-      FreeGrid->setItem(r, c, new QTableWidgetItem(c == 3 ? FromPath(*cells[c]) : FromGame(*cells[c])));
+      rowGrid_->setItem(r, c, new QTableWidgetItem(c == 3 ? FromPath(*cells[c]) : FromGame(*cells[c])));
     }
   }
-  EntLbl->setText(QString::number(NextFreeRow() - 1));
+  entryCount_->setText(QString::number(NextFreeRow() - 1));
 }
 
-int TFreeForm::AddFiles(const QStringList& names) {
+int PackerWindow::AddFiles(const QStringList& names) {
   int added = 0;
   for (const QString& name : names) {
     Result measured;
@@ -211,46 +211,46 @@ int TFreeForm::AddFiles(const QStringList& names) {
   return added;
 }
 
-void TFreeForm::FileBoxDblClick() {
-  QListWidgetItem* item = FileBox->currentItem();
+void PackerWindow::FileBoxDblClick() {
+  QListWidgetItem* item = fileList_->currentItem();
   if (item) AddFiles({item->text()});
 }
 
-void TFreeForm::Addall1Click() {
+void PackerWindow::Addall1Click() {
   // Hidden files (".directory", ".gitkeep", ...) are no game resources; they
   // can still be added one by one.
   QStringList names;
-  for (int i = 0; i < FileBox->count(); ++i) {
-    const QString name = FileBox->item(i)->text();
+  for (int i = 0; i < fileList_->count(); ++i) {
+    const QString name = fileList_->item(i)->text();
     if (!QFileInfo(Folder() + name).isHidden()) names << name;
   }
   AddFiles(names);
 }
 
-void TFreeForm::Addselected1Click() {
+void PackerWindow::Addselected1Click() {
   QStringList names;
-  for (int i = 0; i < FileBox->count(); ++i)
-    if (FileBox->item(i)->isSelected()) names << FileBox->item(i)->text();
+  for (int i = 0; i < fileList_->count(); ++i)
+    if (fileList_->item(i)->isSelected()) names << fileList_->item(i)->text();
   AddFiles(names);
 }
 
-void TFreeForm::DeleteRow(int entry_index) {
+void PackerWindow::DeleteRow(int entry_index) {
   if (entry_index < 0 || entry_index >= int(rows_.size())) return;
   rows_.erase(rows_.begin() + entry_index);
   ShowRows();
 }
 
-void TFreeForm::FreeGridDblClickCell(int row, int) {
+void PackerWindow::FreeGridDblClickCell(int row, int) {
   // The title row and the placeholder row of an empty list change nothing.
   if (row >= 1) DeleteRow(row - 1);
 }
 
-void TFreeForm::Removeall1Click() {
+void PackerWindow::Removeall1Click() {
   rows_.clear();
   ShowRows();
 }
 
-void TFreeForm::Load1Click() {
+void PackerWindow::Load1Click() {
   ui::FileDialogSpec spec;
   spec.default_ext = "set";
   spec.filter = "Presets files|*.set";
@@ -265,11 +265,11 @@ void TFreeForm::Load1Click() {
   }
   rows_ = EntriesOfPreset(grid);
   for (int c = 0; c < kPackColumns && c < int(grid.widths.size()); ++c)
-    FreeGrid->setColumnWidth(c, grid.widths[size_t(c)]);
+    rowGrid_->setColumnWidth(c, grid.widths[size_t(c)]);
   ShowRows();
 }
 
-void TFreeForm::Save1Click() {
+void PackerWindow::Save1Click() {
   ui::FileDialogSpec spec;
   spec.filter = "Presets files|*.set";
   spec.initial_dir = FromPath(vars_.workspace + "presets/");
@@ -279,14 +279,14 @@ void TFreeForm::Save1Click() {
   if (!choice) return;
   const std::string path = ChangeFileExt(ToPathText(choice->file()), ".set");
   std::vector<int> widths;
-  for (int c = 0; c < kPackColumns; ++c) widths.push_back(FreeGrid->columnWidth(c));
+  for (int c = 0; c < kPackColumns; ++c) widths.push_back(rowGrid_->columnWidth(c));
   const Result saved = WritePresetList(path, PresetFromRows(rows_, widths));
   if (!saved.Succeeded()) ui::ShowResult(dialogs_, this, saved, false, saved.First(Grade::kFatal));
 }
 
-void TFreeForm::Exit1Click() { accept(); }
+void PackerWindow::Exit1Click() { accept(); }
 
-void TFreeForm::MakeClick() {
+void PackerWindow::MakeClick() {
   if (rows_.empty()) return;
   if (NothingToPack(rows_)) {
     // The archive's kind comes from row 1: without it nothing can be packed.
@@ -303,15 +303,15 @@ void TFreeForm::MakeClick() {
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   repaint();
-  ui::BarProgress progress(FreeBar, this);
+  ui::BarProgress progress(progress_, this);
   PackOptions options;
   options.page = WorkspaceCodePage(vars_.workspace);  // the names' code page, as the table editor sets it
   const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress, options);
-  FreeBar->hide();
+  progress_->hide();
   ui::ShowResult(dialogs_, this, result, result.written, PackMessage(result));
 }
 
-void TFreeForm::Update1Click() {
+void PackerWindow::Update1Click() {
   // The list's rows go into an existing archive, as vantrel-cli update puts files.
   std::vector<PackRow> files;
   for (const PackRow& row : rows_)
@@ -325,13 +325,13 @@ void TFreeForm::Update1Click() {
   if (!choice) return;
   repaint();
   const std::string path = ToPathText(choice->file());
-  ui::BarProgress progress(FreeBar, this);
+  ui::BarProgress progress(progress_, this);
   const UpdateResult result = UpdateArchive(path, files, {}, progress, WorkspaceCodePage(vars_.workspace));
-  FreeBar->hide();
+  progress_->hide();
   ui::ShowResult(dialogs_, this, result, result.written, UpdateSummary(path, result));
 }
 
-void TFreeForm::keyPressEvent(QKeyEvent* e) {
+void PackerWindow::keyPressEvent(QKeyEvent* e) {
   // No cancel button: Esc must not close the window and drop the entry list.
   if (e->key() == Qt::Key_Escape) {
     e->accept();
@@ -340,10 +340,10 @@ void TFreeForm::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-bool TFreeForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FreeGrid && event->type() == QEvent::KeyPress &&
+bool PackerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == rowGrid_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-    DeleteRow(FreeGrid->currentRow());
+    DeleteRow(rowGrid_->currentRow());
     return true;
   }
   return QDialog::eventFilter(watched, event);

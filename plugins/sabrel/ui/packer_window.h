@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs.h"
-#include "plugins/sabrel/core/procs.h"
+#include "plugins/sabrel/core/pack_rows.h"
 
 class QAction;
 class QComboBox;
@@ -25,14 +25,14 @@ class FolderLists;
 namespace vantrel::sabrel {
 
 // The plug-in's process-wide texts.
-struct Variables {
+struct PackerState {
   std::string workspace;  // the host's workspace folder, with its final separator
 };
 
-class TFreeForm final : public QDialog {
+class PackerWindow final : public QDialog {
   Q_OBJECT
  public:
-  explicit TFreeForm(const std::string& workspace, QWidget* parent = nullptr);
+  explicit PackerWindow(const std::string& workspace, QWidget* parent = nullptr);
 
   // Event handlers, public so that tests can drive them.
   void FormShow();
@@ -65,17 +65,17 @@ class TFreeForm final : public QDialog {
   void DeleteRow(int entry_index);
   void ShowRows();
 
-  Variables vars_;
+  PackerState vars_;
   ui::QtDialogs qt_dialogs_;
   ui::Dialogs& dialogs_;
   std::vector<PackRow> rows_;
   ui::FolderLists* folders_;
-  QTableWidget* FreeGrid;
-  QComboBox* DriveBox;
-  QListWidget* PathBox;
-  QListWidget* FileBox;
-  QLabel* EntLbl;
-  QProgressBar* FreeBar;
+  QTableWidget* rowGrid_;
+  QComboBox* driveBox_;
+  QListWidget* folderList_;
+  QListWidget* fileList_;
+  QLabel* entryCount_;
+  QProgressBar* progress_;
   bool shown_once_ = false;
 };
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <system_error>
 
-#include "gzip/gzip.h"
+#include "gzip/codec.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The gzip tool window: pick any file, pack or unpack it in place through the
 // working file "gz.tmp" of the workspace.
-#include "gzform.h"
+#include "gzip_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -51,7 +51,7 @@ class CodecBox final : public MessageSink {
 
 }  // namespace
 
-TGZForm::TGZForm(const std::string& workspace, QWidget* parent)
+GzipWindow::GzipWindow(const std::string& workspace, QWidget* parent)
     : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
   vars_.workspace = workspace;
   setObjectName("GZForm");
@@ -63,11 +63,11 @@ TGZForm::TGZForm(const std::string& workspace, QWidget* parent)
   // after it (at its usual place, or further right where the font is wider).
   auto after = [](QLabel* caption) { return std::max(0, caption->geometry().right() + 4 - 64); };
   const int name_shift = after(ui::MakeLabel(this, "Label1", "File name:", 12, 12, 0, 13));
-  FnEdit = new QLineEdit(this);
-  FnEdit->setObjectName("FnEdit");
-  FnEdit->setGeometry(64 + name_shift, 8, 289 - name_shift, 21);
-  FnEdit->setReadOnly(true);
-  FnEdit->setToolTip(QString::fromUtf8("Имя файла"));
+  fileEdit_ = new QLineEdit(this);
+  fileEdit_->setObjectName("FnEdit");
+  fileEdit_->setGeometry(64 + name_shift, 8, 289 - name_shift, 21);
+  fileEdit_->setReadOnly(true);
+  fileEdit_->setToolTip(QString::fromUtf8("Имя файла"));
   QPushButton* pick = Hinted(ui::MakeButton(this, "Button1", "...", 356, 8, 25), QString::fromUtf8("Выбрать файл"));
   const int action_shift = after(ui::MakeLabel(this, "Label2", "Action:", 24, 40, 0, 13));
   QPushButton* gz = Hinted(ui::MakeButton(this, "GzBtn", "Gzip", 64 + action_shift, 36, 69),
@@ -76,15 +76,15 @@ TGZForm::TGZForm(const std::string& workspace, QWidget* parent)
                              QString::fromUtf8("Разархивировать файл"));
   QPushButton* close = Hinted(ui::MakeButton(this, "Button4", "Close", 312, 36, 69), QString::fromUtf8("Закрыть"));
   const int progress_shift = after(ui::MakeLabel(this, "Label4", "Progress:", 12, 68, 0, 13));
-  Label3 = ui::MakeLabel(this, "Label3", "", 64 + progress_shift, 68, 213, 13);
-  connect(pick, &QPushButton::clicked, this, &TGZForm::Button1Click);
-  connect(gz, &QPushButton::clicked, this, &TGZForm::GzBtnClick);
-  connect(gunz, &QPushButton::clicked, this, &TGZForm::GunzBtnClick);
+  status_ = ui::MakeLabel(this, "Label3", "", 64 + progress_shift, 68, 213, 13);
+  connect(pick, &QPushButton::clicked, this, &GzipWindow::Button1Click);
+  connect(gz, &QPushButton::clicked, this, &GzipWindow::GzBtnClick);
+  connect(gunz, &QPushButton::clicked, this, &GzipWindow::GunzBtnClick);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);  // the cancel button (Esc too)
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-void TGZForm::Button1Click() {
+void GzipWindow::Button1Click() {
   ui::FileDialogSpec spec;
   spec.initial_dir = FromPath(vars_.workspace);
   spec.filter = "All files|*.*";
@@ -92,25 +92,25 @@ void TGZForm::Button1Click() {
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
   vars_.chosen_file = ui::ToPathText(choice->file());
-  FnEdit->setText(ShortForm(vars_.chosen_file));
-  Label3->setText("");
+  fileEdit_->setText(ShortForm(vars_.chosen_file));
+  status_->setText("");
 }
 
-void TGZForm::GzBtnClick() { InPlace(true); }
-void TGZForm::GunzBtnClick() { InPlace(false); }
+void GzipWindow::GzBtnClick() { InPlace(true); }
+void GzipWindow::GunzBtnClick() { InPlace(false); }
 
-void TGZForm::InPlace(bool pack) {
+void GzipWindow::InPlace(bool pack) {
   if (vars_.chosen_file.empty()) return;
-  Label3->setText("Started");
+  status_->setText("Started");
   repaint();  // shown before the blocking work begins
   CodecBox box(dialogs_, this);
   const InPlaceResult r = GzipInPlace(vars_.chosen_file, vars_.workspace + kWorkingFileName, pack, &box);
   if (r.outcome != InPlaceResult::Outcome::kDone) {
     ui::ShowResult(dialogs_, this, r, false, r.messages().front().text);
-    Label3->setText(kNotDone);
+    status_->setText(kNotDone);
     return;
   }
-  Label3->setText("Finished");
+  status_->setText("Finished");
 }
 
 }  // namespace vantrel::tindra

@@ -16,7 +16,7 @@ class QPushButton;
 namespace vantrel::tindra {
 
 // The plug-in's process-wide texts.
-struct Variables {
+struct GzipState {
   std::string workspace;    // the host's workspace folder, with its final separator
   std::string chosen_file;  // the file last picked; empty until the first pick
 };
@@ -25,24 +25,24 @@ struct Variables {
 // the platform's separator ("/.../maps.h4d" on Linux, "D:\...\maps.h4d" on Windows).
 QString ShortForm(const std::string& path);
 
-class TGZForm final : public QDialog {
+class GzipWindow final : public QDialog {
   Q_OBJECT
  public:
-  explicit TGZForm(const std::string& workspace, QWidget* parent = nullptr);
+  explicit GzipWindow(const std::string& workspace, QWidget* parent = nullptr);
 
   void Button1Click();  // pick a file
   void GzBtnClick();    // pack in place
   void GunzBtnClick();  // unpack in place
-  const Variables& Vars() const { return vars_; }
+  const GzipState& Vars() const { return vars_; }
 
  private:
   void InPlace(bool pack);
 
-  Variables vars_;
+  GzipState vars_;
   ui::QtDialogs qt_dialogs_;
   ui::Dialogs& dialogs_;
-  QLineEdit* FnEdit;
-  QLabel* Label3;
+  QLineEdit* fileEdit_;
+  QLabel* status_;
 };
 
 }  // namespace vantrel::tindra

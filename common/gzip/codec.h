@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The gzip file codec TGzip: a whole file packed into, or unpacked from, a
+// gzip file, over the stream layer of gzip/stream.h.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vantrel {
+
+class MessageSink;
+
+class TGzip {
+ public:
+  enum HeaderField : unsigned { filename = 1, comment = 2 };
+  enum TCompressionType { Standard, Filtered, HuffmanOnly };
+
+  // Result codes.
+  static constexpr int kOk = 0;
+  static constexpr int kSourceOpen = 1;
+  static constexpr int kDestOpen = 2;
+  static constexpr int kReadFailed = 101;
+  static constexpr int kShortWrite = 102;
+  static constexpr int kCloseFailed = 103;
+
+  TGzip() = default;
+  explicit TGzip(MessageSink* messages) : Messages(messages) {}
+
+  unsigned GzipHeader = filename;  // set of HeaderField bits
+  bool DeleteSource = false;
+  std::string FileSource = "data.dat";
+  std::string FileDestination = "data.dat.gz";
+  std::string Comments = "Packed by Vantrel";
+  int CompressionLevel = 6;  // 1..9
+  TCompressionType CompressionType = Standard;
+  bool WindowOnError = true;
+  // Unpacking: a damaged source's message gets the gzip layer's reason after
+  // the codec's own text: "gzclose Error. (wrong CRC-32: ...)".
+  bool ReasonInMessages = false;
+  int ProgressStep = 0;  // 0..100; 0 turns progress off
+  std::function<void(TGzip&)> OnProgress;
+  int LastPercent = 0;  // read-only for callers
+
+  MessageSink* Messages = nullptr;  // where error messages go
+
+  // Packs FileSource into the one-member gzip file FileDestination.
+  int Compress();
+  // Unpacks the gzip file FileSource into FileDestination.
+  int Decompress();
+  void DoProgress();
+
+ private:
+  void Fail(const std::string& text);
+  void Progress(uint64_t counted, uint64_t whole);
+};
+
+}  // namespace vantrel

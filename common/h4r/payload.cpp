@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading one entry's payload out of an archive.
+#include "h4r/payload.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "gzip/stream.h"
+#include "h4r/format.h"
+#include "h4r/index.h"
+#include "platform/files.h"
+
+namespace vantrel::h4r {
+
+namespace {
+constexpr size_t kBlock = 1 << 16;
+
+bool GzippedKind(const Record& r) { return KindOf(ObjectTypeOf(ObjectNameOf(r.name))).gzipped; }
+}  // namespace
+
+std::string BeyondTheEnd(uint64_t offset, uint64_t stored) {
+  return "its data (offset " + std::to_string(offset) + ", " + std::to_string(stored) +
+         " bytes) lies beyond the end of the archive";
+}
+
+PayloadReader::PayloadReader(std::FILE* archive, uint64_t offset, uint64_t stored, bool gzipped)
+    : archive_(archive), offset_(offset), stored_(stored), gzipped_(gzipped) {
+  if (gzipped_) {
+    gz_ = OpenGzReaderAt(archive, offset, stored);
+    if (!gz_) throw std::bad_alloc();
+  }
+}
+
+PayloadReader::PayloadReader(std::FILE* archive, const Record& r)
+    : PayloadReader(archive, r.offset, r.stored, GzippedKind(r)) {}
+
+PayloadReader::~PayloadReader() {
+  if (gz_) CloseGzFile(gz_);
+}
+
+int64_t PayloadReader::Fail(PayloadFault fault) {
+  fault_ = fault;
+  return -1;
+}
+
+int64_t PayloadReader::Read(unsigned char* to, size_t n) {
+  if (fault_ != PayloadFault::kNone) return -1;
+  if (gzipped_) return ReadGzip(to, n);
+  const size_t want = size_t(std::min<uint64_t>(n, stored_ - at_));
+  if (want == 0) return 0;
+  const int64_t got = ReadAt(archive_, offset_ + at_, to, want);
+  if (got < 0) return Fail(PayloadFault::kReadFailed);
+  if (got == 0) return Fail(PayloadFault::kBeyondEnd);
+  at_ += uint64_t(got);
+  return got;
+}
+
+int64_t PayloadReader::ReadGzip(unsigned char* to, size_t n) {
+  if (!gz_) return 0;  // read to its end before
+  const int got = ReadGzFile(gz_, to, unsigned(std::min<size_t>(n, kBlock)));
+  if (got > 0) return got;
+  after_members_ = GzBytesAfterMembers(gz_);
+  const int closed = CloseGzFile(gz_, &gzip_reason_);
+  gz_ = nullptr;
+  if (got < 0 || closed != 0) return Fail(PayloadFault::kDamaged);
+  return 0;
+}
+
+bool PayloadReader::CopyTo(std::FILE* out, uint64_t skip) {
+  if (!gzipped_) {
+    const uint64_t start = offset_ + std::min(skip, stored_);
+    const uint64_t length = stored_ - std::min(skip, stored_);
+    switch (CopyRange(archive_, start, length, out)) {
+      case CopyEnd::kDone: at_ = stored_; return true;
+      case CopyEnd::kShortSource: Fail(PayloadFault::kBeyondEnd); return false;
+      case CopyEnd::kReadFailed: Fail(PayloadFault::kReadFailed); return false;
+      case CopyEnd::kWriteFailed: Fail(PayloadFault::kWriteFailed); return false;
+    }
+  }
+  std::unique_ptr<unsigned char[]> buf(new unsigned char[kBlock]);
+  for (;;) {
+    const int64_t n = Read(buf.get(), kBlock);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    const uint64_t drop = std::min<uint64_t>(skip, uint64_t(n));
+    skip -= drop;
+    const size_t keep = size_t(n) - size_t(drop);
+    if (keep && std::fwrite(buf.get() + drop, 1, keep, out) != keep) {
+      Fail(PayloadFault::kWriteFailed);
+      return false;
+    }
+  }
+}
+
+std::string PayloadReader::Reason() const {
+  switch (fault_) {
+    case PayloadFault::kNone: return "";
+    case PayloadFault::kBeyondEnd: return BeyondTheEnd(offset_, stored_);
+    case PayloadFault::kReadFailed: return "cannot read the archive at offset " + std::to_string(offset_ + at_);
+    case PayloadFault::kDamaged:
+      return "the packed data is damaged" + (gzip_reason_.empty() ? "" : ": " + gzip_reason_);
+    case PayloadFault::kWriteFailed: break;
+  }
+  return "cannot write the unpacked data (disk full?)";
+}
+
+}  // namespace vantrel::h4r

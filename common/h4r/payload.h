@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading one entry's payload out of an archive: its gzip member inflated or
+// its stored bytes, by position (several readers may share one open archive),
+// with the reason of a fault in one wording for every tool.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "h4r/record.h"
+
+namespace vantrel {
+struct GzFileState;
+}
+
+namespace vantrel::h4r {
+
+enum class PayloadFault {
+  kNone,
+  kBeyondEnd,    // the file ends before the stored bytes do
+  kReadFailed,   // the system could not read the archive
+  kDamaged,      // the gzip member is damaged (wrong CRC-32, cut short...)
+  kWriteFailed,  // CopyTo: the output could not be written
+};
+
+// The reason for a payload that lies past the end of the archive.
+std::string BeyondTheEnd(uint64_t offset, uint64_t stored);
+
+class PayloadReader {
+ public:
+  // The `stored` bytes at `offset`, inflated when `gzipped`.
+  PayloadReader(std::FILE* archive, uint64_t offset, uint64_t stored, bool gzipped);
+  // A record's payload; its kind (from the name) says whether it is gzipped.
+  PayloadReader(std::FILE* archive, const Record& r);
+  ~PayloadReader();
+  PayloadReader(const PayloadReader&) = delete;
+  PayloadReader& operator=(const PayloadReader&) = delete;
+
+  // The next unpacked bytes (up to n), 0 at the end, -1 on a fault.
+  int64_t Read(unsigned char* to, size_t n);
+  // Writes the unpacked bytes into `out`, the first `skip` of them dropped
+  // (stored kinds are copied file to file, in the kernel where it can).
+  bool CopyTo(std::FILE* out, uint64_t skip);
+
+  PayloadFault fault() const { return fault_; }
+  // Why the payload could not be read, as the tools report it: "its data
+  // (offset O, N bytes) lies beyond the end of the archive", "cannot read the
+  // archive at offset O", "the packed data is damaged: <the gzip layer's
+  // reason>", "cannot write the unpacked data (disk full?)"; "" without a fault.
+  std::string Reason() const;
+  // Gzipped payloads, once read to the end: the bytes after the last whole
+  // gzip member (handed on as they were).
+  uint64_t after_members() const { return after_members_; }
+
+ private:
+  int64_t Fail(PayloadFault fault);
+  int64_t ReadGzip(unsigned char* to, size_t n);
+
+  std::FILE* archive_;
+  uint64_t offset_, stored_;
+  bool gzipped_;
+  uint64_t at_ = 0;  // stored bytes read
+  GzFileState* gz_ = nullptr;
+  PayloadFault fault_ = PayloadFault::kNone;
+  std::string gzip_reason_;
+  uint64_t after_members_ = 0;
+};
+
+}  // namespace vantrel::h4r

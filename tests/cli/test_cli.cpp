@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line's own documentation: --help and VERB --help print from the
+// verb table, and the manual page and the bash completion name every verb and
+// option it holds.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+
+using namespace vantrel::test;
+
+namespace {
+
+// The verbs of `vantrel-cli --help`, each with the options its forms name.
+std::map<std::string, std::set<std::string>> VerbsOfHelp() {
+  const RunResult help = RunProgram({Cli(), "--help"});
+  EXPECT_EQ(help.status, 0);
+  std::map<std::string, std::set<std::string>> verbs;
+  std::istringstream lines(help.out.substr(help.out.find("verbs:\n") + 7));
+  std::string line;
+  const std::regex form("^  ([a-z]+)( .*)?$"), option("--[a-z][a-z-]*");
+  std::smatch m;
+  while (std::getline(lines, line) && !line.empty()) {
+    if (!std::regex_match(line, m, form)) continue;
+    std::set<std::string>& options = verbs[m[1]];
+    const std::string rest = m[2];
+    for (std::sregex_iterator it(rest.begin(), rest.end(), option), end; it != end; ++it) options.insert(it->str());
+  }
+  return verbs;
+}
+
+}  // namespace
+
+TEST(CliUsage, EveryVerbHasHelpAndUsage) {
+  const auto verbs = VerbsOfHelp();
+  ASSERT_GE(verbs.size(), 12u);
+  for (const auto& [verb, options] : verbs) {
+    const RunResult help = RunProgram({Cli(), verb, "--help"});
+    EXPECT_EQ(help.status, 0) << verb << ": " << help.err;
+    EXPECT_EQ(help.out.rfind("usage: vantrel-cli " + verb, 0), 0u) << help.out;
+    for (const std::string& o : options) EXPECT_NE(help.out.find(o), std::string::npos) << verb << " " << o;
+    // A call that is not understood prints the same usage lines on stderr.
+    const RunResult wrong = RunProgram({Cli(), verb, "--no-such-option"});
+    EXPECT_EQ(wrong.status, 64) << verb;
+    EXPECT_NE(wrong.err.find(help.out.substr(0, help.out.find('\n'))), std::string::npos) << wrong.err;
+  }
+  // After "--", --help is a file name like any other.
+  const RunResult file = RunProgram({Cli(), "verify", "--", "--help"});
+  EXPECT_EQ(file.status, 2) << file.out;
+}
+
+TEST(CliUsage, EveryVerbRefusesAnOptionItDoesNotKnow) {
+  TempDir d;
+  WriteAll(d / "f", "x");
+  const std::vector<std::vector<std::string>> calls = {
+      {"pack", d / "out", "--bogus", d / "f"},
+      {"pack", d / "out", d / "f", "--preset"},
+      {"list", d / "a.h4r", "--kind", "sound"},
+      {"extract", d / "a.h4r", "-v"},
+      {"gzip", "--fast", d / "f", d / "g"},
+      {"gunzip", d / "f", d / "g", "--keep"},
+      {"table", "resave", "--cp", "1251", d / "f", d / "g"},
+      {"image", d / "f", "--save", d / "b", "--all"},
+      {"preset", "show", "--raw", d / "f"},
+      {"preset", "save", d / "l.set", "--all", d / "f"},
+  };
+  for (const auto& call : calls) {
+    std::vector<std::string> argv = {Cli()};
+    argv.insert(argv.end(), call.begin(), call.end());
+    const RunResult r = RunProgram(argv);
+    EXPECT_EQ(r.status, 64) << call[0] << " " << call[2];
+    EXPECT_NE(r.err.find("usage: vantrel-cli " + call[0]), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(Exists(d / "out.h4r"));
+  EXPECT_FALSE(Exists(d / "g"));
+  // After "--", a name that starts with a dash is a file.
+  WriteAll(d / "-table.dash", "dash");
+  const RunResult r =
+      RunProgram({"/bin/sh", "-c", "cd " + d.path().string() + " && " + Cli() + " pack out -- -table.dash"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(CliUsage, ManualPageAndCompletionNameEveryVerbAndOption) {
+  const auto verbs = VerbsOfHelp();
+  std::string manual = ReadAll(std::string(VANTREL_SOURCE_DIR) + "/data/vantrel-cli.1");
+  // Roff writes a dash as \-.
+  for (size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.erase(at, 1);
+  const std::string completion = ReadAll(std::string(VANTREL_SOURCE_DIR) + "/data/vantrel-cli.bash-completion");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(completion, m, std::regex("-W \"([a-z ]+) --help --version\"")));
+  std::set<std::string> completed_verbs;
+  std::istringstream words(m[1].str());
+  for (std::string w; words >> w;) completed_verbs.insert(w);
+  for (const auto& [verb, options] : verbs) {
+    EXPECT_TRUE(std::regex_search(manual, std::regex("\\n\\.B[IR]? \"?" + verb + "[ \"]"))) << verb;
+    EXPECT_TRUE(completed_verbs.count(verb)) << verb;
+    // The completion's options for this verb: its case line, "VERB) options=..." or "a | VERB) ...".
+    std::smatch c;
+    const bool has_case =
+        std::regex_search(completion, c, std::regex("[ |]" + verb + "(?: \\| [a-z]+)?\\) options=\"([^\"]*)\""));
+    for (const std::string& o : options) {
+      EXPECT_NE(manual.find(o), std::string::npos) << "manual page lacks " << verb << " " << o;
+      EXPECT_TRUE(has_case && c[1].str().find(o) != std::string::npos) << "completion lacks " << verb << " " << o;
+    }
+  }
+}
