@@ -64,6 +64,36 @@ class PrintDialogs final : public vantrel::ui::Dialogs {
   static void Print(const QString& text) { std::fprintf(stderr, "vantrel: %s\n", text.toUtf8().constData()); }
 };
 
+// What Qt left of the arguments: the options, then at most one archive.
+struct CommandLine {
+  std::string workspace;  // --workspace, or empty
+  bool list_plugins = false;
+  QString archive;
+};
+
+// False, with a line on stderr, for an unknown option or a second archive.
+bool ParseCommandLine(CommandLine& line) {
+  QStringList args = QApplication::arguments();
+  args.removeFirst();
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == "--workspace" && i + 1 < args.size()) {
+      line.workspace = vantrel::ui::ToPathText(args[++i]);
+    } else if (args[i] == "--list-plugins") {
+      line.list_plugins = true;
+    } else if (args[i] == "--") {
+      if (i + 1 < args.size()) line.archive = args[i + 1];
+      break;
+    } else if (args[i].startsWith("-") || !line.archive.isEmpty()) {
+      std::fprintf(stderr, "vantrel: unknown option or second archive '%s' (see vantrel --help)\n",
+                   args[i].toLocal8Bit().constData());
+      return false;
+    } else {
+      line.archive = args[i];
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,28 +115,11 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName("vantrel");
   QApplication::setWindowIcon(QIcon::fromTheme("vantrel"));
 
-  // What Qt left of the arguments: the options, then at most one archive.
-  QStringList args = QApplication::arguments();
-  args.removeFirst();
-  std::string chosen;
-  bool list_plugins = false;
-  QString archive;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    if (args[i] == "--workspace" && i + 1 < args.size()) {
-      chosen = vantrel::ui::ToPathText(args[++i]);
-    } else if (args[i] == "--list-plugins") {
-      list_plugins = true;
-    } else if (args[i] == "--") {
-      if (i + 1 < args.size()) archive = args[i + 1];
-      break;
-    } else if (args[i].startsWith("-") || !archive.isEmpty()) {
-      std::fprintf(stderr, "vantrel: unknown option or second archive '%s' (see vantrel --help)\n",
-                   args[i].toLocal8Bit().constData());
-      return 64;
-    } else {
-      archive = args[i];
-    }
-  }
+  CommandLine line;
+  if (!ParseCommandLine(line)) return 64;
+  const std::string& chosen = line.workspace;
+  const bool list_plugins = line.list_plugins;
+  const QString& archive = line.archive;
 
   vantrel::ui::QtDialogs window_dialogs;
   PrintDialogs print_dialogs;

@@ -103,141 +103,201 @@ struct Reader {
   }
 };
 
+// One decode, step by step: the header, then for each frame its record
+// (palette, name, bounding box, canvas), its blocks (row table, palette
+// indices, alpha), where the next record starts, and the drawing. A step's
+// fault is its reason; "" when it holds.
+class FrameDecoder {
+ public:
+  FrameDecoder(const std::string& bytes, ImageKind kind, DecoderState& st)
+      : in_{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()},
+        creature_(kind == ImageKind::Creature),
+        st_(st) {}
+  std::string Header(uint16_t& count);
+  std::string DecodeOne(bool last, Frame& f);
+
+ private:
+  std::string ReadRecord(Frame& f);
+  std::string ReadBlocks();
+  std::string FindNext(bool last);
+  std::string Draw(Frame& f) const;
+
+  Reader in_;
+  bool creature_;
+  DecoderState& st_;
+  size_t next_ = 0;  // where the next record starts
+  uint64_t pixel_bytes_ = 0;
+  std::vector<uint8_t> alpha_;
+  CanvasStore store_;
+  // The frame being decoded.
+  bool alpha_frame_ = false;
+  int32_t left_ = 0, top_ = 0;
+  uint64_t height_ = 0;
+  int64_t canvas_width_ = 0, canvas_height_ = 0;
+  const unsigned char* rows_ = nullptr;  // the row table, 8 bytes a row
+  const unsigned char* pixels_ = nullptr;
+  int64_t pixel_count_ = 0;
+};
+
+std::string FrameDecoder::Header(uint16_t& count) {
+  if (creature_) {
+    uint16_t skip, variant, stored;
+    if (!in_.U16(skip) || !in_.U16(variant) || !in_.U16(stored)) return "the file is too short for a header";
+    count = uint16_t((uint32_t(stored) + 1) / 2);
+    next_ = variant == 3 ? 12 : 6;
+  } else {
+    if (!in_.U16(count)) return "the file is too short for a header";
+    next_ = 2;
+  }
+  return "";
+}
+
+std::string FrameDecoder::DecodeOne(bool last, Frame& f) {
+  if (next_ > in_.size) return "the record lies beyond the end of the file";
+  in_.pos = next_;
+  std::string why = ReadRecord(f);
+  if (why.empty()) why = ReadBlocks();
+  if (why.empty()) why = FindNext(last);
+  if (why.empty()) why = Draw(f);
+  return why;
+}
+
+// Palette, name, frame type and bounding box; the canvas, filled with palette
+// entry 0 at alpha 0.
+std::string FrameDecoder::ReadRecord(Frame& f) {
+  uint16_t palette_size, marker;
+  if (!in_.U16(palette_size) || !in_.U16(marker)) return "cut inside the record";
+  if (palette_size > 256) return "palette of " + std::to_string(palette_size) + " entries (256 at most)";
+  if (!in_.Has(3ull * palette_size)) return "cut inside the palette";
+  std::memcpy(st_.palette, in_.p + in_.pos, 3ull * palette_size);
+  in_.pos += 3ull * palette_size;
+  uint16_t name_len;
+  if (!in_.U16(name_len) || !in_.Has(name_len)) return "cut inside the name";
+  f.name.assign(reinterpret_cast<const char*>(in_.p + in_.pos), name_len);
+  in_.pos += name_len;
+  uint8_t type;
+  int32_t right, bottom;
+  if (!in_.U8(type) || !in_.I32(left_) || !in_.I32(top_) || !in_.I32(right) || !in_.I32(bottom))
+    return "cut inside the bounding box";
+  if (type == 0 || type == 1 || type == 3)
+    st_.alpha = false;
+  else if (type == kAlphaFrame)
+    st_.alpha = true;
+  alpha_frame_ = st_.alpha;
+  const int64_t width = int64_t(right) - left_, height = int64_t(bottom) - top_;
+  st_.last_width = int32_t(width);
+  st_.last_height = int32_t(height);
+  if (height < 0) return "negative height";
+  height_ = uint64_t(height);
+  // The canvas: right x bottom for a Creature (the box sits inside it), the box for a Layer.
+  canvas_width_ = creature_ ? right : width;
+  canvas_height_ = creature_ ? bottom : height;
+  if (canvas_width_ < 0 || canvas_width_ > 65535 || canvas_height_ < 0 || canvas_height_ > 65535)
+    return "canvas of " + std::to_string(canvas_width_) + " x " + std::to_string(canvas_height_) +
+           " pixels (0..65535 each)";
+  pixel_bytes_ += uint64_t(canvas_width_) * uint64_t(canvas_height_) * 4;
+  if (pixel_bytes_ > kMaxFrameDataBytes) return "the frames would need more than 96 MiB";
+  f.width = int(canvas_width_);
+  f.height = int(canvas_height_);
+  f.transparent = PaletteColor(st_, 0);
+  const uint32_t fill =
+      uint32_t(st_.palette[0][0]) | (uint32_t(st_.palette[0][1]) << 8) | (uint32_t(st_.palette[0][2]) << 16);
+  f.storage = store_.Take(f.PixelCount());
+  std::fill_n(f.Pixels(), f.PixelCount(), fill);
+  return "";
+}
+
+// Row table (8 bytes a row), then T palette indices, then (alpha frames) the
+// alpha block, two 4-bit levels a byte.
+std::string FrameDecoder::ReadBlocks() {
+  if (!in_.Has(height_ * 8)) return "cut inside the row table";
+  rows_ = in_.p + in_.pos;
+  in_.pos += size_t(height_ * 8);
+  pixel_count_ = 0;
+  for (uint64_t r = 0; r < height_; ++r)
+    pixel_count_ += int64_t(GetLE16(rows_ + r * 8 + 2)) - int64_t(GetLE16(rows_ + r * 8));
+  if (pixel_count_ < 0) return "negative pixel count";
+  if (!in_.Has(uint64_t(pixel_count_))) return "cut inside the pixel block";
+  pixels_ = in_.p + in_.pos;
+  in_.pos += size_t(pixel_count_);
+  if (!alpha_frame_) return "";
+  const uint64_t ab = (uint64_t(pixel_count_) + 1) / 2;
+  if (!in_.Has(ab)) return "cut inside the alpha block";
+  alpha_.resize(size_t(ab) * 2);
+  for (uint64_t k = 0; k < ab; ++k) {
+    const uint8_t b = in_.p[in_.pos + k];
+    alpha_[size_t(2 * k)] = uint8_t((b & 0x0F) * 17);
+    alpha_[size_t(2 * k + 1)] = uint8_t((b >> 4) * 17);
+  }
+  in_.pos += size_t(ab);
+  return "";
+}
+
+// Where the next record starts: right behind this one, or, after an alpha
+// frame, 2 bytes before the first u16 equal to 1 (a Layer skips a mask first).
+std::string FrameDecoder::FindNext(bool last) {
+  if (!alpha_frame_ || last) {
+    next_ = in_.pos;
+    return "";
+  }
+  if (!creature_) {
+    const uint64_t skip = (uint64_t(pixel_count_) + 127) / 128 + 1;
+    if (!in_.Has(skip)) return "no next record after the alpha block";
+    in_.pos += size_t(skip);
+  }
+  size_t q = in_.pos;
+  while (q + 2 <= in_.size && GetLE16(in_.p + q) != kMarker) ++q;
+  if (q + 2 > in_.size || q < 2) return "no next record after the alpha block";
+  next_ = q - 2;
+  return "";
+}
+
+// Every run's pixels must lie inside the pixel block and the canvas.
+std::string FrameDecoder::Draw(Frame& f) const {
+  // The palette as ready-made blue-green-red words, opaque.
+  uint32_t colour[256];
+  for (int k = 0; k < 256; ++k)
+    colour[k] = uint32_t(st_.palette[k][0]) | (uint32_t(st_.palette[k][1]) << 8) | (uint32_t(st_.palette[k][2]) << 16) |
+                0xFF000000u;
+  for (uint64_t r = 0; r < height_; ++r) {
+    const unsigned char* e = rows_ + r * 8;
+    const int64_t start = GetLE16(e), end = GetLE16(e + 2), offset = int32_t(GetLE32(e + 4));
+    if (start >= end) continue;
+    const int64_t len = end - start;
+    if (offset < 0 || offset + len > pixel_count_)
+      return "row " + std::to_string(r + 1) + " reads past the pixel block";
+    const int64_t x0 = creature_ ? int64_t(left_) + start : start;
+    const int64_t y = creature_ ? int64_t(top_) + int64_t(r) : int64_t(r);
+    if (x0 < 0 || x0 + len > canvas_width_ || y < 0 || y >= canvas_height_)
+      return "row " + std::to_string(r + 1) + " lies outside the canvas";
+    uint32_t* dst = f.Pixels() + size_t(y) * size_t(canvas_width_) + size_t(x0);
+    const unsigned char* src = pixels_ + offset;
+    if (alpha_frame_) {
+      const uint8_t* a = alpha_.data() + offset;
+      for (int64_t k = 0; k < len; ++k) dst[k] = (colour[src[k]] & 0x00FFFFFFu) | (uint32_t(a[k]) << 24);
+    } else {
+      for (int64_t k = 0; k < len; ++k) dst[k] = colour[src[k]];
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState& st, ProgressSink& progress) {
   DecodeResult res;
-  Reader in{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
-  const bool creature = kind == ImageKind::Creature;
-  auto bad = [&](const std::string& why) {
-    res.Fail(why);  // the frames before the fault stay
+  FrameDecoder decoder(bytes, kind, st);
+  if (const std::string why = decoder.Header(res.count); !why.empty()) {
+    res.Fail(why);
     return res;
-  };
-
-  // Header.
-  size_t next = 0;
-  if (creature) {
-    uint16_t skip, variant, stored;
-    if (!in.U16(skip) || !in.U16(variant) || !in.U16(stored)) return bad("the file is too short for a header");
-    res.count = uint16_t((uint32_t(stored) + 1) / 2);
-    next = variant == 3 ? 12 : 6;
-  } else {
-    if (!in.U16(res.count)) return bad("the file is too short for a header");
-    next = 2;
   }
   st.count = res.count;
   progress.Start(res.count);
-
-  uint64_t pixel_bytes = 0;
-  std::vector<uint8_t> alpha;
-  CanvasStore store;
   for (int i = 1; i <= res.count; ++i) {
-    const std::string at = "frame " + std::to_string(i) + ": ";
-    if (next > in.size) return bad(at + "the record lies beyond the end of the file");
-    in.pos = next;
-    uint16_t palette_size, marker;
-    if (!in.U16(palette_size) || !in.U16(marker)) return bad(at + "cut inside the record");
-    if (palette_size > 256) return bad(at + "palette of " + std::to_string(palette_size) + " entries (256 at most)");
-    if (!in.Has(3ull * palette_size)) return bad(at + "cut inside the palette");
-    std::memcpy(st.palette, in.p + in.pos, 3ull * palette_size);
-    in.pos += 3ull * palette_size;
-    uint16_t name_len;
-    if (!in.U16(name_len) || !in.Has(name_len)) return bad(at + "cut inside the name");
     Frame f;
-    f.name.assign(reinterpret_cast<const char*>(in.p + in.pos), name_len);
-    in.pos += name_len;
-    uint8_t type;
-    int32_t left, top, right, bottom;
-    if (!in.U8(type) || !in.I32(left) || !in.I32(top) || !in.I32(right) || !in.I32(bottom))
-      return bad(at + "cut inside the bounding box");
-    if (type == 0 || type == 1 || type == 3)
-      st.alpha = false;
-    else if (type == kAlphaFrame)
-      st.alpha = true;
-    const bool alpha_frame = st.alpha;
-    const int64_t width = int64_t(right) - left, height = int64_t(bottom) - top;
-    st.last_width = int32_t(width);
-    st.last_height = int32_t(height);
-    if (height < 0) return bad(at + "negative height");
-    // The canvas: right x bottom for a Creature (the box sits inside it), the box for a Layer.
-    const int64_t cw = creature ? right : width, ch = creature ? bottom : height;
-    if (cw < 0 || cw > 65535 || ch < 0 || ch > 65535)
-      return bad(at + "canvas of " + std::to_string(cw) + " x " + std::to_string(ch) + " pixels (0..65535 each)");
-    pixel_bytes += uint64_t(cw) * uint64_t(ch) * 4;
-    if (pixel_bytes > kMaxFrameDataBytes) return bad(at + "the frames would need more than 96 MiB");
-    f.width = int(cw);
-    f.height = int(ch);
-    f.transparent = PaletteColor(st, 0);
-    const uint32_t fill =
-        uint32_t(st.palette[0][0]) | (uint32_t(st.palette[0][1]) << 8) | (uint32_t(st.palette[0][2]) << 16);  // alpha 0
-    f.storage = store.Take(f.PixelCount());
-    std::fill_n(f.Pixels(), f.PixelCount(), fill);
-
-    // Row table (8 bytes a row), then T palette indices, then the alpha block.
-    const uint64_t h = uint64_t(height);
-    if (!in.Has(h * 8)) return bad(at + "cut inside the row table");
-    const unsigned char* rows = in.p + in.pos;
-    in.pos += size_t(h * 8);
-    int64_t t = 0;
-    for (uint64_t r = 0; r < h; ++r) t += int64_t(GetLE16(rows + r * 8 + 2)) - int64_t(GetLE16(rows + r * 8));
-    if (t < 0) return bad(at + "negative pixel count");
-    if (!in.Has(uint64_t(t))) return bad(at + "cut inside the pixel block");
-    const unsigned char* pix = in.p + in.pos;
-    in.pos += size_t(t);
-    if (alpha_frame) {
-      const uint64_t ab = (uint64_t(t) + 1) / 2;
-      if (!in.Has(ab)) return bad(at + "cut inside the alpha block");
-      alpha.resize(size_t(ab) * 2);
-      for (uint64_t k = 0; k < ab; ++k) {
-        const uint8_t b = in.p[in.pos + k];
-        alpha[size_t(2 * k)] = uint8_t((b & 0x0F) * 17);
-        alpha[size_t(2 * k + 1)] = uint8_t((b >> 4) * 17);
-      }
-      in.pos += size_t(ab);
-    }
-
-    // Where the next record starts.
-    if (alpha_frame && i < res.count) {
-      if (!creature) {
-        const uint64_t skip = (uint64_t(t) + 127) / 128 + 1;
-        if (!in.Has(skip)) return bad(at + "no next record after the alpha block");
-        in.pos += size_t(skip);
-      }
-      // The marker scan: the next record is 2 bytes before the first u16 equal to 1.
-      size_t q = in.pos;
-      while (q + 2 <= in.size && GetLE16(in.p + q) != kMarker) ++q;
-      if (q + 2 > in.size) return bad(at + "no next record after the alpha block");
-      if (q < 2) return bad(at + "no next record after the alpha block");
-      next = q - 2;
-    } else {
-      next = in.pos;
-    }
-
-    // Draw: every run's pixels must lie inside the pixel block and the canvas.
-    // The palette as ready-made blue-green-red words, opaque.
-    uint32_t colour[256];
-    for (int k = 0; k < 256; ++k)
-      colour[k] = uint32_t(st.palette[k][0]) | (uint32_t(st.palette[k][1]) << 8) | (uint32_t(st.palette[k][2]) << 16) |
-                  0xFF000000u;
-    for (uint64_t r = 0; r < h; ++r) {
-      const unsigned char* e = rows + r * 8;
-      const int64_t start = GetLE16(e), end = GetLE16(e + 2), offset = int32_t(GetLE32(e + 4));
-      if (start >= end) continue;
-      const int64_t len = end - start;
-      if (offset < 0 || offset + len > t)
-        return bad(at + "row " + std::to_string(r + 1) + " reads past the pixel block");
-      const int64_t x0 = creature ? int64_t(left) + start : start;
-      const int64_t y = creature ? int64_t(top) + int64_t(r) : int64_t(r);
-      if (x0 < 0 || x0 + len > cw || y < 0 || y >= ch)
-        return bad(at + "row " + std::to_string(r + 1) + " lies outside the canvas");
-      uint32_t* dst = f.Pixels() + size_t(y) * size_t(cw) + size_t(x0);
-      const unsigned char* src = pix + offset;
-      if (alpha_frame) {
-        const uint8_t* a = alpha.data() + offset;
-        for (int64_t k = 0; k < len; ++k) dst[k] = (colour[src[k]] & 0x00FFFFFFu) | (uint32_t(a[k]) << 24);
-      } else {
-        for (int64_t k = 0; k < len; ++k) dst[k] = colour[src[k]];
-      }
+    if (const std::string why = decoder.DecodeOne(i == res.count, f); !why.empty()) {
+      res.Fail("frame " + std::to_string(i) + ": " + why);  // the frames before the fault stay
+      return res;
     }
     res.frames.push_back(std::move(f));
     progress.Step();

@@ -64,7 +64,43 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   setObjectName("MainForm");
   setFont(ClassicFont());
 
-  // Menus.
+  BuildMenus();
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(BuildFilterPanel(central));
+  layout->addWidget(BuildGrid(central), 1);
+  layout->addWidget(BuildStatusPanel(central));
+  setCentralWidget(central);
+  central->setFixedSize(772, 506);
+  setFixedSize(772, 506 + menuBar()->sizeHint().height());
+
+  // The panels' wiring (the menus are wired where they are made).
+  connect(searchBox_, &QLineEdit::textChanged, this, &MainWindow::SearchChange);
+  connect(kindFilter_, &QComboBox::activated, this, &MainWindow::FilterBoxChange);  // the user's choices only
+  connect(grid_, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& i) { AGridDblClickCell(i.row() + 1, i.column()); });
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { AGridClickCell(0, c); });
+  connect(grid_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { rowMenu_->popup(grid_->viewport()->mapToGlobal(p)); });
+
+  // FormCreate: the workspace, then the plug-ins.
+  SetUpWorkspace(vars_, current_dir, registry);
+  setWindowTitle(FromGame(vars_.window_title));
+  gameVersion_->setText(FromGame(vars_.game_version));
+  QPalette pal = grid_->palette();
+  pal.setColor(QPalette::Base, QColor(244, 248, 255));
+  grid_->setPalette(pal);
+  const PluginScan scan = ScanPlugins(vars_.workspace, installed_plugins);
+  plugin_problems_ = scan.Texts(Grade::kWarning);
+  AddPluginItems(scan);
+
+  // Centred on the screen.
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu("File");
   file->setObjectName("File1");
   QAction* open = MakeAction(this, "OpenData", "Open");
@@ -98,12 +134,22 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   rowMenu_->addAction(popupExtractSelected_);
   rowMenu_->addAction(popupExtractAll_);
 
-  // Top panel with the kind filter.
-  auto* central = new QWidget(this);
-  auto* layout = new QVBoxLayout(central);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* panel2 = new QWidget(central);
+  connect(open, &QAction::triggered, this, &MainWindow::OpenDataClick);
+  connect(exit, &QAction::triggered, this, &QWidget::close);
+  connect(action, &QMenu::aboutToShow, this, &MainWindow::Edit1Click);
+  connect(extractCurrentAction_, &QAction::triggered, this, &MainWindow::MainExtrCurClick);
+  connect(popupExtractCurrent_, &QAction::triggered, this, &MainWindow::MainExtrCurClick);
+  connect(extractAllAction_, &QAction::triggered, this, &MainWindow::MainExtrAllClick);
+  connect(popupExtractAll_, &QAction::triggered, this, &MainWindow::MainExtrAllClick);
+  connect(extractSelectedAction_, &QAction::triggered, this, &MainWindow::MainExtrSelClick);
+  connect(popupExtractSelected_, &QAction::triggered, this, &MainWindow::MainExtrSelClick);
+  connect(verifyAction_, &QAction::triggered, this, &MainWindow::MainVerifyClick);
+  connect(about, &QAction::triggered, this, &MainWindow::About1Click);
+}
+
+// The top panel: the kind filter and the search.
+QWidget* MainWindow::BuildFilterPanel(QWidget* parent) {
+  auto* panel2 = new QWidget(parent);
   panel2->setObjectName("Panel2");
   panel2->setFixedHeight(29);
   kindFilter_ = new QComboBox(panel2);
@@ -125,11 +171,13 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   searchBox_->setToolTip(
       "Shows the entries whose object name holds this text, in any case; * stands for any run of "
       "characters, ? for any one");
-  layout->addWidget(panel2);
+  return panel2;
+}
 
-  // The entry grid.
+// The entry grid.
+QWidget* MainWindow::BuildGrid(QWidget* parent) {
   model_ = new EntryModel(this);
-  grid_ = new QTableView(central);
+  grid_ = new QTableView(parent);
   grid_->setObjectName("AGrid");
   grid_->setModel(model_);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -151,10 +199,12 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   grid_->setWhatsThis(QString::fromUtf8("Двойной клик распакует ресурс\nА клик на заголовке отсортирует"));
   grid_->viewport()->installEventFilter(this);
   grid_->horizontalHeader()->viewport()->installEventFilter(this);
-  layout->addWidget(grid_, 1);
+  return grid_;
+}
 
-  // Bottom panel: game version, packed entries, progress.
-  auto* panel1 = new QFrame(central);
+// The bottom panel: game version, packed entries, progress.
+QWidget* MainWindow::BuildStatusPanel(QWidget* parent) {
+  auto* panel1 = new QFrame(parent);
   panel1->setObjectName("Panel1");
   panel1->setFixedHeight(22);
   panel1->setFrameShape(QFrame::StyledPanel);
@@ -179,44 +229,7 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   progress_->setGeometry(420, 4, 346, 13);
   progress_->setTextVisible(false);
   progress_->hide();
-  layout->addWidget(panel1);
-  setCentralWidget(central);
-  central->setFixedSize(772, 506);
-  setFixedSize(772, 506 + menuBar()->sizeHint().height());
-
-  // Wiring.
-  connect(open, &QAction::triggered, this, &MainWindow::OpenDataClick);
-  connect(exit, &QAction::triggered, this, &QWidget::close);
-  connect(action, &QMenu::aboutToShow, this, &MainWindow::Edit1Click);
-  connect(extractCurrentAction_, &QAction::triggered, this, &MainWindow::MainExtrCurClick);
-  connect(popupExtractCurrent_, &QAction::triggered, this, &MainWindow::MainExtrCurClick);
-  connect(extractAllAction_, &QAction::triggered, this, &MainWindow::MainExtrAllClick);
-  connect(popupExtractAll_, &QAction::triggered, this, &MainWindow::MainExtrAllClick);
-  connect(extractSelectedAction_, &QAction::triggered, this, &MainWindow::MainExtrSelClick);
-  connect(popupExtractSelected_, &QAction::triggered, this, &MainWindow::MainExtrSelClick);
-  connect(verifyAction_, &QAction::triggered, this, &MainWindow::MainVerifyClick);
-  connect(searchBox_, &QLineEdit::textChanged, this, &MainWindow::SearchChange);
-  connect(about, &QAction::triggered, this, &MainWindow::About1Click);
-  connect(kindFilter_, &QComboBox::activated, this, &MainWindow::FilterBoxChange);  // the user's choices only
-  connect(grid_, &QAbstractItemView::doubleClicked, this,
-          [this](const QModelIndex& i) { AGridDblClickCell(i.row() + 1, i.column()); });
-  connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { AGridClickCell(0, c); });
-  connect(grid_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { rowMenu_->popup(grid_->viewport()->mapToGlobal(p)); });
-
-  // FormCreate: the workspace, then the plug-ins.
-  SetUpWorkspace(vars_, current_dir, registry);
-  setWindowTitle(FromGame(vars_.window_title));
-  gameVersion_->setText(FromGame(vars_.game_version));
-  QPalette pal = grid_->palette();
-  pal.setColor(QPalette::Base, QColor(244, 248, 255));
-  grid_->setPalette(pal);
-  const PluginScan scan = ScanPlugins(vars_.workspace, installed_plugins);
-  plugin_problems_ = scan.Texts(Grade::kWarning);
-  AddPluginItems(scan);
-
-  // Centred on the screen.
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  return panel1;
 }
 
 MainWindow::~MainWindow() = default;

@@ -72,6 +72,10 @@ class MainWindow final : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildMenus();                           // menus and the grid's pop-up menu, wired
+  QWidget* BuildFilterPanel(QWidget* parent);  // the kind filter and the search
+  QWidget* BuildGrid(QWidget* parent);         // the entry grid
+  QWidget* BuildStatusPanel(QWidget* parent);  // game version, packed entries, progress
   bool ListArchive(const std::string& filter);
   void ExtractAtRow(int data_row);
   void EnableExtraction(QAction* current, QAction* all);

@@ -214,6 +214,20 @@ TableEditor::TableEditor(const std::string& workspace, QWidget* parent)
   setFont(ui::ClassicFont());
   resize(740, 560);
 
+  QMenuBar* bar = BuildMenuBar();
+  QWidget* panel = BuildTopPanel();
+  QWidget* grid = BuildGrid();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(bar);
+  layout->addWidget(panel);
+  layout->addWidget(grid, 1);
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+// The File menu, wired.
+QMenuBar* TableEditor::BuildMenuBar() {
   auto* bar = new QMenuBar(this);
   bar->setObjectName("TableMenu");
   QMenu* file = bar->addMenu("File");
@@ -231,6 +245,16 @@ TableEditor::TableEditor(const std::string& workspace, QWidget* parent)
   file->addSeparator()->setObjectName("N2");
   QAction* exit = add("Exit1", "Exit");
 
+  connect(open, &QAction::triggered, this, &TableEditor::Open1Click);
+  connect(import, &QAction::triggered, this, &TableEditor::ImportCsv1Click);
+  connect(save, &QAction::triggered, this, &TableEditor::SaveClick);
+  connect(exp, &QAction::triggered, this, &TableEditor::SaveasClick);
+  connect(exit, &QAction::triggered, this, &TableEditor::Exit1Click);
+  return bar;
+}
+
+// The top panel: fixed first row, the line-break button, the code page, the count.
+QWidget* TableEditor::BuildTopPanel() {
   auto* panel1 = new QWidget(this);
   panel1->setObjectName("Panel1");
   panel1->setFixedHeight(29);
@@ -263,7 +287,14 @@ TableEditor::TableEditor(const std::string& workspace, QWidget* parent)
   // The counter starts at its place, or after the caption where the font is wider.
   entryCount_->setGeometry(std::max(656, label1->geometry().right() + 4), 8, 69, label1->height());
   entryCount_->setToolTip(QString::fromUtf8("Кол-во записей"));
+  connect(fitRows_, &QCheckBox::clicked, this, &TableEditor::SizeModeClick);
+  connect(crlf, &QPushButton::clicked, this, &TableEditor::Button1Click);
+  return panel1;
+}
 
+// The grid, its model and its cell editor; wired to mark the table modified,
+// to show the cells through the code page chosen, to fit a row to its texts.
+QWidget* TableEditor::BuildGrid() {
   model_ = new TableModel(this);
   delegate_ = new CellDelegate(this);
   view_ = new QTableView(this);
@@ -282,21 +313,6 @@ TableEditor::TableEditor(const std::string& workspace, QWidget* parent)
   QPalette pal = view_->palette();
   pal.setColor(QPalette::Base, palette().color(QPalette::Midlight));
   view_->setPalette(pal);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->setMenuBar(bar);
-  layout->addWidget(panel1);
-  layout->addWidget(view_, 1);
-
-  connect(open, &QAction::triggered, this, &TableEditor::Open1Click);
-  connect(import, &QAction::triggered, this, &TableEditor::ImportCsv1Click);
-  connect(save, &QAction::triggered, this, &TableEditor::SaveClick);
-  connect(exp, &QAction::triggered, this, &TableEditor::SaveasClick);
-  connect(exit, &QAction::triggered, this, &TableEditor::Exit1Click);
-  connect(fitRows_, &QCheckBox::clicked, this, &TableEditor::SizeModeClick);
-  connect(crlf, &QPushButton::clicked, this, &TableEditor::Button1Click);
   // The current cell moving to another cell marks the table modified (whether
   // or not a text changed); so does any change of a text.
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -318,7 +334,7 @@ TableEditor::TableEditor(const std::string& workspace, QWidget* parent)
     if (from.row() == to.row()) view_->resizeRowToContents(from.row());
   });
   new ui::GridLineSizer(view_);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  return view_;
 }
 
 void TableEditor::showEvent(QShowEvent* e) {

@@ -15,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenuBar;
 class QTableView;
 
 namespace vantrel::oskary {
@@ -119,6 +120,9 @@ class TableEditor final : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  QMenuBar* BuildMenuBar();
+  QWidget* BuildTopPanel();
+  QWidget* BuildGrid();
   QString SettingsFile() const;  // the workspace's settings file
   void EmptyGrid();
   // After a load or an import has filled the model: row heights, the count, the current cell.

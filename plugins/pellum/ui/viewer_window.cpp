@@ -157,7 +157,25 @@ ViewerWindow::ViewerWindow(const std::string& workspace, QWidget* parent)
   setFont(ui::ClassicFont());
   resize(760, 570);
 
-  // Right column: drives, folders, files.
+  // Made in this order, the controls keep their tab order.
+  QWidget* folders = BuildFolderPanel();
+  QWidget* controls = BuildControlPanel();
+  QWidget* picture = BuildPictureArea();
+  auto* left = new QVBoxLayout;
+  left->setSpacing(0);
+  left->addWidget(controls);
+  left->addWidget(picture, 1);
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addLayout(left, 1);
+  outer->addWidget(folders);
+  Wire();
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+// The right column: drives, folders, files.
+QWidget* ViewerWindow::BuildFolderPanel() {
   auto* panel3 = new QWidget(this);
   panel3->setObjectName("Panel3");
   panel3->setFixedWidth(240);
@@ -175,7 +193,11 @@ ViewerWindow::ViewerWindow(const std::string& workspace, QWidget* parent)
   right->addWidget(fileList_, 1);
   folders_ = new ui::FolderLists(drive, dirs, fileList_, this);
 
-  // Top panel: values, navigation, drawing options, animation, saving.
+  return panel3;
+}
+
+// The top panel: values, navigation, drawing options, animation, saving.
+QWidget* ViewerWindow::BuildControlPanel() {
   auto* panel1 = new QWidget(this);
   panel1->setObjectName("Panel1");
   panel1->setFixedHeight(73);
@@ -211,8 +233,11 @@ ViewerWindow::ViewerWindow(const std::string& workspace, QWidget* parent)
   saveBmpButton_ = MakeButton(panel1, "SaveBtn", "Save as bmp", 428, 48, 77);
   savePngButton_ = MakeButton(panel1, "SavePngBtn", "Save as png", 348, 48, 77);
   saveGifButton_ = MakeButton(panel1, "SaveGifBtn", "Save as gif", 430, 20, 75, 22);
+  return panel1;
+}
 
-  // Picture area and status strip.
+// The picture area and the status strip with the progress bar.
+QWidget* ViewerWindow::BuildPictureArea() {
   auto* panel4 = new QWidget(this);
   panel4->setObjectName("Panel4");
   auto* area = new QVBoxLayout(panel4);
@@ -230,17 +255,10 @@ ViewerWindow::ViewerWindow(const std::string& workspace, QWidget* parent)
   progress_->hide();
   area->addWidget(picture_, 1);
   area->addWidget(progressPanel_);
+  return panel4;
+}
 
-  auto* left = new QVBoxLayout;
-  left->setSpacing(0);
-  left->addWidget(panel1);
-  left->addWidget(panel4, 1);
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addLayout(left, 1);
-  outer->addWidget(panel3);
-
+void ViewerWindow::Wire() {
   timer_.setInterval(100);
   connect(&timer_, &QTimer::timeout, this, &ViewerWindow::DIBTimerTimer);
   connect(fileList_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -263,7 +281,6 @@ ViewerWindow::ViewerWindow(const std::string& workspace, QWidget* parent)
   connect(saveBmpButton_, &QPushButton::clicked, this, &ViewerWindow::SaveBtnClick);
   connect(savePngButton_, &QPushButton::clicked, this, &ViewerWindow::SavePngBtnClick);
   connect(saveGifButton_, &QPushButton::clicked, this, &ViewerWindow::SaveGifBtnClick);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 void ViewerWindow::showEvent(QShowEvent* e) {

@@ -105,6 +105,10 @@ class ViewerWindow final : public QDialog {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  QWidget* BuildFolderPanel();
+  QWidget* BuildControlPanel();
+  QWidget* BuildPictureArea();
+  void Wire();
   void SaveSequence(bool png);  // Save as bmp / Save as png
   int row_before_press_ = -1;   // the file list's current row when the mouse was pressed
   int Count() const;            // frames that can be stepped through

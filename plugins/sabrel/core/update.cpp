@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -27,175 +28,206 @@ namespace {
 // costs little beyond its compact table.
 struct Slot {
   uint32_t old_row = 0;
-  int32_t added = -1;  // a new member's record (in `added`), else the old row's
+  int32_t added = -1;  // a new member's record (in `added_`), else the old row's
   uint64_t from = 0;   // offset of the payload: in the members' work file for a new one, else the old archive
 };
 
-}  // namespace
+// A file's object type and name as the archive will hold them (none for a
+// name the code page cannot hold: that row fails when it is packed).
+using EntryKey = std::optional<std::pair<std::string, std::string>>;
 
-UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
-                           const std::vector<std::string>& remove, ProgressSink& progress, CodePage page) {
-  UpdateResult r;
-  const std::string nothing = "; nothing was changed.";
-  const fs::path target = ToPath(SaveTarget(path));
-  std::string note;
-  FilePtr old_file(OpenInputFile(path, note));
-  if (!old_file) {
-    r.Stop("Cannot open file " + path + note, path);
-    return r;
+// One run of UpdateArchive: the archive opened, locked and its index read;
+// the removals; the size known before packing; the files packed into a work
+// file; then the new archive written beside the old one and swapped in.
+class ArchiveUpdate {
+ public:
+  ArchiveUpdate(const std::string& path, const std::vector<PackRow>& files, CodePage page, UpdateResult& r)
+      : path_(path), files_(files), page_(page), r_(r), too_big_(path + " would be " + h4r::kTooLargeText + kNothing) {}
+  bool Open();
+  void Remove(const std::vector<std::string>& names);
+  bool SizeKnownFits();
+  bool PackFiles(ProgressSink& progress);
+  void WriteAndSwap();
+
+ private:
+  static constexpr const char* kNothing = "; nothing was changed.";
+  void Stop(const std::string& text) { r_.Stop(text + kNothing, path_); }
+  std::string_view NameOf(const Slot& s) const {
+    return s.added >= 0 ? std::string_view(added_[size_t(s.added)].name) : rows().Name(s.old_row);
   }
-  if (IsReadOnlyForUser(PathText(target))) {
-    r.Stop("Cannot create file " + path + kReadOnlyNote + nothing, path);
-    return r;
+  bool IsExtra(const Slot& s) const {
+    return s.added >= 0 ? added_[size_t(s.added)].IsExtra() : rows().IsExtra(s.old_row);
+  }
+  uint32_t StoredOf(const Slot& s) const {
+    return s.added >= 0 ? added_[size_t(s.added)].stored : rows().Stored(s.old_row);
+  }
+  uint64_t SizeOf(const Slot& s) const {
+    return s.added >= 0 ? added_[size_t(s.added)].Size() : rows().Size(s.old_row);
+  }
+  bool SameEntry(const Slot& s, const EntryKey& key) const {
+    const std::string_view name = h4r::ObjectNameOf(NameOf(s));
+    return !IsExtra(s) && key && key->second == name && h4r::ObjectTypeOf(name) == key->first;
+  }
+  const h4r::RecordTable& rows() const { return index_.all; }
+  void Place(size_t file, uint64_t at, h4r::Record record);
+  bool WriteIndexAndPayloads(std::FILE* out, std::FILE* members);
+
+  const std::string& path_;
+  const std::vector<PackRow>& files_;
+  CodePage page_;
+  UpdateResult& r_;
+  const std::string too_big_;
+  fs::path target_;
+  FilePtr old_file_;
+  h4r::Index index_;
+  std::vector<h4r::Record> added_;  // the new members' records
+  std::vector<Slot> slots_;
+  std::vector<EntryKey> keys_;  // of each file
+  std::unique_ptr<ScratchFile> members_, out_;
+};
+
+bool ArchiveUpdate::Open() {
+  target_ = ToPath(SaveTarget(path_));
+  std::string note;
+  old_file_.reset(OpenInputFile(path_, note));
+  if (!old_file_) {
+    r_.Stop("Cannot open file " + path_ + note, path_);
+    return false;
+  }
+  if (IsReadOnlyForUser(PathText(target_))) {
+    Stop("Cannot create file " + path_ + kReadOnlyNote);
+    return false;
   }
   // Held from reading the index to the rename: a second update refuses
   // instead of writing over this one's change.
-  if (!TryLockForUpdate(old_file.get())) {
-    r.Stop(path + " is being updated by another program" + nothing, path);
-    return r;
+  if (!TryLockForUpdate(old_file_.get())) {
+    Stop(path_ + " is being updated by another program");
+    return false;
   }
-  const h4r::Index index = h4r::ReadWholeIndex(old_file.get(), path);
-  if (!index.Succeeded()) {
-    r.Stop((index.Fatal() ? index.First(Grade::kFatal) : index.First(Grade::kFailed)) + nothing, path);
-    return r;
+  index_ = h4r::ReadWholeIndex(old_file_.get(), path_);
+  if (!index_.Succeeded()) {
+    Stop(index_.Fatal() ? index_.First(Grade::kFatal) : index_.First(Grade::kFailed));
+    return false;
   }
-  if (const std::string fault = h4r::IndexPlaceFault(index, path); !fault.empty()) {
-    r.Stop(fault + nothing, path);
-    return r;
+  if (const std::string fault = h4r::IndexPlaceFault(index_, path_); !fault.empty()) {
+    Stop(fault);
+    return false;
   }
+  slots_.reserve(rows().size() + files_.size());
+  for (size_t i = 0; i < rows().size(); ++i) slots_.push_back({uint32_t(i), -1, rows().Offset(i)});
+  for (const PackRow& f : files_) {
+    const auto type = GameName(f.object_type, page_), name = GameName(f.object_name, page_);
+    keys_.push_back(type && name ? EntryKey(std::pair(*type, *name)) : std::nullopt);
+  }
+  return true;
+}
 
-  const h4r::RecordTable& old_rows = index.all;
-  std::vector<h4r::Record> added;  // the new members' records
-  std::vector<Slot> slots;
-  slots.reserve(old_rows.size() + files.size());
-  for (size_t i = 0; i < old_rows.size(); ++i) slots.push_back({uint32_t(i), -1, old_rows.Offset(i)});
-  const auto name_of = [&](const Slot& s) {
-    return s.added >= 0 ? std::string_view(added[size_t(s.added)].name) : old_rows.Name(s.old_row);
-  };
-  const auto is_extra = [&](const Slot& s) {
-    return s.added >= 0 ? added[size_t(s.added)].IsExtra() : old_rows.IsExtra(s.old_row);
-  };
-  const auto stored_of = [&](const Slot& s) {
-    return s.added >= 0 ? added[size_t(s.added)].stored : old_rows.Stored(s.old_row);
-  };
-  const auto size_of = [&](const Slot& s) {
-    return s.added >= 0 ? added[size_t(s.added)].Size() : old_rows.Size(s.old_row);
-  };
-
-  // Removals: every row of each name (given as text, read in the names' code page).
-  for (const std::string& name : remove) {
-    const size_t before = slots.size();
-    const std::optional<std::string> game_name = GameName(name, page);
-    if (game_name) std::erase_if(slots, [&](const Slot& s) { return h4r::ObjectNameOf(name_of(s)) == *game_name; });
-    if (slots.size() == before) r.Fail(path + ": no entry named " + name + " to remove", path, name);
-    r.removed += int(before - slots.size());
+// Every row of each name (given as text, read in the names' code page).
+void ArchiveUpdate::Remove(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const size_t before = slots_.size();
+    const std::optional<std::string> game_name = GameName(name, page_);
+    if (game_name) std::erase_if(slots_, [&](const Slot& s) { return h4r::ObjectNameOf(NameOf(s)) == *game_name; });
+    if (slots_.size() == before) r_.Fail(path_ + ": no entry named " + name + " to remove", path_, name);
+    r_.removed += int(before - slots_.size());
   }
+}
 
-  // What is known before packing: the header, the kept rows' records, the
-  // payloads that stay and the stored kinds' files. Past 4 GiB, nothing is
-  // packed at all.
-  const std::string too_big = path + " would be " + h4r::kTooLargeText + nothing;
-  // Each file's object type and name as the archive will hold them (nothing
-  // for a name the code page cannot hold: that row fails when it is packed).
-  std::vector<std::optional<std::pair<std::string, std::string>>> keys;
-  for (const PackRow& f : files) {
-    const auto type = GameName(f.object_type, page), name = GameName(f.object_name, page);
-    keys.push_back(type && name ? std::optional(std::pair(*type, *name)) : std::nullopt);
-  }
-  const auto same_entry = [&](const Slot& s, const std::optional<std::pair<std::string, std::string>>& key) {
-    const std::string_view name = h4r::ObjectNameOf(name_of(s));
-    return !is_extra(s) && key && key->second == name && h4r::ObjectTypeOf(name) == key->first;
-  };
+// What is known before packing: the header, the kept rows' records, the
+// payloads that stay and the stored kinds' files. Past 4 GiB, nothing is
+// packed at all.
+bool ArchiveUpdate::SizeKnownFits() {
   const auto replaced_by_a_file = [&](const Slot& s) {
-    return std::any_of(keys.begin(), keys.end(), [&](const auto& key) { return same_entry(s, key); });
+    return std::any_of(keys_.begin(), keys_.end(), [&](const EntryKey& key) { return SameEntry(s, key); });
   };
   uint64_t known = h4r::kHeaderSize + h4r::kCountSize;
-  for (const Slot& s : slots) {
-    known += size_of(s);
-    if (!is_extra(s) && !replaced_by_a_file(s)) known += stored_of(s);
+  for (const Slot& s : slots_) {
+    known += SizeOf(s);
+    if (!IsExtra(s) && !replaced_by_a_file(s)) known += StoredOf(s);
   }
-  for (const PackRow& f : files) {
+  for (const PackRow& f : files_) {
     const h4r::EntryKind& kind = h4r::KindOf(f.object_type);
     const auto size = kind.gzipped ? std::nullopt : FileSizeOf(SourceFileOf(f));
     if (size) known += *size + kind.header_size;
   }
-  if (known > h4r::kMaxArchive) {
-    r.Stop(too_big, path);
-    return r;
-  }
+  if (known <= h4r::kMaxArchive) return true;
+  r_.Stop(too_big_, path_);
+  return false;
+}
 
-  // New members, packed into one work file beside the archive.
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  ScratchFile members(folder, "members");
-  ScratchFile out(folder, "archive");
-  if (!members.ok() || !out.ok()) {
-    r.Stop("Cannot create a work file beside " + path + ": " + (members.ok() ? out.error() : members.error()) + nothing,
-           path);
-    return r;
+// A packed file replaces every row of its entry, or is added after the last
+// data row (extra objects stay at the end).
+void ArchiveUpdate::Place(size_t file, uint64_t at, h4r::Record record) {
+  bool replaced = false;
+  const int32_t member = int32_t(added_.size());
+  for (Slot& s : slots_) {
+    if (!SameEntry(s, keys_[file])) continue;
+    s.added = member;
+    s.from = at;
+    replaced = true;
+    ++r_.replaced;
   }
-  progress.Start(int64_t(files.size()));
-  for (size_t i = 0; i < files.size(); ++i) {
-    const PackRow& row = files[i];
-    const off_t at = ftello(members.file());
-    PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, row.source_folder, members.file(), page);
+  if (!replaced) {
+    auto last_data = std::find_if(slots_.rbegin(), slots_.rend(), [&](const Slot& s) { return !IsExtra(s); });
+    slots_.insert(last_data.base(), Slot{0, member, at});
+    ++r_.added;
+  }
+  added_.push_back(std::move(record));
+}
+
+bool ArchiveUpdate::PackFiles(ProgressSink& progress) {
+  // New members, packed into one work file beside the archive.
+  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  members_ = std::make_unique<ScratchFile>(folder, "members");
+  out_ = std::make_unique<ScratchFile>(folder, "archive");
+  if (!members_->ok() || !out_->ok()) {
+    Stop("Cannot create a work file beside " + path_ + ": " + (members_->ok() ? out_->error() : members_->error()));
+    return false;
+  }
+  std::FILE* members = members_->file();
+  const std::string disk_full = "Cannot write the work file beside " + path_ + " (disk full?)";
+  progress.Start(int64_t(files_.size()));
+  for (size_t i = 0; i < files_.size(); ++i) {
+    const PackRow& row = files_[i];
+    const off_t at = ftello(members);
+    PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, row.source_folder, members, page_);
     progress.Step();
+    if (!e.ok && (e.write_failed || at < 0)) {
+      progress.Finish();
+      Stop(disk_full);
+      return false;
+    }
     if (!e.ok) {
-      if (e.write_failed || at < 0) {
-        progress.Finish();
-        r.Stop("Cannot write the work file beside " + path + " (disk full?)" + nothing, path);
-        return r;
-      }
-      r.Fail(SourceFileOf(row) + ": " + e.why, SourceFileOf(row), row.object_name);
+      r_.Fail(SourceFileOf(row) + ": " + e.why, SourceFileOf(row), row.object_name);
       continue;
     }
-    if (!e.warning.empty()) r.Warn(e.warning, SourceFileOf(row), row.object_name);
-    bool replaced = false;
-    const int32_t member = int32_t(added.size());
-    for (Slot& s : slots) {
-      if (!same_entry(s, keys[i])) continue;
-      s.added = member;
-      s.from = uint64_t(at);
-      replaced = true;
-      ++r.replaced;
-    }
-    if (!replaced) {
-      // After the last data row: extra objects stay at the end.
-      auto last_data = std::find_if(slots.rbegin(), slots.rend(), [&](const Slot& s) { return !is_extra(s); });
-      slots.insert(last_data.base(), Slot{0, member, uint64_t(at)});
-      ++r.added;
-    }
-    added.push_back(std::move(e.record));
+    if (!e.warning.empty()) r_.Warn(e.warning, SourceFileOf(row), row.object_name);
+    Place(i, uint64_t(at), std::move(e.record));
   }
   progress.Finish();
-  if (std::fflush(members.file()) != 0) {
-    r.Stop("Cannot write the work file beside " + path + " (disk full?)" + nothing, path);
-    return r;
-  }
+  if (std::fflush(members) == 0) return true;
+  Stop(disk_full);
+  return false;
+}
 
-  // The rule pack keeps: an archive's first entry has an object type.
-  if (!slots.empty() && h4r::ObjectTypeOf(h4r::ObjectNameOf(name_of(slots.front()))).empty()) {
-    r.Stop(path + ": the first entry would have no object type" + nothing, path);
-    return r;
-  }
-
-  // The new layout: header, index, payloads in index order.
+// The new layout: header, index (record by record, in blocks, never whole in
+// memory), then the payloads in index order.
+bool ArchiveUpdate::WriteIndexAndPayloads(std::FILE* out, std::FILE* members) {
   uint64_t index_size = h4r::kCountSize;
-  for (const Slot& s : slots) index_size += size_of(s);
+  for (const Slot& s : slots_) index_size += SizeOf(s);
   const uint64_t first_payload = h4r::FirstPayloadAt(index_size);
   uint64_t cursor = first_payload;
-  for (const Slot& s : slots) {
-    if (is_extra(s)) continue;
-    cursor += stored_of(s);
+  for (const Slot& s : slots_) {
+    if (!IsExtra(s)) cursor += StoredOf(s);
     if (cursor > h4r::kMaxArchive) {
-      r.Stop(too_big, path);
-      return r;
+      r_.Stop(too_big_, path_);
+      return false;
     }
   }
-  // The index, record by record (in blocks, never whole in memory), then the payloads.
-  h4r::IndexWriter head(out.file(), uint32_t(slots.size()));
+  h4r::IndexWriter head(out, uint32_t(slots_.size()));
   cursor = first_payload;
-  for (const Slot& s : slots) {
-    h4r::Record rec = s.added >= 0 ? added[size_t(s.added)] : old_rows.At(s.old_row);
+  for (const Slot& s : slots_) {
+    h4r::Record rec = s.added >= 0 ? added_[size_t(s.added)] : rows().At(s.old_row);
     if (!rec.IsExtra()) {
       rec.offset = uint32_t(cursor);
       cursor += rec.stored;
@@ -203,42 +235,57 @@ UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& 
     head.Add(rec);
   }
   bool ok = head.Finish();
-  for (const Slot& s : slots) {
+  for (const Slot& s : slots_) {
     if (!ok) break;
-    if (is_extra(s) || stored_of(s) == 0) continue;
-    ok = CopyRange(s.added >= 0 ? members.file() : old_file.get(), s.from, stored_of(s), out.file()) == CopyEnd::kDone;
+    if (IsExtra(s) || StoredOf(s) == 0) continue;
+    ok = CopyRange(s.added >= 0 ? members : old_file_.get(), s.from, StoredOf(s), out) == CopyEnd::kDone;
   }
-  if (!ok) {
-    r.Stop("Cannot write " + path + " (disk full?)" + nothing, path);
-    return r;
+  if (!ok) Stop("Cannot write " + path_ + " (disk full?)");
+  return ok;
+}
+
+void ArchiveUpdate::WriteAndSwap() {
+  // The rule pack keeps: an archive's first entry has an object type.
+  if (!slots_.empty() && h4r::ObjectTypeOf(h4r::ObjectNameOf(NameOf(slots_.front()))).empty()) {
+    Stop(path_ + ": the first entry would have no object type");
+    return;
   }
+  if (!WriteIndexAndPayloads(out_->file(), members_->file())) return;
   // What was read must still be the archive under its name.
-  const auto now = IdentityOf(old_file.get());
-  FilePtr again(OpenFile(path, "rb"));
+  const auto now = IdentityOf(old_file_.get());
+  FilePtr again(OpenFile(path_, "rb"));
   const auto named = again ? IdentityOf(again.get()) : std::nullopt;
-  if (!now || !(*now == index.identity) || !named || !(*named == index.identity)) {
-    r.Stop(path + " changed while it was being updated" + nothing, path);
-    return r;
+  if (!now || !(*now == index_.identity) || !named || !(*named == index_.identity)) {
+    Stop(path_ + " changed while it was being updated");
+    return;
   }
   again.reset();
 #ifdef _WIN32
   // Windows does not replace a file that is open: the old archive is closed
   // first (which ends the lock); the commit still checks it is the one read,
   // so a run that takes the lock meanwhile fails there instead of losing this.
-  old_file.reset();
+  old_file_.reset();
 #endif
   std::string why;
-  if (!out.CommitTo(PathText(target), why, &index.identity)) {
+  if (!out_->CommitTo(PathText(target_), why, &index_.identity)) {
     const bool own_words = why.ends_with("changed while it was being updated") || why.ends_with(")");
-    r.Stop(
-        (own_words && !why.ends_with(kReadOnlyNote) ? why : SaveFailure("Cannot create file " + path, why)) + nothing,
-        path);
-    return r;
+    Stop(own_words && !why.ends_with(kReadOnlyNote) ? why : SaveFailure("Cannot create file " + path_, why));
+    return;
   }
-  r.written = true;
-  return r;
+  r_.written = true;
 }
 
+}  // namespace
+
+UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
+                           const std::vector<std::string>& remove, ProgressSink& progress, CodePage page) {
+  UpdateResult r;
+  ArchiveUpdate update(path, files, page, r);
+  if (!update.Open()) return r;
+  update.Remove(remove);
+  if (update.SizeKnownFits() && update.PackFiles(progress)) update.WriteAndSwap();
+  return r;
+}
 std::string UpdateSummary(const std::string& path, const UpdateResult& r) {
   if (r.Fatal()) return r.First(Grade::kFatal);
   std::string msg = path + " updated: " + std::to_string(r.replaced) + " replaced, " + std::to_string(r.added) +

@@ -43,7 +43,25 @@ PackerWindow::PackerWindow(const std::string& workspace, QWidget* parent)
   setFont(ui::ClassicFont());
   resize(780, 520);
 
-  // Menu: File (Open preset, Save preset, Exit) and the command Make.
+  QMenuBar* bar = BuildMenuBar();
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  top->addWidget(BuildRowGrid(), 1);
+  top->addWidget(BuildFolderPanel());
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->setMenuBar(bar);
+  outer->addLayout(top, 1);
+  outer->addWidget(BuildStatusPanel());
+  folders_ = new ui::FolderLists(driveBox_, folderList_, fileList_, this);
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+// The menu bar: File (Open preset, Save preset, Update archive, Exit) and the
+// command Make, wired.
+QMenuBar* PackerWindow::BuildMenuBar() {
   auto* bar = new QMenuBar(this);
   bar->setObjectName("FMainMenu");
   QMenu* file = bar->addMenu("File");
@@ -60,7 +78,16 @@ PackerWindow::PackerWindow(const std::string& workspace, QWidget* parent)
   QAction* make = ui::MakeAction(this, "Make", "Make");
   bar->addAction(make);
 
-  // Entry list.
+  connect(load, &QAction::triggered, this, &PackerWindow::Load1Click);
+  connect(save, &QAction::triggered, this, &PackerWindow::Save1Click);
+  connect(exit, &QAction::triggered, this, &PackerWindow::Exit1Click);
+  connect(make, &QAction::triggered, this, &PackerWindow::MakeClick);
+  connect(update, &QAction::triggered, this, &PackerWindow::Update1Click);
+  return bar;
+}
+
+// The entry list and its pop-up menu, wired.
+QWidget* PackerWindow::BuildRowGrid() {
   rowGrid_ = new QTableWidget(1, kPackColumns, this);
   rowGrid_->setObjectName("FreeGrid");
   for (int c = 0; c < kPackColumns; ++c) {
@@ -86,7 +113,15 @@ PackerWindow::PackerWindow(const std::string& workspace, QWidget* parent)
   QAction* remove_all = ui::MakeAction(this, "Removeall1", "Remove all");
   del_menu->addAction(remove_all);
 
-  // Right panel: drives, folders, files.
+  connect(remove_all, &QAction::triggered, this, &PackerWindow::Removeall1Click);
+  connect(rowGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { FreeGridDblClickCell(r + 1, c); });
+  connect(rowGrid_, &QWidget::customContextMenuRequested, this,
+          [this, del_menu](const QPoint& p) { del_menu->popup(rowGrid_->viewport()->mapToGlobal(p)); });
+  return rowGrid_;
+}
+
+// The right panel: drives, folders, files, and the files' pop-up menu, wired.
+QWidget* PackerWindow::BuildFolderPanel() {
   auto* panel1 = new QWidget(this);
   panel1->setObjectName("Panel1");
   panel1->setFixedWidth(176);
@@ -110,7 +145,16 @@ PackerWindow::PackerWindow(const std::string& workspace, QWidget* parent)
   right->addWidget(folderList_, 1);
   right->addWidget(fileList_, 2);
 
-  // Bottom panel: entry count and progress.
+  connect(add_all, &QAction::triggered, this, &PackerWindow::Addall1Click);
+  connect(add_selected, &QAction::triggered, this, &PackerWindow::Addselected1Click);
+  connect(fileList_, &QListWidget::itemDoubleClicked, this, [this] { FileBoxDblClick(); });
+  connect(fileList_, &QWidget::customContextMenuRequested, this,
+          [this, add_menu](const QPoint& p) { add_menu->popup(fileList_->viewport()->mapToGlobal(p)); });
+  return panel1;
+}
+
+// The bottom panel: entry count and progress.
+QWidget* PackerWindow::BuildStatusPanel() {
   auto* panel2 = new QWidget(this);
   panel2->setObjectName("Panel2");
   panel2->setFixedHeight(23);
@@ -129,36 +173,7 @@ PackerWindow::PackerWindow(const std::string& workspace, QWidget* parent)
   bottom->addWidget(entryCount_);
   bottom->addStretch(1);
   bottom->addWidget(progress_);
-
-  auto* top = new QHBoxLayout;
-  top->setContentsMargins(0, 0, 0, 0);
-  top->setSpacing(0);
-  top->addWidget(rowGrid_, 1);
-  top->addWidget(panel1);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->setMenuBar(bar);
-  outer->addLayout(top, 1);
-  outer->addWidget(panel2);
-
-  // Wiring: every connection has this window as its context.
-  connect(load, &QAction::triggered, this, &PackerWindow::Load1Click);
-  connect(save, &QAction::triggered, this, &PackerWindow::Save1Click);
-  connect(exit, &QAction::triggered, this, &PackerWindow::Exit1Click);
-  connect(make, &QAction::triggered, this, &PackerWindow::MakeClick);
-  connect(update, &QAction::triggered, this, &PackerWindow::Update1Click);
-  connect(add_all, &QAction::triggered, this, &PackerWindow::Addall1Click);
-  connect(add_selected, &QAction::triggered, this, &PackerWindow::Addselected1Click);
-  connect(remove_all, &QAction::triggered, this, &PackerWindow::Removeall1Click);
-  connect(rowGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { FreeGridDblClickCell(r + 1, c); });
-  connect(rowGrid_, &QWidget::customContextMenuRequested, this,
-          [this, del_menu](const QPoint& p) { del_menu->popup(rowGrid_->viewport()->mapToGlobal(p)); });
-  connect(fileList_, &QListWidget::itemDoubleClicked, this, [this] { FileBoxDblClick(); });
-  connect(fileList_, &QWidget::customContextMenuRequested, this,
-          [this, add_menu](const QPoint& p) { add_menu->popup(fileList_->viewport()->mapToGlobal(p)); });
-  folders_ = new ui::FolderLists(driveBox_, folderList_, fileList_, this);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  return panel2;
 }
 
 void PackerWindow::showEvent(QShowEvent* e) {

@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QMenuBar;
 class QProgressBar;
 class QTableWidget;
 
@@ -59,6 +60,10 @@ class PackerWindow final : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  QMenuBar* BuildMenuBar();
+  QWidget* BuildRowGrid();
+  QWidget* BuildFolderPanel();
+  QWidget* BuildStatusPanel();
   // Adds the named files of the shown folder in order; stops at the first one
   // that can't be measured (its error shown). Returns how many were added.
   int AddFiles(const QStringList& names);
