@@ -108,7 +108,7 @@ int ExtractVerb(const Args& in) {
   std::string note;
   FilePtr file(OpenInputFile(archive, note));
   if (!file) {
-    std::fprintf(stderr, "Cannot open file %s%s\n", archive.c_str(), note.c_str());
+    std::fprintf(stderr, "%s\n", CannotOpen(archive, note).c_str());
     return 2;
   }
   Extractor x(file.get(), archive, vars.workspace, IdentityOf(file.get()), jobs, page);

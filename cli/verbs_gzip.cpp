@@ -26,11 +26,8 @@ int RunCodec(const Args& in, bool pack, const char* verb) {
     const tindra::InPlaceResult r =
         tindra::GzipInPlace(args[0], workspace + tindra::kWorkingFileName, pack, &sink, true);
     PrintMessages(r);
-    switch (r.outcome) {
-      case tindra::InPlaceResult::Outcome::kDone: return 0;
-      case tindra::InPlaceResult::Outcome::kRefused: return kInPlaceRefused;
-      default: return r.codec_result;
-    }
+    if (r.Ok()) return 0;
+    return r.Fatal() ? kInPlaceRefused : r.codec_result;
   }
   if (args.size() != 2 || a.Has("--workspace")) return Usage(verb);
   WorkingOn(args[0]);

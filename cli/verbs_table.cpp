@@ -36,8 +36,7 @@ int TableVerb(const Args& in) {
     }
     Result saved;
     std::string why;
-    if (!SaveWholeFile(args[2], table, "table", &why))
-      saved.Stop(SaveFailure("Cannot create file " + args[2], why), args[2]);
+    if (!SaveWholeFile(args[2], table, "table", &why)) saved.Stop(SaveFailure(CannotCreate(args[2]), why), args[2]);
     PrintMessages(saved);
     return saved.Succeeded() ? 0 : 1;
   }

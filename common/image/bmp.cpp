@@ -50,7 +50,7 @@ Result WriteBmp(const std::string& path, const Frame& frame) {
   }
   Result written;
   std::string why;
-  if (!SaveWholeFile(path, out, "bmp", &why)) written.Stop(SaveFailure("Cannot create file " + path, why), path);
+  if (!SaveWholeFile(path, out, "bmp", &why)) written.Stop(SaveFailure(CannotCreate(path), why), path);
   return written;
 }
 

@@ -141,13 +141,11 @@ Result WriteGif(const std::string& path, const std::vector<Frame>& frames, int d
   const bool drawn =
       std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.width > 0 && f.height > 0; });
   if (!drawn)
-    result.Stop("Cannot create file " + path + (frames.empty() ? ": there are no frames" : ": no frame has a pixel"),
-                path);
+    result.Stop(CannotCreate(path, (frames.empty() ? ": there are no frames" : ": no frame has a pixel")), path);
   else if (!EncodeGif(frames, delay_ms, bytes))
-    result.Stop("Cannot create file " + path + ": the frames cannot be encoded as GIF" + std::string(kGifMissing),
-                path);
+    result.Stop(CannotCreate(path, ": the frames cannot be encoded as GIF" + std::string(kGifMissing)), path);
   else if (!SaveWholeFile(path, bytes, "gif", &why))
-    result.Stop(SaveFailure("Cannot create file " + path, why), path);
+    result.Stop(SaveFailure(CannotCreate(path), why), path);
   return result;
 }
 

@@ -75,10 +75,9 @@ Result WritePng(const std::string& path, const Frame& frame) {
   Result written;
   std::string bytes, why;
   if (!EncodePng(frame, bytes))
-    written.Stop("Cannot create file " + path + ": the frame cannot be encoded as PNG" + std::string(kPngMissing),
-                 path);
+    written.Stop(CannotCreate(path, ": the frame cannot be encoded as PNG" + std::string(kPngMissing)), path);
   else if (!SaveWholeFile(path, bytes, "png", &why))
-    written.Stop(SaveFailure("Cannot create file " + path, why), path);
+    written.Stop(SaveFailure(CannotCreate(path), why), path);
   return written;
 }
 
@@ -119,7 +118,7 @@ std::string JsonString(const std::string& bytes) {
 Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& frames) {
   Result result;
   if (frames.empty()) {
-    result.Stop("Cannot create file " + png_path + ": there are no frames", png_path);
+    result.Stop(CannotCreate(png_path, ": there are no frames"), png_path);
     return result;
   }
   int cell_w = 1, cell_h = 1;
@@ -133,10 +132,10 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
   // sheet of gigabytes.
   const uint64_t sheet_bytes = uint64_t(cell_w) * uint64_t(columns) * uint64_t(cell_h) * uint64_t(rows) * 4;
   if (int64_t(cell_w) * columns > 1 << 20 || int64_t(cell_h) * rows > 1 << 20 || sheet_bytes > kMaxFrameDataBytes) {
-    result.Stop("Cannot create file " + png_path + ": the sheet would be too large (" +
-                    std::to_string(cell_w * columns) + " x " + std::to_string(int64_t(cell_h) * rows) +
-                    " pixels; at most 96 MiB of pixels)",
-                png_path);
+    result.Stop(
+        CannotCreate(png_path, ": the sheet would be too large (" + std::to_string(cell_w * columns) + " x " +
+                                   std::to_string(int64_t(cell_h) * rows) + " pixels; at most 96 MiB of pixels)"),
+        png_path);
     return result;
   }
   Frame sheet = Frame::Blank(cell_w * columns, cell_h * rows, 0);
@@ -162,8 +161,7 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
       (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? png_path.substr(0, dot) : png_path) +
       ".json";
   std::string why;
-  if (!SaveWholeFile(json_path, json, "json", &why))
-    result.Stop(SaveFailure("Cannot create file " + json_path, why), json_path);
+  if (!SaveWholeFile(json_path, json, "json", &why)) result.Stop(SaveFailure(CannotCreate(json_path), why), json_path);
   return result;
 }
 

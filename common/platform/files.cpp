@@ -23,11 +23,11 @@ namespace vantrel {
 namespace fs = std::filesystem;
 using namespace files_detail;
 
-PlatformError CannotOpenFile(const std::string& path) { return PlatformError("Cannot open file " + path); }
-PlatformError CannotCreateFile(const std::string& path) { return PlatformError("Cannot create file " + path); }
-PlatformError NotAValidInteger(const std::string& text) {
-  return PlatformError("'" + text + "' is not a valid integer value");
+std::string CannotOpen(const std::string& path, const std::string& after) { return "Cannot open file " + path + after; }
+std::string CannotCreate(const std::string& path, const std::string& after) {
+  return "Cannot create file " + path + after;
 }
+std::string NotAValidInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
 
 namespace files_detail {
 
@@ -237,7 +237,7 @@ bool TargetIsReplaceable(const std::string& target, std::string& why) {
   std::error_code ec;
   const fs::file_status st = fs::status(ToPath(target), ec);
   if (ec || !fs::exists(st) || fs::is_regular_file(st)) return true;
-  why = "Cannot create file " + target + " (it is " + KindOfSpecial(st) + ")";
+  why = CannotCreate(target, std::string(" (it is ") + KindOfSpecial(st) + ")");
   return false;
 }
 }  // namespace

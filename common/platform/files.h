@@ -9,20 +9,17 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace vantrel {
 
-// The platform's exceptions: their text is what the error box shows.
-class PlatformError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-PlatformError CannotOpenFile(const std::string& path);    // "Cannot open file %s"
-PlatformError CannotCreateFile(const std::string& path);  // "Cannot create file %s"
-PlatformError NotAValidInteger(const std::string& text);  // "'%s' is not a valid integer value"
+// The platform's texts for a file that cannot be opened or created, every
+// tool's words for it: "Cannot open file <path>", "Cannot create file <path>",
+// then `after` (a note such as " (it is a folder)", or ": <the reason>").
+std::string CannotOpen(const std::string& path, const std::string& after = "");
+std::string CannotCreate(const std::string& path, const std::string& after = "");
+std::string NotAValidInteger(const std::string& text);  // "'<text>' is not a valid integer value"
 
 struct FileCloser {
   void operator()(std::FILE* f) const {

@@ -167,7 +167,7 @@ bool PrepareCommit(std::FILE* scratch, const std::string& target, ScratchId& min
   struct stat old {};
   if (::lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return true;
   if (IsReadOnlyForUser(target)) {
-    why = "Cannot create file " + target + kReadOnlyNote;
+    why = CannotCreate(target, kReadOnlyNote);
     return false;
   }
   // The new file is the old one's successor: same owner, group and mode.

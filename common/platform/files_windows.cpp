@@ -181,7 +181,7 @@ std::FILE* CreateExclusive(const std::string& path) {
 
 bool PrepareCommit(std::FILE*, const std::string& target, ScratchId&, std::string& why) {
   if (!IsReadOnlyForUser(target)) return true;
-  why = "Cannot create file " + target + kReadOnlyNote;
+  why = CannotCreate(target, kReadOnlyNote);
   return false;
 }
 

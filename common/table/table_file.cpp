@@ -48,7 +48,7 @@ LoadResult LoadTable(const std::string& path, TableGrid& grid) {
   uint64_t size = 0;
   FilePtr f(OpenInputFile(path, note, &size));
   if (!f) {
-    r.Stop("Cannot open file " + path + note, path);
+    r.Stop(CannotOpen(path, note), path);
     return r;
   }
   // Tables are small; a file far beyond any table is refused before it is read.
@@ -120,7 +120,7 @@ Result EncodeTable(const TableGrid& grid, std::string& out) {
     while (!count.empty() && count.back() == ' ') count.pop_back();
     const auto n = ParseI32(count);
     if (!n) {
-      result.Stop("'" + grid.Cell(r, 0) + "' is not a valid integer value (row " + std::to_string(r + 1) + ")", {},
+      result.Stop(NotAValidInteger(grid.Cell(r, 0)) + " (row " + std::to_string(r + 1) + ")", {},
                   "row " + std::to_string(r + 1));
       return result;
     }
@@ -146,7 +146,7 @@ Result SaveTable(const std::string& path, const TableGrid& grid) {
   Result result = EncodeTable(grid, bytes);
   std::string why;
   if (result.Succeeded() && !SaveWholeFile(path, bytes, "table", &why))
-    result.Stop(SaveFailure("Cannot create file " + path, why), path);
+    result.Stop(SaveFailure(CannotCreate(path), why), path);
   return result;
 }
 
@@ -429,7 +429,7 @@ std::optional<std::string> ReadCsvFile(const std::string& path, LoadResult& r) {
   FilePtr f(OpenRegularFile(path, why, &size));
   std::string csv(size_t(f ? size : 0), '\0');
   if (!f || std::fread(csv.data(), 1, csv.size(), f.get()) != csv.size()) {
-    r.Stop("Cannot open file " + path + (why.empty() ? "" : ": " + why), path);
+    r.Stop(CannotOpen(path, why.empty() ? "" : ": " + why), path);
     return std::nullopt;
   }
   return csv;

@@ -162,11 +162,8 @@ bool Extractor::Finished(ExtractItem& item) {
     }
     if (!item.made) {
       const ExtractFailure failure{item.row.object_name, item.error};
-      report.Fail(ExtractFailureMessage(failure), ctx_->archive_path, item.row.object_name);
-      if (OnFailure)
-        OnFailure(failure);
-      else
-        report.failed.push_back(failure);
+      report.AddFailure(failure, ctx_->archive_path, !OnFailure);
+      if (OnFailure) OnFailure(failure);
     }
   }
   if (OnRowDone) OnRowDone();
@@ -179,7 +176,7 @@ FilePtr OpenArchive(const std::string& path, const FileIdentity* listed, Extract
   std::string note;
   FilePtr f(OpenInputFile(path, note));
   if (!f) {
-    report.Stop(CannotOpenFile(path).what() + note, path);
+    report.Stop(CannotOpen(path, note), path);
     return nullptr;
   }
   if (listed) {
@@ -244,6 +241,11 @@ ExtractReport ExtractAll(const std::string& archive_path, const std::string& wor
   return ExtractEach(
       archive_path, workspace, rows.size(), [&](size_t i) { return rows.Extractable(i) ? rows.At(i) : EntryRow{}; },
       progress, listed, jobs);
+}
+
+void ExtractReport::AddFailure(const ExtractFailure& failure, const std::string& archive, bool keep) {
+  Fail(ExtractFailureMessage(failure), archive, failure.object_name);
+  if (keep) failed.push_back(failure);
 }
 
 std::string ExtractFailureMessage(const ExtractFailure& f) {

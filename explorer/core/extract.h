@@ -44,7 +44,11 @@ struct ExtractFailure {
 // extracted before stay).
 struct ExtractReport : Result {
   int attempted = 0;  // rows that could be extracted (not extra objects, not empty)
+  // Every row that failed (messages keep the first 100; this keeps them all).
   std::vector<ExtractFailure> failed;
+  // A row that failed: its message (about the entry, in `archive`), and the
+  // row in `failed` when `keep`.
+  void AddFailure(const ExtractFailure& failure, const std::string& archive, bool keep = true);
 };
 
 // Extracts rows handed over one by one from an archive that is open, for

@@ -213,7 +213,7 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
   std::string note;
   FilePtr file(OpenInputFile(path, note));
   if (!file) {
-    report.Stop("Cannot open file " + path + note, path);
+    report.Stop(CannotOpen(path, note), path);
     return report;
   }
   // The index is read in passes, as list reads it: first the data rows'
@@ -268,8 +268,7 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
         ++report.checked;
         if (!item.reason.empty()) {
           const std::string_view name = h4r::ObjectNameOf(item.record.name);
-          report.bad.push_back({std::string(h4r::ObjectTypeOf(name)), std::string(name), item.reason});
-          report.Fail(std::string(name) + ": " + item.reason, path, std::string(name));
+          report.AddBad({std::string(h4r::ObjectTypeOf(name)), std::string(name), item.reason}, path);
         }
         progress.Step();
         return true;
@@ -287,6 +286,11 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
   return report;
 }
 
+void VerifyReport::AddBad(BadEntry entry, const std::string& archive) {
+  Fail(entry.object_name + ": " + entry.reason, archive, entry.object_name);
+  bad.push_back(std::move(entry));
+}
+
 std::string VerifySummary(const std::string& path, const VerifyReport& report) {
   if (report.Fatal()) return report.First(Grade::kFatal);
   if (report.bad.empty()) return path + ": all " + std::to_string(report.checked) + " entries hold together.";
@@ -302,15 +306,10 @@ std::pair<std::string, std::string> KeyOf(const h4r::Record& r) {
   return {std::string(h4r::ObjectTypeOf(name)), std::string(name)};
 }
 
-// Whether two data entries unpack to the same bytes; throws the reason (with
-// the archive named) when either cannot be read.
-class Unreadable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
+// Whether two data entries unpack to the same bytes. When either cannot be
+// read: false, and `unreadable` says why (the entry and the archive named).
 bool SameContent(std::FILE* a_file, const h4r::Record& a, const std::string& a_path, std::FILE* b_file,
-                 const h4r::Record& b, const std::string& b_path) {
+                 const h4r::Record& b, const std::string& b_path, std::string& unreadable) {
   h4r::PayloadReader as(a_file, a), bs(b_file, b);
   std::unique_ptr<unsigned char[]> abuf(new unsigned char[kBlock]), bbuf(new unsigned char[kBlock]);
   size_t a_at = 0, a_len = 0, b_at = 0, b_len = 0;
@@ -318,24 +317,28 @@ bool SameContent(std::FILE* a_file, const h4r::Record& a, const std::string& a_p
   bool a_end = false, b_end = false;
   // A row that unpacks past its listed size is not read on: it is damaged
   // (or a bomb), whatever the other side holds.
-  auto fill = [](h4r::PayloadReader& s, unsigned char* buf, size_t& at, size_t& len, uint64_t& total, bool& end,
-                 const h4r::Record& r, const std::string& path) {
-    if (at < len || end) return;
+  // Refills a side's buffer when it is used up; false once the side cannot be read.
+  auto fill = [&unreadable](h4r::PayloadReader& s, unsigned char* buf, size_t& at, size_t& len, uint64_t& total,
+                            bool& end, const h4r::Record& r, const std::string& path) {
+    if (at < len || end) return true;
     const int64_t n = s.Read(buf, kBlock);
     const auto fault = [&](const std::string& why) {
-      return Unreadable("Cannot read " + std::string(h4r::ObjectNameOf(r.name)) + " in " + path + ": " + why);
+      unreadable = "Cannot read " + std::string(h4r::ObjectNameOf(r.name)) + " in " + path + ": " + why;
+      return false;
     };
-    if (n < 0) throw fault(s.Reason());
+    if (n < 0) return fault(s.Reason());
     total += uint64_t(n);
     if (total > r.unpacked)
-      throw fault("it unpacks to more than the " + std::to_string(r.unpacked) + " bytes the index says");
+      return fault("it unpacks to more than the " + std::to_string(r.unpacked) + " bytes the index says");
     at = 0;
     len = size_t(n);
     end = n == 0;
+    return true;
   };
   for (;;) {
-    fill(as, abuf.get(), a_at, a_len, a_total, a_end, a, a_path);
-    fill(bs, bbuf.get(), b_at, b_len, b_total, b_end, b, b_path);
+    if (!fill(as, abuf.get(), a_at, a_len, a_total, a_end, a, a_path) ||
+        !fill(bs, bbuf.get(), b_at, b_len, b_total, b_end, b, b_path))
+      return false;
     if (a_end || b_end) return a_end && b_end;
     const size_t n = std::min(a_len - a_at, b_len - b_at);
     if (std::memcmp(abuf.get() + a_at, bbuf.get() + b_at, n) != 0) return false;
@@ -345,11 +348,11 @@ bool SameContent(std::FILE* a_file, const h4r::Record& a, const std::string& a_p
 }
 
 bool SameEntry(std::FILE* a_file, const h4r::Record& a, const std::string& a_path, std::FILE* b_file,
-               const h4r::Record& b, const std::string& b_path) {
+               const h4r::Record& b, const std::string& b_path, std::string& unreadable) {
   if (a.IsExtra() || b.IsExtra())
     return a.IsExtra() && b.IsExtra() && a.link == b.link && a.unpacked == b.unpacked && a.reserved == b.reserved &&
            a.storage == b.storage;
-  return SameContent(a_file, a, a_path, b_file, b, b_path);
+  return SameContent(a_file, a, a_path, b_file, b, b_path, unreadable);
 }
 
 }  // namespace
@@ -362,7 +365,7 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
   for (const auto& [f, p, note] :
        {std::tuple{old_file.get(), &old_path, &old_note}, std::tuple{new_file.get(), &new_path, &new_note}}) {
     if (!f) {
-      report.Stop("Cannot open file " + *p + *note, *p);
+      report.Stop(CannotOpen(*p, *note), *p);
       return report;
     }
   }
@@ -405,27 +408,27 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
   std::stable_sort(by_name.begin(), by_name.end(), [&](uint32_t a, uint32_t b) { return name_of(a) < name_of(b); });
   std::vector<uint32_t> taken(olds.size(), 0);  // at a name's first place: how many new rows paired with it
   std::vector<bool> paired(olds.size(), false);
-  try {
-    for (size_t n = 0; n < new_index.all.size(); ++n) {
-      const h4r::Record r = new_index.all.At(n);
-      auto key = KeyOf(r);
-      const auto first = std::lower_bound(by_name.begin(), by_name.end(), key.second,
-                                          [&](uint32_t i, const std::string& name) { return name_of(i) < name; });
-      const size_t at = size_t(first - by_name.begin());
-      const size_t k = at < by_name.size() ? taken[at]++ : 0;
-      if (at + k >= by_name.size() || name_of(by_name[at + k]) != key.second) {
-        report.changes.push_back({'A', key.first, key.second});
-        continue;
-      }
-      const uint32_t o = by_name[at + k];
-      paired[o] = true;
-      if (!SameEntry(old_file.get(), olds.At(o), old_path, new_file.get(), r, new_path))
-        report.changes.push_back({'M', key.first, key.second});
+  for (size_t n = 0; n < new_index.all.size(); ++n) {
+    const h4r::Record r = new_index.all.At(n);
+    auto key = KeyOf(r);
+    const auto first = std::lower_bound(by_name.begin(), by_name.end(), key.second,
+                                        [&](uint32_t i, const std::string& name) { return name_of(i) < name; });
+    const size_t at = size_t(first - by_name.begin());
+    const size_t k = at < by_name.size() ? taken[at]++ : 0;
+    if (at + k >= by_name.size() || name_of(by_name[at + k]) != key.second) {
+      report.changes.push_back({'A', key.first, key.second});
+      continue;
     }
-  } catch (const Unreadable& e) {
-    report.changes.clear();
-    report.Stop(e.what());
-    return report;
+    const uint32_t o = by_name[at + k];
+    paired[o] = true;
+    std::string unreadable;
+    const bool same = SameEntry(old_file.get(), olds.At(o), old_path, new_file.get(), r, new_path, unreadable);
+    if (!unreadable.empty()) {
+      report.changes.clear();
+      report.Stop(unreadable);
+      return report;
+    }
+    if (!same) report.changes.push_back({'M', key.first, key.second});
   }
   for (size_t i = 0; i < olds.size(); ++i) {
     if (paired[i]) continue;

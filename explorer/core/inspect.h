@@ -41,7 +41,10 @@ struct BadEntry {
 // one per entry, its first fault) and as a message "<name>: <reason>".
 struct VerifyReport : Result {
   uint64_t checked = 0;  // records looked at
+  // Every bad entry (messages keep the first 100; this keeps them all).
   std::vector<BadEntry> bad;
+  // A bad entry: kept in `bad`, and its message "<name>: <reason>" about the entry in `archive`.
+  void AddBad(BadEntry entry, const std::string& archive);
 };
 
 // Checks, reading only: the index reads to its end and ends before the first

@@ -125,7 +125,7 @@ IndexReport ReadArchiveIndex(const std::string& path, std::string_view kind_filt
   FilePtr file(OpenInputFile(path, note));
   if (!file) {
     IndexReport report;
-    report.Stop("Cannot open file " + path + note, path);
+    report.Stop(CannotOpen(path, note), path);
     return report;
   }
   return ReadArchiveIndex(file.get(), path, kind_filter, rows, progress);

@@ -12,7 +12,6 @@
 using namespace vantrel;
 using namespace vantrel::test;
 using vantrel::tindra::GzipInPlace;
-using Outcome = vantrel::tindra::InPlaceResult::Outcome;
 
 TEST(InPlace, PackThenUnpackLeavesTheSameFileAndNoWorkingFile) {
   TempDir d;
@@ -21,20 +20,20 @@ TEST(InPlace, PackThenUnpackLeavesTheSameFileAndNoWorkingFile) {
   chmod(file.c_str(), 0640);
   RecordingSink sink;
   auto r = GzipInPlace(file, work, true, &sink);
-  EXPECT_EQ(r.outcome, Outcome::kDone);
+  EXPECT_TRUE(r.Ok());
   EXPECT_EQ(Hex(ReadAll(file).substr(0, 17)), "1F 8B 08 08 00 00 00 00 00 00 67 7A 2E 74 6D 70 00");  // "gz.tmp"
   if (HaveProgram("gzip")) {
     EXPECT_TRUE(Shell("gzip -dc < '" + file + "'").out == TextBytes(40000));
   }
   EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
   r = GzipInPlace(file, work, false, &sink);
-  EXPECT_EQ(r.outcome, Outcome::kDone);
+  EXPECT_TRUE(r.Ok());
   EXPECT_TRUE(ReadAll(file) == TextBytes(40000));
   EXPECT_FALSE(Exists(work));
   EXPECT_TRUE(sink.errors.empty());
   // Through a link: the file behind it changes, the link stays a link.
   fs::create_symlink(file, d / "link");
-  EXPECT_EQ(GzipInPlace(d / "link", work, true, &sink).outcome, Outcome::kDone);
+  EXPECT_TRUE(GzipInPlace(d / "link", work, true, &sink).Ok());
   EXPECT_TRUE(fs::is_symlink(d / "link"));
   EXPECT_EQ(ReadAll(file).substr(0, 2), "\x1f\x8b");
 }
@@ -47,7 +46,7 @@ TEST(InPlace, RefusalsTouchNothingAndFailuresPutTheOriginalBack) {
   WriteAll(work, "somebody's only copy");
   WriteAll(d / "mine", "mine");
   auto r = GzipInPlace(d / "mine", work, true, &sink);
-  EXPECT_EQ(r.outcome, Outcome::kRefused);
+  EXPECT_TRUE(r.Fatal());  // nothing touched
   EXPECT_NE(r.messages().front().text.find(work), std::string::npos);
   EXPECT_EQ(ReadAll(work), "somebody's only copy");
   EXPECT_EQ(ReadAll(d / "mine"), "mine");
@@ -55,15 +54,15 @@ TEST(InPlace, RefusalsTouchNothingAndFailuresPutTheOriginalBack) {
   // Read-only and missing files.
   chmod((d / "mine").c_str(), 0444);
   r = GzipInPlace(d / "mine", work, true, &sink);
-  EXPECT_EQ(r.outcome, Outcome::kRefused);
+  EXPECT_TRUE(r.Fatal());  // nothing touched
   EXPECT_EQ(r.messages().front().text, "Cannot create file " + (d / "mine") + " (the file is read-only)");
-  EXPECT_EQ(GzipInPlace(d / "gone", work, true, &sink).outcome, Outcome::kRefused);
+  EXPECT_TRUE(GzipInPlace(d / "gone", work, true, &sink).Fatal());  // nothing touched
   // A damaged member: the codec's message, the original back under its name.
   std::string damaged = GzipBytes(TextBytes(20000));
   damaged[damaged.size() - 5] ^= 0x40;  // wrong CRC-32
   WriteAll(d / "bad.gz", damaged);
   r = GzipInPlace(d / "bad.gz", work, false, &sink);
-  EXPECT_EQ(r.outcome, Outcome::kFailed);
+  EXPECT_EQ(r.grade(), Grade::kFailed);
   EXPECT_EQ(r.codec_result, TGzip::kCloseFailed);
   EXPECT_EQ(r.messages().front().text, "Ungzip failed; " + (d / "bad.gz") + " was left as it was.");
   EXPECT_EQ(sink.errors, std::vector<std::string>{"gzclose Error."});

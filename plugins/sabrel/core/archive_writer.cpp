@@ -97,7 +97,7 @@ class PayloadWriter {
     if (!in) return false;
     const auto cell = ParseI64(row.size);
     if (!cell) {
-      why = "'" + row.size + "' is not a valid integer value";
+      why = NotAValidInteger(row.size);
       return false;
     }
     const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
@@ -261,6 +261,11 @@ PackedEntry PackEntry(const PackRow& row, const std::string& developer_path, std
   return p;
 }
 
+void PackResult::AddFailure(PackFailure failure, const std::string& source) {
+  Fail(PackFailureLine(failure), source, "row " + std::to_string(failure.row));
+  failed.push_back(std::move(failure));
+}
+
 std::string PackFailureLine(const PackFailure& f) {
   return "row " + std::to_string(f.row) + " (" + f.object_name + "): " + f.reason;
 }
@@ -310,12 +315,12 @@ bool ArchiveBuild::CheckOutput() {
   out_path_ = ToPath(SaveTarget(r_.output_path));
   std::error_code ec;
   if (fs::exists(out_path_, ec) && !fs::is_regular_file(out_path_, ec)) {
-    r_.Stop("Cannot create file " + r_.output_path + ": it is not a regular file", r_.output_path);
+    r_.Stop(CannotCreate(r_.output_path, ": it is not a regular file"), r_.output_path);
     return false;
   }
   folder_ = out_path_.has_parent_path() ? out_path_.parent_path() : fs::current_path(ec);
   if (IsReadOnlyForUser(PathText(out_path_))) {
-    r_.Stop("Cannot create file " + r_.output_path + kReadOnlyNote, r_.output_path);
+    r_.Stop(CannotCreate(r_.output_path, kReadOnlyNote), r_.output_path);
     return false;
   }
   // An existing archive being updated by another run is not replaced under it;
@@ -329,7 +334,7 @@ bool ArchiveBuild::CheckOutput() {
   too_big_ = r_.output_path + " would be " + h4r::kTooLargeText + "; nothing was written.";
   for (const h4r::Record& extra : options_.extra_objects) {
     if (!extra.IsExtra() || !extra.TextsFit()) {
-      r_.Stop("Cannot create file " + r_.output_path + ": an extra object's record is not one the archive can hold",
+      r_.Stop(CannotCreate(r_.output_path, ": an extra object's record is not one the archive can hold"),
               r_.output_path);
       return false;
     }
@@ -397,8 +402,7 @@ bool ArchiveBuild::Settle(PackItem& item) {
     index_.push_back(std::move(item.entry));
     if (!item.warning.empty()) r_.Warn(item.warning, SourceFileOf(rows_[i]), "row " + std::to_string(i + 1));
   } else {
-    r_.failed.push_back({int(i) + 1, rows_[i].object_name, item.why});
-    r_.Fail(PackFailureLine(r_.failed.back()), SourceFileOf(rows_[i]), "row " + std::to_string(i + 1));
+    r_.AddFailure({int(i) + 1, rows_[i].object_name, item.why}, SourceFileOf(rows_[i]));
     if (item.write_failed || item.too_big) {
       // Going on would only leave the rows after this one out as well.
       r_.Stop(item.too_big
@@ -418,7 +422,7 @@ bool ArchiveBuild::PackRows() {
   payload_file_ = std::make_unique<ScratchFile>(folder_, "payloads");
   archive_file_ = std::make_unique<ScratchFile>(folder_, "archive");
   if (!payload_file_->file() || !archive_file_->file()) {
-    r_.Stop("Cannot create file " + r_.output_path, r_.output_path);
+    r_.Stop(CannotCreate(r_.output_path), r_.output_path);
     return false;
   }
   progress_.Start(int64_t(rows_.size()));
@@ -477,7 +481,7 @@ void ArchiveBuild::WriteArchive() {
   existing_.reset();  // Windows does not replace a file that is open
 #endif
   if (!archive_file_->CommitTo(PathText(out_path_), why)) {
-    r_.Stop(SaveFailure("Cannot create file " + r_.output_path, why), r_.output_path);
+    r_.Stop(SaveFailure(CannotCreate(r_.output_path), why), r_.output_path);
     return;
   }
   r_.written = true;

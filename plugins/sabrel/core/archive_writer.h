@@ -39,6 +39,9 @@ struct PackResult : Result {
   int rows = 0;                     // rows in the list
   int packed = 0;                   // entries in the archive
   std::vector<PackFailure> failed;  // rows left out
+  // A row left out: kept in `failed`, and its message "row N (name): reason"
+  // about the row, in `source` (the row's file).
+  void AddFailure(PackFailure failure, const std::string& source);
 };
 
 // What a run may write beyond the rows: the developer path each entry records

@@ -21,7 +21,7 @@ std::string EntryNameFromFile(const std::string& name) {
 PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name, Result* result) {
   const std::string full = folder + file_name;
   const auto size = FileSizeOf(full);
-  if (!size && result) result->Stop(CannotOpenFile(full).what(), full);
+  if (!size && result) result->Stop(CannotOpen(full), full);
   return {NthField(file_name, '.', 1), EntryNameFromFile(file_name), size ? std::to_string(*size) : std::string(),
           folder};
 }
@@ -141,7 +141,7 @@ Result LoadPresetList(const std::string& path, PresetGrid& grid) {
   uint64_t size = 0;
   FilePtr f(OpenInputFile(path, note, &size));
   if (!f) {
-    result.Stop("Cannot open file " + path + note, path);
+    result.Stop(CannotOpen(path, note), path);
     return result;
   }
   // A list names files, a few hundred bytes a row; one far beyond any list is

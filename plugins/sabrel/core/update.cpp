@@ -91,11 +91,11 @@ bool ArchiveUpdate::Open() {
   std::string note;
   old_file_.reset(OpenInputFile(path_, note));
   if (!old_file_) {
-    r_.Stop("Cannot open file " + path_ + note, path_);
+    r_.Stop(CannotOpen(path_, note), path_);
     return false;
   }
   if (IsReadOnlyForUser(PathText(target_))) {
-    Stop("Cannot create file " + path_ + kReadOnlyNote);
+    Stop(CannotCreate(path_, kReadOnlyNote));
     return false;
   }
   // Held from reading the index to the rename: a second update refuses
@@ -269,7 +269,7 @@ void ArchiveUpdate::WriteAndSwap() {
   std::string why;
   if (!out_->CommitTo(PathText(target_), why, &index_.identity)) {
     const bool own_words = why.ends_with("changed while it was being updated") || why.ends_with(")");
-    Stop(own_words && !why.ends_with(kReadOnlyNote) ? why : SaveFailure("Cannot create file " + path_, why));
+    Stop(own_words && !why.ends_with(kReadOnlyNote) ? why : SaveFailure(CannotCreate(path_), why));
     return;
   }
   r_.written = true;

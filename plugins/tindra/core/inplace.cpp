@@ -62,14 +62,14 @@ InPlaceResult GzipInPlace(const std::string& file, const std::string& working_fi
   }
   // A file marked read-only is not replaced; any other keeps its permissions.
   if (IsReadOnlyForUser(chosen)) {
-    r.Stop("Cannot create file " + chosen + kReadOnlyNote, chosen);
+    r.Stop(CannotCreate(chosen, kReadOnlyNote), chosen);
     return r;
   }
   // Only a regular file is moved: a FIFO or a device would block the codec
   // for ever, and a plain file would be left where the node was.
   std::string note;
   if (const FilePtr probe(OpenInputFile(chosen, note)); !probe) {
-    r.Stop("Cannot open file " + chosen + note, chosen);
+    r.Stop(CannotOpen(chosen, note), chosen);
     return r;
   }
   const std::optional<FileOwnership> ownership = OwnershipOf(chosen);
@@ -91,12 +91,10 @@ InPlaceResult GzipInPlace(const std::string& file, const std::string& working_fi
     if ((!fs::remove(ToPath(working_file), ec) || ec) && pack && codec_messages)
       codec_messages->Error("Can't delete: " + working_file);
     if (ownership) ApplyOwnership(chosen, *ownership);
-    r.outcome = InPlaceResult::Outcome::kDone;
     return r;
   }
   put_back.Release();
   // The original is still whole in the working file: put it back under its own name.
-  r.outcome = InPlaceResult::Outcome::kFailed;
   fs::remove(ToPath(chosen), ec);
   std::string back_why;
   const char* what = pack ? "Gzip" : "Ungzip";

@@ -16,16 +16,14 @@ namespace vantrel::tindra {
 
 inline constexpr const char* kWorkingFileName = "gz.tmp";
 
-// Fatal when nothing was touched (refused), failed when the codec failed.
+// The grade says how it went. Ok: the file holds the packed (unpacked) bytes,
+// with its permissions. Fatal: nothing was touched (a working file is left
+// over, the file is read-only, or it can't be moved). Failed: the codec
+// failed; the original was put back (or, when that failed too, left in the
+// working file). The message says what went wrong; the codec's own messages
+// go to its sink.
 struct InPlaceResult : Result {
-  enum class Outcome {
-    kDone,     // the file holds the packed (unpacked) bytes, with its permissions
-    kRefused,  // nothing was touched: a working file is left over, the file is read-only, or it can't be moved
-    kFailed,   // the codec failed; the original was put back (or, when that failed too, left in the working file)
-  };
-  Outcome outcome = Outcome::kRefused;
-  int codec_result = 0;  // the codec's result code (kFailed)
-  // The message says what went wrong; the codec's own messages go to its sink.
+  int codec_result = 0;  // the codec's result code (failed)
 };
 
 // Packs (`pack`) or unpacks `file` in place through `working_file`. A

@@ -105,7 +105,7 @@ void GzipWindow::InPlace(bool pack) {
   repaint();  // shown before the blocking work begins
   CodecBox box(dialogs_, this);
   const InPlaceResult r = GzipInPlace(vars_.chosen_file, vars_.workspace + kWorkingFileName, pack, &box);
-  if (r.outcome != InPlaceResult::Outcome::kDone) {
+  if (!r.Ok()) {
     ui::ShowResult(dialogs_, this, r, false, r.messages().front().text);
     status_->setText(kNotDone);
     return;
