@@ -78,7 +78,7 @@ class Extractor {
  private:
   bool Finished(struct ExtractItem& item);
   struct Pool;
-  std::unique_ptr<struct ExtractContext> ctx_;  // the run's state (decompiler.cpp)
+  std::unique_ptr<struct ExtractContext> ctx_;  // the run's state (extract.cpp)
   std::unique_ptr<Pool> pool_;
 };
 

@@ -86,12 +86,13 @@ TEST(CliUsage, EveryVerbRefusesAnOptionItDoesNotKnow) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-TEST(CliUsage, ManualPageAndCompletionNameEveryVerbAndOption) {
+TEST(CliUsage, ManualPageCompletionAndReadmeNameEveryVerbAndOption) {
   const auto verbs = VerbsOfHelp();
   std::string manual = ReadAll(std::string(VANTREL_SOURCE_DIR) + "/data/vantrel-cli.1");
   // Roff writes a dash as \-.
   for (size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.erase(at, 1);
   const std::string completion = ReadAll(std::string(VANTREL_SOURCE_DIR) + "/data/vantrel-cli.bash-completion");
+  const std::string readme = ReadAll(std::string(VANTREL_SOURCE_DIR) + "/README.md");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(completion, m, std::regex("-W \"([a-z ]+) --help --version\"")));
   std::set<std::string> completed_verbs;
@@ -100,12 +101,14 @@ TEST(CliUsage, ManualPageAndCompletionNameEveryVerbAndOption) {
   for (const auto& [verb, options] : verbs) {
     EXPECT_TRUE(std::regex_search(manual, std::regex("\\n\\.B[IR]? \"?" + verb + "[ \"]"))) << verb;
     EXPECT_TRUE(completed_verbs.count(verb)) << verb;
+    EXPECT_NE(readme.find("`vantrel-cli " + verb + " "), std::string::npos) << "README lacks " << verb;
     // The completion's options for this verb: its case line, "VERB) options=..." or "a | VERB) ...".
     std::smatch c;
     const bool has_case =
         std::regex_search(completion, c, std::regex("[ |]" + verb + "(?: \\| [a-z]+)?\\) options=\"([^\"]*)\""));
     for (const std::string& o : options) {
       EXPECT_NE(manual.find(o), std::string::npos) << "manual page lacks " << verb << " " << o;
+      EXPECT_NE(readme.find(o), std::string::npos) << "README lacks " << verb << " " << o;
       EXPECT_TRUE(has_case && c[1].str().find(o) != std::string::npos) << "completion lacks " << verb << " " << o;
     }
   }
