@@ -134,8 +134,22 @@ void MainWindow::BuildMenus() {
   rowMenu_->addAction(popupExtractSelected_);
   rowMenu_->addAction(popupExtractAll_);
 
+  open->setShortcut(QKeySequence::Open);  // Ctrl+O
+  exit->setShortcut(Qt::CTRL | Qt::Key_Q);
+  // F5 reads the archive again; Ctrl+F puts the cursor in the search box.
+  auto* reread = MakeAction(this, "Reread", "Read again");
+  reread->setShortcut(Qt::Key_F5);
+  file->insertAction(file->actions().at(1), reread);  // after Open, before the separator
+  auto* find = MakeAction(this, "FindEntry", "Find");
+  find->setShortcut(QKeySequence::Find);
+  addAction(find);
   connect(open, &QAction::triggered, this, &MainWindow::OpenDataClick);
   connect(exit, &QAction::triggered, this, &QWidget::close);
+  connect(reread, &QAction::triggered, this, &MainWindow::RereadClick);
+  connect(find, &QAction::triggered, this, [this] {
+    searchBox_->setFocus(Qt::ShortcutFocusReason);
+    searchBox_->selectAll();
+  });
   connect(action, &QMenu::aboutToShow, this, &MainWindow::Edit1Click);
   connect(extractCurrentAction_, &QAction::triggered, this, &MainWindow::MainExtrCurClick);
   connect(popupExtractCurrent_, &QAction::triggered, this, &MainWindow::MainExtrCurClick);
@@ -198,6 +212,7 @@ QWidget* MainWindow::BuildGrid(QWidget* parent) {
   // The grid's hint is kept but not shown: its hints are off.
   grid_->setWhatsThis(QString::fromUtf8("Двойной клик распакует ресурс\nА клик на заголовке отсортирует"));
   grid_->viewport()->installEventFilter(this);
+  grid_->installEventFilter(this);  // Enter extracts the current row
   grid_->horizontalHeader()->viewport()->installEventFilter(this);
   return grid_;
 }
@@ -279,6 +294,9 @@ bool MainWindow::ListArchive(const std::string& filter) {
 }
 
 void MainWindow::OpenArchive(const QString& path) {
+  // Another archive starts unsearched: the search of the last one would
+  // hide most of its rows ("0 of 100000").
+  searchBox_->clear();
   model_->ClearTexts();
   kindFilter_->setCurrentIndex(0);  // no FilterBoxChange: only the user's choice runs it
   vars_.current_archive_path = ToPathText(path);
@@ -294,6 +312,13 @@ void MainWindow::OpenDataClick() {
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
   OpenArchive(choice->file());
+}
+
+void MainWindow::RereadClick() {
+  if (vars_.current_archive_path.empty()) return;
+  model_->ClearTexts();
+  const int i = kindFilter_->currentIndex();
+  ListArchive(kKindFilter[i < 0 || i >= kKindFilterItems ? 0 : i].object_type);
 }
 
 void MainWindow::FilterBoxChange(int index) {
@@ -384,11 +409,16 @@ void MainWindow::MainVerifyClick() {
 void MainWindow::AGridMouseDown(Qt::MouseButton button, int row, int col) {
   EnableExtraction(popupExtractCurrent_, popupExtractAll_);
   if (button != Qt::RightButton) return;
-  // The row under the pointer becomes current before the pop-up opens, as a
-  // left click would make it.
-  if (row >= 1)
-    grid_->selectionModel()->setCurrentIndex(model_->index(row - 1, std::max(col, 0)),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // The row under the pointer becomes current before the pop-up opens. On a
+  // selected row the selection stays (Extract selected takes every row of
+  // it); on another row that row alone is selected, as a left click would.
+  if (row >= 1) {
+    QItemSelectionModel* selection = grid_->selectionModel();
+    const auto how = selection->isRowSelected(row - 1, {})
+                         ? QItemSelectionModel::NoUpdate
+                         : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    selection->setCurrentIndex(model_->index(row - 1, std::max(col, 0)), how);
+  }
   AGridClickCell(row, col);
 }
 
@@ -457,6 +487,14 @@ void MainWindow::MenuClick(QAction* item) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && grid_->currentIndex().isValid()) {
+      const QModelIndex i = grid_->currentIndex();
+      AGridDblClickCell(i.row() + 1, i.column());
+      return true;
+    }
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     auto* me = static_cast<QMouseEvent*>(event);
     const QPoint p = me->position().toPoint();

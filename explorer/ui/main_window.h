@@ -54,6 +54,7 @@ class MainWindow final : public QMainWindow {
   // Event handlers, public so that tests can drive them.
   void OpenDataClick();
   void FilterBoxChange(int index);
+  void RereadClick();  // File > Read again (F5): the archive listed anew, the kind filter kept
   void Edit1Click();
   void MainExtrCurClick();
   void MainExtrAllClick();  // while searching: the rows shown

@@ -552,3 +552,60 @@ TEST(MainWindow, VerifyArchiveShowsTheSummaryOrTheBadEntries) {
       << w.dialogs.Texts("error").last().toStdString();
   EXPECT_FALSE(w.Find<QProgressBar>("PrBar")->isVisible());
 }
+
+// Driven through real mouse and key events, as a user would.
+TEST(MainWindow, RightClickKeepsTheSelectionAndTheKeyboardDrivesTheGrid) {
+  Window w;
+  ArchiveBuilder builder;
+  for (int i = 0; i < 6; ++i) builder.Data("table.t" + std::to_string(i) + ".h4d", GzipBytes("x"), 1);
+  w.Open(w.Archive("six.h4r", builder.Build()));
+  w.form->show();
+  w.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+  QTableView* grid = w.Find<QTableView>("AGrid");
+  const auto centre = [&](int row) { return grid->visualRect(w.form->Model()->index(row, 4)).center(); };
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(3));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(4));
+  ASSERT_EQ(grid->selectionModel()->selectedRows().size(), 3);
+  // A right click on a selected row keeps the three and makes it current.
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, centre(3));
+  EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 3);
+  EXPECT_EQ(grid->currentIndex().row(), 3);
+  w.dialogs.confirms = {true};
+  w.form->MainExtrSelClick();
+  EXPECT_EQ(w.dialogs.Texts("confirm").last(), "Extract 3 selected files ?");
+  // On a row outside the selection, that row alone.
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, centre(5));
+  EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(grid->currentIndex().row(), 5);
+
+  // Enter extracts the current row, as a double-click does.
+  grid->setFocus();
+  w.dialogs.confirms = {true};
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_EQ(w.dialogs.Texts("confirm").last(), "Extract file  table.t5  ?");
+  EXPECT_TRUE(Exists(w.dir / "extracted/table/table.t5"));
+
+  // Ctrl+F puts the cursor in the search box; another archive clears the search.
+  QLineEdit* search = w.Find<QLineEdit>("SearchBox");
+  QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(search->hasFocus());
+  QTest::keyClicks(search, "t2");
+  EXPECT_EQ(w.Find<QLabel>("Label2")->text(), "1 of 6");
+  w.Open(w.Archive("again.h4r", builder.Build()));
+  EXPECT_EQ(search->text(), "");
+  EXPECT_EQ(w.Find<QLabel>("Label2")->text(), "6");
+
+  // F5 reads the archive again: rows added meanwhile are listed.
+  builder.Data("table.t6.h4d", GzipBytes("y"), 1);
+  w.Archive("again.h4r", builder.Build());
+  QTest::keyClick(grid, Qt::Key_F5);
+  EXPECT_EQ(w.Find<QLabel>("Label2")->text(), "7");
+  // Ctrl+O asks for an archive; Ctrl+Q closes the window.
+  const int asked = int(w.dialogs.Texts("open").size());
+  QTest::keyClick(grid, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(int(w.dialogs.Texts("open").size()), asked + 1);
+  QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(w.form->isVisible());
+}
