@@ -170,7 +170,7 @@ const Verb kVerbs[] = {
      "the machine's, --prefix not taken); exit 1 when the game is not found"},
     {"image", ImageVerb, "image FILE (--save BASE | --png BASE | --sheet OUT.png | --gif OUT.gif [--delay MS])...",
      "decode a Creature or Layer file, write BASE_<frame name>.bmp (--save) or .png\n"
-     "(--png: RGBA, the frame's opacity kept) for each frame and print its type, frame\n"
+     "(--png: RGBA, the transparent colour at opacity 0) for each frame and print its type, frame\n"
      "count, width and height; --sheet: every frame in one PNG (rows of 16) and\n"
      "OUT.json with each frame's name, x, y, width and height; --gif: a looping\n"
      "animation, MS per frame (default 100)"},

@@ -28,6 +28,17 @@ struct Frame {
   static Frame Blank(int width, int height, uint32_t fill = 0);
 };
 
+// A frame's transparent colour as a pixel's low 24 bits (blue in the low byte).
+constexpr uint32_t TransparentKey(const Frame& f) {
+  return ((f.transparent & 0xFF) << 16) | (f.transparent & 0xFF00) | ((f.transparent >> 16) & 0xFF);
+}
+// A pixel as the viewer shows it with Transparent ticked (what PNG, GIF and
+// sheet files hold): the transparent colour at opacity 0, any other colour
+// with its own opacity (255, or an alpha frame's level).
+constexpr uint32_t AsShown(uint32_t pixel, uint32_t key) {
+  return (pixel & 0x00FFFFFFu) == key ? (pixel & 0x00FFFFFFu) : pixel;
+}
+
 // What the decoders keep from one decode to the next, as long as the window lives.
 struct DecoderState {
   uint8_t palette[256][3] = {};  // blue, green, red

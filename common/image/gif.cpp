@@ -51,13 +51,14 @@ struct Indexed {
 Indexed IndexFrame(const Frame& f) {
   Indexed out;
   const size_t n = f.PixelCount();
+  const uint32_t key = TransparentKey(f);
   out.pixels.resize(n);
   for (size_t p = 0; p < n; ++p)
-    if ((f.Pixels()[p] >> 24) < 128) out.transparent = true;
+    if ((AsShown(f.Pixels()[p], key) >> 24) < 128) out.transparent = true;
   if (out.transparent) out.colours.push_back({0, 0, 0});
   std::map<uint32_t, GifPixelType> seen;
   for (size_t p = 0; p < n; ++p) {
-    const uint32_t px = f.Pixels()[p];
+    const uint32_t px = AsShown(f.Pixels()[p], key);
     if ((px >> 24) < 128) {
       out.pixels[p] = 0;
       continue;

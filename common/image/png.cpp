@@ -17,7 +17,7 @@ namespace vantrel::image {
 #ifdef VANTREL_NO_IMAGE_CODECS
 // libpng is not built for this target: no PNG output.
 namespace {
-bool EncodePng(const Frame&, std::string&) { return false; }
+bool EncodePng(const Frame&, bool, std::string&) { return false; }
 }  // namespace
 constexpr const char* kPngMissing = " (PNG output is not in this build)";
 #else
@@ -32,8 +32,9 @@ void Append(png_structp png, png_bytep data, png_size_t n) {
 }
 void Flush(png_structp) {}
 
-// The PNG bytes of a frame; false when libpng refuses (an empty canvas, no memory).
-bool EncodePng(const Frame& frame, std::string& out) {
+// The PNG bytes of a frame, its transparent colour keyed out when `key_out`
+// (see AsShown); false when libpng refuses (an empty canvas, no memory).
+bool EncodePng(const Frame& frame, bool key_out, std::string& out) {
   if (frame.width <= 0 || frame.height <= 0 || !frame.Pixels()) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -51,6 +52,7 @@ bool EncodePng(const Frame& frame, std::string& out) {
   png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGBA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
+  const uint32_t key = key_out ? TransparentKey(frame) : 0xFFFFFFFFu;  // no pixel's colour is all ones above 24 bits
   for (int y = 0; y < frame.height; ++y) {
     // Pixels hold blue in the low byte, then green, red and the opacity.
     const uint32_t* src = frame.Pixels() + size_t(y) * size_t(frame.width);
@@ -59,7 +61,7 @@ bool EncodePng(const Frame& frame, std::string& out) {
       d[0] = png_byte(src[x] >> 16);
       d[1] = png_byte(src[x] >> 8);
       d[2] = png_byte(src[x]);
-      d[3] = png_byte(src[x] >> 24);
+      d[3] = png_byte(AsShown(src[x], key) >> 24);
     }
     png_write_row(png, row.get());
   }
@@ -71,15 +73,19 @@ bool EncodePng(const Frame& frame, std::string& out) {
 }  // namespace
 #endif
 
-Result WritePng(const std::string& path, const Frame& frame) {
+namespace {
+Result WritePngKeyed(const std::string& path, const Frame& frame, bool key_out) {
   Result written;
   std::string bytes, why;
-  if (!EncodePng(frame, bytes))
+  if (!EncodePng(frame, key_out, bytes))
     written.Stop(CannotCreate(path, ": the frame cannot be encoded as PNG" + std::string(kPngMissing)), path);
   else if (!SaveWholeFile(path, bytes, "png", &why))
     written.Stop(SaveFailure(CannotCreate(path), why), path);
   return written;
 }
+}  // namespace
+
+Result WritePng(const std::string& path, const Frame& frame) { return WritePngKeyed(path, frame, true); }
 
 std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<Frame>& frames) {
   std::vector<std::string> names = BmpNamesFor(base, frames);
@@ -145,15 +151,18 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
   for (size_t i = 0; i < frames.size(); ++i) {
     const Frame& f = frames[i];
     const int x = int(i % kSheetColumns) * cell_w, y = int(i / kSheetColumns) * cell_h;
+    // Each frame keyed out with its own transparent colour.
+    const uint32_t key = TransparentKey(f);
     for (int r = 0; r < f.height; ++r)
-      std::copy(f.Pixels() + size_t(r) * size_t(f.width), f.Pixels() + size_t(r + 1) * size_t(f.width),
-                sheet.Pixels() + size_t(y + r) * size_t(sheet.width) + size_t(x));
+      std::transform(f.Pixels() + size_t(r) * size_t(f.width), f.Pixels() + size_t(r + 1) * size_t(f.width),
+                     sheet.Pixels() + size_t(y + r) * size_t(sheet.width) + size_t(x),
+                     [key](uint32_t px) { return AsShown(px, key); });
     json += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(f.name) + ", \"x\": " + std::to_string(x) +
             ", \"y\": " + std::to_string(y) + ", \"width\": " + std::to_string(f.width) +
             ", \"height\": " + std::to_string(f.height) + "}";
   }
   json += "\n  ]\n}\n";
-  result = WritePng(png_path, sheet);
+  result = WritePngKeyed(png_path, sheet, false);
   if (!result.Succeeded()) return result;
   const size_t dot = png_path.rfind('.');
   const size_t slash = png_path.find_last_of('/');

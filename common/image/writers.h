@@ -44,10 +44,12 @@ BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>&
 
 // ---- PNG -------------------------------------------------------------------
 
-// Writes a frame as an 8-bit RGBA PNG of its whole canvas: each pixel's colour
-// with its opacity (0 where nothing was drawn, 255 for ordinary frames, the
-// stored level × 17 for alpha frames), through a scratch file renamed into
-// place (libpng encodes); fatal "Cannot create file <path>" with the reason.
+// Writes a frame as an 8-bit RGBA PNG of its whole canvas, as the viewer shows
+// it with Transparent ticked (AsShown): each pixel's colour with its opacity,
+// 0 for the frame's transparent colour (where nothing was drawn, and pixels
+// drawn in that colour), else 255 for ordinary frames and the stored level ×
+// 17 for alpha frames; through a scratch file renamed into place (libpng
+// encodes); fatal "Cannot create file <path>" with the reason.
 Result WritePng(const std::string& path, const Frame& frame);
 
 // The PNG file names of a sequence: as BmpNamesFor, ending in ".png".
@@ -60,7 +62,8 @@ BmpSaveReport SavePngSequence(const std::string& base, const std::vector<Frame>&
 
 // A sprite sheet: every frame, in file order, left to right in rows of at
 // most 16, each in a cell the size of the largest canvas, at the cell's
-// top-left, written as one RGBA PNG (pixels outside the frames transparent),
+// top-left, written as one RGBA PNG (each frame as WritePng shows it, pixels
+// outside the frames transparent),
 // and beside it `<sheet without .png>.json`: the sheet's name and size and,
 // for each frame, its name, x, y, width and height in the sheet.
 inline constexpr int kSheetColumns = 16;
@@ -69,7 +72,8 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
 // The frames as one looping animated GIF (giflib encodes), `delay_ms` per
 // frame (rounded to hundredths of a second), on a screen the size of the
 // largest canvas, each frame at its top-left with a colour map of its own:
-// pixels of opacity below 128 transparent, the other colours as they are (a
+// pixels of opacity below 128 as the viewer shows them (AsShown: the frame's
+// transparent colour among them) transparent, the other colours as they are (a
 // frame with more than the map holds takes the nearest). Written through a
 // scratch file renamed into place.
 Result WriteGif(const std::string& path, const std::vector<Frame>& frames, int delay_ms = 100);

@@ -444,3 +444,36 @@ TEST(Gif, AnimationFramesSizeDelayAndTransparency) {
   std::string error;
   EXPECT_FALSE(Succeeded(WriteGif(d / "nofolder/x.gif", {Frame::Blank(2, 2)}), error));
 }
+
+// PNG, sheet and GIF files hold what the viewer shows with Transparent
+// ticked: pixels drawn in the frame's transparent colour (palette entry 0)
+// are transparent, as are undrawn ones; an alpha frame keeps its levels.
+TEST(Png, TheTransparentColourIsTransparentInEveryExport) {
+  if (!HaveProgram("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  TempDir d;
+  FrameSpec mixed = SolidFrame("mixed", 4, 1, 1);
+  mixed.pixels = std::string("\x00\x01\x00\x01", 4);  // entry 0 drawn inside the sprite
+  mixed.palette = {{255, 0, 255}, {10, 200, 30}};
+  FrameSpec soft = SolidFrame("soft", 4, 1, 1);
+  soft.pixels = std::string("\x00\x01\x01\x01", 4);
+  soft.type = 4;
+  soft.alpha = Unhex("FF 8F");  // levels 15, 15, 15, 8: 255, 255, 255, 136
+  soft.trailing = std::string(2, '\0');
+  WriteAll(d / "layers.keyed", LayerFile({mixed, soft}));
+  const auto opacity = [](const std::string& image) {
+    const RunResult r = Shell("convert '" + image + "' -depth 8 -channel A -separate gray:- | od -An -tu1");
+    return r.out.empty() ? r.err : r.out.substr(r.out.find_first_not_of(' '));
+  };
+  ASSERT_EQ(RunProgram({Cli(), "image", d / "layers.keyed", "--png", d / "k"}).status, 0);
+  EXPECT_EQ(opacity(d / "k_mixed.png"), "0 255   0 255\n");
+  EXPECT_EQ(opacity(d / "k_soft.png"), "0 255 255 136\n");
+  ASSERT_EQ(RunProgram({Cli(), "image", d / "layers.keyed", "--sheet", d / "s.png"}).status, 0);
+  EXPECT_EQ(opacity(d / "s.png"), "0 255   0 255   0 255 255 136\n");
+  ASSERT_EQ(RunProgram({Cli(), "image", d / "layers.keyed", "--gif", d / "k.gif"}).status, 0);
+  EXPECT_EQ(opacity(d / "k.gif[0]"), "0 255   0 255\n");
+  EXPECT_EQ(opacity(d / "k.gif[1]"), "0 255 255 255\n");  // 136 is opaque in a GIF
+  // BMP stays as it was: every pixel's colour, no opacity.
+  ASSERT_EQ(RunProgram({Cli(), "image", d / "layers.keyed", "--save", d / "b"}).status, 0);
+  EXPECT_EQ(Shell("convert '" + (d / "b_mixed.bmp") + "' -depth 8 rgb:- | od -An -tx1").out.substr(0, 13),
+            " ff 00 ff 1e ");
+}

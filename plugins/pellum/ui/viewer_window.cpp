@@ -86,8 +86,7 @@ void FrameImage::Show(const Frame* f, bool masked, bool transparent) {
     return;
   }
   QImage img(f->width, f->height, QImage::Format_ARGB32);
-  // The transparent colour is a Windows colour (red low); pixels are blue-green-red-alpha words.
-  const uint32_t key = ((f->transparent & 0xFF) << 16) | (f->transparent & 0xFF00) | ((f->transparent >> 16) & 0xFF);
+  const uint32_t key = TransparentKey(*f);
   for (int y = 0; y < f->height; ++y) {
     auto* dst = reinterpret_cast<uint32_t*>(img.scanLine(y));
     const uint32_t* src = f->Pixels() + size_t(y) * size_t(f->width);
