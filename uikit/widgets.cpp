@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Small builders for the windows' controls (object name, text, place), and the
-// classic window font.
+// Small builders for the windows' controls (object name, text, place), the
+// classic window font, and grid colours that read under any palette.
 #include "widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace vantrel::ui {
 
@@ -45,6 +49,31 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, int
   c->setObjectName(name);
   c->setGeometry(x, y, width, 17);
   return c;
+}
+
+namespace {
+// Relative luminance (WCAG 2) of a colour.
+double Luminance(const QColor& c) {
+  const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableTextOn(const QColor& background) {
+  const QColor black(Qt::black), white(Qt::white);
+  return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
+}
+
+void SetGridColours(QWidget* view, const QColor& base) {
+  QPalette pal = view->palette();
+  pal.setColor(QPalette::Base, base);
+  pal.setColor(QPalette::Text, ReadableTextOn(base));
+  view->setPalette(pal);
 }
 
 }  // namespace vantrel::ui

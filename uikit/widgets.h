@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Small builders for the windows' controls (object name, text, place), and the
-// classic window font.
+// Small builders for the windows' controls (object name, text, place), the
+// classic window font, and grid colours that read under any palette.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -25,5 +26,14 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int x, int y, int width,
                         int height = 21);
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, int x, int y, int width);
+
+// Black or white, whichever reads better on `background` (the larger WCAG
+// contrast ratio): a grid that fixes its background colour fixes its text
+// colour with it, so a dark system palette does not put light text on it.
+QColor ReadableTextOn(const QColor& background);
+// The WCAG contrast ratio of two colours, 1 (none) to 21 (black on white).
+double ContrastRatio(const QColor& a, const QColor& b);
+// Gives `view` the background `base` and a text colour that reads on it.
+void SetGridColours(QWidget* view, const QColor& base);
 
 }  // namespace vantrel::ui

@@ -89,9 +89,7 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   SetUpWorkspace(vars_, current_dir, registry);
   setWindowTitle(FromGame(vars_.window_title));
   gameVersion_->setText(FromGame(vars_.game_version));
-  QPalette pal = grid_->palette();
-  pal.setColor(QPalette::Base, QColor(244, 248, 255));
-  grid_->setPalette(pal);
+  SetGridColours(grid_, QColor(244, 248, 255));
   const PluginScan scan = ScanPlugins(vars_.workspace, installed_plugins);
   plugin_problems_ = scan.Texts(Grade::kWarning);
   AddPluginItems(scan);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include "h4r/record.h"
 #include "platform/registry.h"
 #include "testsupport.h"
+#include "widgets.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -608,4 +610,32 @@ TEST(MainWindow, RightClickKeepsTheSelectionAndTheKeyboardDrivesTheGrid) {
   EXPECT_EQ(int(w.dialogs.Texts("open").size()), asked + 1);
   QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(w.form->isVisible());
+}
+
+// Under a dark system palette (light text on dark bases) every grid cell
+// still reads: text and background are set together.
+TEST(MainWindow, TheGridReadsUnderADarkPalette) {
+  const QPalette before = QApplication::palette();
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Base, QColor(35, 35, 35));
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::Button, QColor(53, 53, 53));
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  QApplication::setPalette(dark);
+  {
+    Window w;
+    w.Open(w.Archive("a.h4r", Sample()));
+    QTableView* grid = w.Find<QTableView>("AGrid");
+    for (int row : {0, 2}) {  // a data row and the extra object's grey row
+      const QModelIndex i = w.form->Model()->index(row, 4);
+      const QVariant fg = i.data(Qt::ForegroundRole), bg = i.data(Qt::BackgroundRole);
+      const QColor text = fg.isValid() ? fg.value<QColor>() : grid->palette().color(QPalette::Text);
+      const QColor base = bg.isValid() ? bg.value<QColor>() : grid->palette().color(QPalette::Base);
+      EXPECT_GE(ContrastRatio(text, base), 4.5)
+          << "row " << row << ": " << text.name().toStdString() << " on " << base.name().toStdString();
+    }
+  }
+  QApplication::setPalette(before);
 }

@@ -26,6 +26,7 @@
 #include "platform/library.h"
 #include "plugins/oskary/ui/table_editor.h"
 #include "testsupport.h"
+#include "widgets.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -464,4 +465,29 @@ TEST(TableEditor, ImportCsvAsksFirstFillsTheGridAndMarksItModified) {
   e.form->ImportCsv1Click();
   EXPECT_TRUE(e.dialogs.Texts("error").last().contains("line 2")) << e.dialogs.Texts("error").last().toStdString();
   EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "caf\xE9");
+}
+
+// Under a dark system palette the cells and the fixed first row still read.
+TEST(TableEditor, CellsReadUnderADarkPalette) {
+  const QPalette before = QApplication::palette();
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(53, 53, 53));
+  dark.setColor(QPalette::Base, QColor(35, 35, 35));
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::Button, QColor(53, 53, 53));
+  dark.setColor(QPalette::Midlight, QColor(200, 200, 200));  // light: white text would vanish on it
+  QApplication::setPalette(dark);
+  {
+    Editor e;
+    e.Open("table.names", TableFile({{"one", "two"}, {"three"}}));
+    QTableView* grid = e.form->Grid();
+    e.Fix()->click();  // the first row fixed: its own background
+    for (int row : {0, 1}) {
+      const QVariant fg = e.At(row, 1).data(Qt::ForegroundRole), bg = e.At(row, 1).data(Qt::BackgroundRole);
+      const QColor text = fg.isValid() ? fg.value<QColor>() : grid->palette().color(QPalette::Text);
+      const QColor base = bg.isValid() ? bg.value<QColor>() : grid->palette().color(QPalette::Base);
+      EXPECT_GE(ui::ContrastRatio(text, base), 4.5) << "row " << row;
+    }
+  }
+  QApplication::setPalette(before);
 }

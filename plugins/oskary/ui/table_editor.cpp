@@ -50,6 +50,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole: return FromGame(grid_.Cell(index.row(), index.column()));
     case kBytesRole: return QByteArray::fromStdString(grid_.Cell(index.row(), index.column()));
     case Qt::BackgroundRole: return fixed ? QVariant(kFixedColor) : QVariant();
+    case Qt::ForegroundRole: return fixed ? QVariant(ui::ReadableTextOn(kFixedColor)) : QVariant();
     case Qt::FontRole:
       if (fixed_first_row_ && index.row() == 0) {
         QFont f;
@@ -310,9 +311,7 @@ QWidget* TableEditor::BuildGrid() {
   view_->horizontalHeader()->setDefaultSectionSize(80);
   view_->verticalHeader()->setDefaultSectionSize(18);
   view_->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  QPalette pal = view_->palette();
-  pal.setColor(QPalette::Base, palette().color(QPalette::Midlight));
-  view_->setPalette(pal);
+  ui::SetGridColours(view_, palette().color(QPalette::Midlight));
   // The current cell moving to another cell marks the table modified (whether
   // or not a text changed); so does any change of a text.
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,

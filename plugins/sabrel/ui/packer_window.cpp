@@ -103,9 +103,7 @@ QWidget* PackerWindow::BuildRowGrid() {
   rowGrid_->setSortingEnabled(false);
   rowGrid_->setWordWrap(false);
   rowGrid_->setStyleSheet("QTableWidget { gridline-color: silver; }");
-  QPalette pal = rowGrid_->palette();
-  pal.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
-  rowGrid_->setPalette(pal);
+  ui::SetGridColours(rowGrid_, QToolTip::palette().color(QPalette::ToolTipBase));
   rowGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
   rowGrid_->installEventFilter(this);
   auto* del_menu = new QMenu(this);
