@@ -124,6 +124,7 @@ TEST(PackerWindow, AddingAndDeletingKeepTheCountInStep) {
   p.Grid()->setCurrentCell(0, 0);
   QTest::keyClick(p.Grid(), Qt::Key_Delete);
   EXPECT_EQ(p.Names(), (QStringList{"sound.abc", "table.t"}));
+  p.dialogs.confirms = {true};  // Remove all asks first
   p.form->Removeall1Click();
   EXPECT_EQ(p.Label(), "0");
   EXPECT_EQ(p.Grid()->rowCount(), 1);
@@ -181,6 +182,7 @@ TEST(PackerWindow, PresetLists) {
   EXPECT_TRUE(Exists(p.ws + "presets/mylist.set"));
   EXPECT_FALSE(Exists(p.ws + "presets/mylist.txt"));
   // Opened over a list of eight: exactly the five.
+  p.dialogs.confirms = {true};  // Remove all asks first
   p.form->Removeall1Click();
   p.form->Addall1Click();
   EXPECT_EQ(p.Label(), "8");
@@ -283,7 +285,7 @@ TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
   EXPECT_EQ(plugins->actions()[0]->text(), "Mod maker");
   QStringList seen;
   for (int run = 0; run < 2; ++run) {
-    QTimer::singleShot(0, [&seen] {
+    QTimer::singleShot(0, [&seen, &dialogs] {
       QWidget* w = QApplication::activeModalWidget();
       ASSERT_NE(w, nullptr);
       EXPECT_EQ(w->objectName(), "FreeForm");
@@ -291,6 +293,7 @@ TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
       // Add the workspace files (table.x and the plug-in itself), then close with the close box.
       w->findChild<QAction*>("Addall1")->trigger();
       seen << w->findChild<QLabel*>("EntLbl")->text();
+      dialogs.confirms = {true};  // the list is in no preset or archive: close anyway
       w->close();
     });
     host.MenuClick(plugins->actions()[0]);
@@ -349,6 +352,7 @@ TEST(PackerWindow, AddAllSkipsHiddenFilesAndMakeSaysWhyRowOneCannotPack) {
   p.form->Addall1Click();
   EXPECT_EQ(p.Names(), QStringList{"table.a"});
   // One by one, a hidden file can still be added; as row 1 it gives no object type.
+  p.dialogs.confirms = {true};  // Remove all asks first
   p.form->Removeall1Click();
   p.Select({".gitkeep"});
   p.form->Addselected1Click();
@@ -406,4 +410,26 @@ TEST(PackerWindow, UpdateArchiveAppliesTheListToAnExistingArchive) {
   EXPECT_TRUE(p.dialogs.Texts("error").last().contains("nothing was changed"))
       << p.dialogs.Texts("error").last().toStdString();
   EXPECT_EQ(ReadAll(p.dir / "packed/not.h4r"), "plain");
+}
+
+TEST(PackerWindow, AsksBeforeRemoveAllAndBeforeClosingAnUnsavedList) {
+  Packer p;
+  p.form->show();
+  p.form->SetFolder(QString::fromStdString(p.Folder("src", {{"table.a", "A"}, {"table.b", "B"}})));
+  p.form->Addall1Click();
+  // Remove all, answered No: the list stays.
+  p.form->Removeall1Click();
+  EXPECT_EQ(p.dialogs.Texts("confirm").last(), "Remove all 2 entries from the list ?");
+  EXPECT_EQ(p.Names(), (QStringList{"table.a", "table.b"}));
+  // Closing, answered No: the window stays; Yes closes it.
+  p.form->Exit1Click();
+  EXPECT_TRUE(p.dialogs.Texts("confirm").last().startsWith("The list of 2 entries is not saved"));
+  EXPECT_TRUE(p.form->isVisible());
+  // Saved in a preset: closes without a question.
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/two.set"));
+  p.form->Save1Click();
+  const int asked = int(p.dialogs.Texts("confirm").size());
+  p.form->Exit1Click();
+  EXPECT_EQ(int(p.dialogs.Texts("confirm").size()), asked);
+  EXPECT_FALSE(p.form->isVisible());
 }

@@ -192,6 +192,7 @@ void PackerWindow::SetFolder(const QString& folder) { folders_->SetFolder(folder
 QString PackerWindow::Folder() const { return folders_->Folder(); }
 
 void PackerWindow::ShowRows() {
+  unsaved_ = !rows_.empty();  // saving a preset or an archive clears it again
   rowGrid_->clearContents();
   // The empty list keeps one empty placeholder row.
   rowGrid_->setRowCount(rows_.empty() ? 1 : int(rows_.size()));
@@ -259,6 +260,9 @@ void PackerWindow::FreeGridDblClickCell(int row, int) {
 }
 
 void PackerWindow::Removeall1Click() {
+  if (!rows_.empty() &&
+      !dialogs_.Confirm(this, "Remove all " + QString::number(rows_.size()) + " entries from the list ?"))
+    return;
   rows_.clear();
   ShowRows();
 }
@@ -280,6 +284,7 @@ void PackerWindow::Load1Click() {
   for (int c = 0; c < kPackColumns && c < int(grid.widths.size()); ++c)
     rowGrid_->setColumnWidth(c, grid.widths[size_t(c)]);
   ShowRows();
+  unsaved_ = false;  // the list is the preset's
 }
 
 void PackerWindow::Save1Click() {
@@ -294,10 +299,21 @@ void PackerWindow::Save1Click() {
   std::vector<int> widths;
   for (int c = 0; c < kPackColumns; ++c) widths.push_back(rowGrid_->columnWidth(c));
   const Result saved = WritePresetList(path, PresetFromRows(rows_, widths));
-  if (!saved.Succeeded()) ui::ShowResult(dialogs_, this, saved, false, saved.First(Grade::kFatal));
+  if (!saved.Succeeded())
+    ui::ShowResult(dialogs_, this, saved, false, saved.First(Grade::kFatal));
+  else
+    unsaved_ = false;
 }
 
 void PackerWindow::Exit1Click() { accept(); }
+
+void PackerWindow::done(int result) {
+  // A list that went into no preset and no archive is asked about first.
+  if (unsaved_ && !dialogs_.Confirm(this, "The list of " + QString::number(rows_.size()) +
+                                              " entries is not saved in a preset or an archive. Close anyway ?"))
+    return;
+  QDialog::done(result);
+}
 
 void PackerWindow::MakeClick() {
   if (rows_.empty()) return;
@@ -321,6 +337,7 @@ void PackerWindow::MakeClick() {
   options.page = WorkspaceCodePage(vars_.workspace);  // the names' code page, as the table editor sets it
   const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress, options);
   progress_->hide();
+  if (result.written) unsaved_ = false;
   ui::ShowResult(dialogs_, this, result, result.written, PackMessage(result));
 }
 
@@ -341,6 +358,7 @@ void PackerWindow::Update1Click() {
   ui::BarProgress progress(progress_, this);
   const UpdateResult result = UpdateArchive(path, files, {}, progress, WorkspaceCodePage(vars_.workspace));
   progress_->hide();
+  if (result.written) unsaved_ = false;
   ui::ShowResult(dialogs_, this, result, result.written, UpdateSummary(path, result));
 }
 

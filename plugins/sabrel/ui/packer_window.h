@@ -54,6 +54,9 @@ class PackerWindow final : public QDialog {
   const std::vector<PackRow>& Entries() const { return rows_; }
   int NextFreeRow() const { return int(rows_.size()) + 1; }
 
+  // Closing (Exit, the close box) asks first while the list is in no preset or archive.
+  void done(int result) override;
+
  protected:
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +85,7 @@ class PackerWindow final : public QDialog {
   QLabel* entryCount_;
   QProgressBar* progress_;
   bool shown_once_ = false;
+  bool unsaved_ = false;  // the list changed since it was loaded, saved or packed
 };
 
 }  // namespace vantrel::sabrel
