@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "table/csv_import.h"
+#include "table/table_export.h"
 #include "table/table_file.h"
 #include "verbs.h"
 

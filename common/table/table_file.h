@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The game's table files: loading into a grid, saving back byte for byte,
-// and the grid's HTML and CSV exports.
+// The game's table files: loading into a grid, saving back byte for byte. The
+// grid's exports are table_export.h, CSV back into a table csv_import.h.
 #pragma once
 
 #include <cstdint>
@@ -47,53 +47,5 @@ Result SaveTable(const std::string& path, const TableGrid& grid);
 
 // The table file's bytes for a grid (the same rules as SaveTable).
 Result EncodeTable(const TableGrid& grid, std::string& out);
-
-struct ExportOptions {
-  bool fixed_first_row = false;
-  std::string fixed_color = "C0C0C0";  // six hex digits, red first
-};
-
-// An HTML fragment holding one table. Texts are escaped (&lt; &gt; &amp;), so
-// no table text can add markup to the page; a carriage return or an empty cell
-// becomes <br>.
-std::string ExportHtml(const TableGrid& grid, const ExportOptions& options);
-
-// RFC 4180 CSV: one line per row ended by CR LF, commas between cells, "" for
-// an empty cell; a cell with a comma, a double quote, CR or LF is quoted and
-// its double quotes doubled.
-std::string ExportCsv(const TableGrid& grid);
-
-// Reads CSV in the layout ExportCsv writes (RFC 4180; column 0 of each line is
-// the row's field count, cells right of the count are ignored) into a fresh
-// grid, as a spreadsheet may have saved it again: quoted cells with doubled
-// quotes, commas, CR LF or LF inside; lines ended by CR LF, LF or CR; a
-// byte-order mark; ';' as the separator when no line uses ',' and every line
-// uses ';'; trailing empty lines. Fatal, naming the line (`name` and "line N"), when a
-// count is not a number, is larger than the cells the line has, or a text is
-// longer than 65535 bytes, a quoted cell is never closed, or the file holds no
-// row at all (empty, or empty lines only); the grid is then
-// left empty. Without `page` cells are taken as the bytes they are (the game's
-// code page, as ExportCsv writes them); with it the CSV is read as UTF-8 and
-// turned into that page, fatal (naming the line and the character) where a
-// character has no place in it or the text is not UTF-8.
-LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid,
-                     std::optional<CodePage> page = std::nullopt);
-// The same for a CSV file; fatal "Cannot open file <path>" (with the reason)
-// when it cannot be read.
-LoadResult ImportCsvFile(const std::string& path, TableGrid& grid, std::optional<CodePage> page = std::nullopt);
-// The same, straight into a table file's bytes (what SaveTable would write for
-// the grid ImportCsv makes), row by row: memory follows the table, not a grid.
-LoadResult ImportCsvTable(std::string_view csv, const std::string& name, std::string& table,
-                          std::optional<CodePage> page = std::nullopt);
-LoadResult ImportCsvFileToTable(const std::string& path, std::string& table,
-                                std::optional<CodePage> page = std::nullopt);
-
-// ExportCsv's text in UTF-8 with a byte-order mark (so spreadsheets read it as
-// UTF-8), the game texts read in `page`.
-std::string ExportCsvUtf8(const TableGrid& grid, CodePage page);
-
-// Writes `bytes` to `path` through a scratch file renamed into place;
-// fatal "Cannot Create file <path>" on failure.
-Result WriteExport(const std::string& path, const std::string& bytes);
 
 }  // namespace vantrel::table

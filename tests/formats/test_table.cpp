@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "fixtures.h"
+#include "table/csv_import.h"
+#include "table/table_export.h"
 #include "table/table_file.h"
 #include "testsupport.h"
 

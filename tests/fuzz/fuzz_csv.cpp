@@ -4,6 +4,8 @@
 // through the table loader, the CSV export and the reader again unchanged, in
 // bytes as they are and through UTF-8 in either code page.
 #include "fuzz_common.h"
+#include "table/csv_import.h"
+#include "table/table_export.h"
 #include "table/table_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

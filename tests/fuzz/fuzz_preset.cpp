@@ -2,6 +2,7 @@
 // Fuzz target: the preset list loader.
 #include "fuzz_common.h"
 #include "plugins/sabrel/core/pack_rows.h"
+#include "plugins/sabrel/core/preset_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vantrel::sabrel;

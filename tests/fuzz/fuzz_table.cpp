@@ -2,6 +2,8 @@
 // Fuzz target: the table loader; a table that loads saves back to the same
 // bytes, and so does its CSV export imported again.
 #include "fuzz_common.h"
+#include "table/csv_import.h"
+#include "table/table_export.h"
 #include "table/table_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

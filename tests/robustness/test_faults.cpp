@@ -14,6 +14,8 @@
 #include "platform/files.h"
 #include "plugins/sabrel/core/archive_writer.h"
 #include "plugins/sabrel/core/pack_rows.h"
+#include "plugins/sabrel/core/preset_list.h"
+#include "table/table_export.h"
 #include "table/table_file.h"
 #include "testsupport.h"
 

@@ -14,6 +14,7 @@
 #include "platform/peversion.h"
 #include "platform/registry.h"
 #include "plugins/sabrel/core/pack_rows.h"
+#include "plugins/sabrel/core/preset_list.h"
 #include "table/table_file.h"
 #include "testsupport.h"
 

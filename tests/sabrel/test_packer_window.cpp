@@ -23,6 +23,7 @@
 #include "fixtures.h"
 #include "platform/library.h"
 #include "platform/registry.h"
+#include "plugins/sabrel/core/preset_list.h"
 #include "plugins/sabrel/ui/packer_window.h"
 #include "testsupport.h"
 

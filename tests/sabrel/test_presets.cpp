@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "plugins/sabrel/core/pack_rows.h"
+#include "plugins/sabrel/core/preset_list.h"
 #include "testsupport.h"
 
 using namespace vantrel;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "dialogs.h"
+#include "table/csv_import.h"
+#include "table/table_export.h"
 #include "table/table_file.h"
 
 class QCheckBox;

@@ -23,6 +23,7 @@
 #include "folderlists.h"
 #include "platform/files.h"
 #include "plugins/sabrel/core/archive_writer.h"
+#include "plugins/sabrel/core/preset_list.h"
 #include "plugins/sabrel/core/update.h"
 #include "progress.h"
 #include "widgets.h"

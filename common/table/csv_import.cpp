@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// CSV back into a table: the layout the CSV export writes, as a spreadsheet
+// may have saved it again.
+#include "table/csv_import.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "binio.h"
+#include "platform/files.h"
+#include "text.h"
+
+namespace vantrel::table {
+
+namespace {
+
+// One CSV record: its cells and the line it starts on.
+struct CsvRecord {
+  std::vector<std::string> cells;
+  size_t extra = 0;  // cells right of the count, not kept
+  size_t line = 0;
+};
+
+// The count a line's first cell gives, or nothing (with `why`) when it is not
+// a number of fields.
+std::optional<int32_t> FieldCount(const std::string& cell, const std::string& name, size_t line, std::string& why) {
+  std::string count = cell;
+  while (!count.empty() && count.front() == ' ') count.erase(0, 1);
+  while (!count.empty() && count.back() == ' ') count.pop_back();
+  const auto n = ParseI32(count);
+  if (!n || *n < 0 || *n > 0xFFFF || count.find_first_not_of("0123456789") != std::string::npos) {
+    why = name + ": line " + std::to_string(line) + ": the count '" + cell + "' is not a number of fields (0 to 65535)";
+    return std::nullopt;
+  }
+  return n;
+}
+
+// Splits CSV into records with `sep` between cells and hands each to `take`
+// as it is read (false from `take` stops, its reason in `why`); empty lines at
+// the end are not records. False with `why` when a quoted cell is not closed
+// or a line's first cell is not a count. Cells right of a line's count are
+// counted (`extra`) but not kept, so memory follows the table, not the CSV's
+// separators.
+bool SplitCsv(std::string_view in, char sep, const std::string& name, std::string& why,
+              const std::function<bool(CsvRecord&)>& take) {
+  size_t i = 0, line = 1;
+  size_t empty_lines = 0, first_empty = 0;  // empty lines not yet known to be inside the CSV
+  while (i < in.size()) {
+    CsvRecord rec;
+    rec.line = line;
+    std::string cell;
+    size_t keep = SIZE_MAX;  // cells kept: the count and its fields
+    for (;;) {
+      if (i < in.size() && in[i] == '"') {
+        // A quoted cell: up to the closing quote; "" is one quote.
+        const size_t opened_on = line;
+        ++i;
+        for (;;) {
+          if (i >= in.size()) {
+            why = "line " + std::to_string(opened_on) + ": a quoted cell is not closed";
+            return false;
+          }
+          if (in[i] == '"') {
+            if (i + 1 < in.size() && in[i + 1] == '"') {
+              cell += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (in[i] == '\n' || (in[i] == '\r' && (i + 1 >= in.size() || in[i + 1] != '\n'))) ++line;
+          cell += in[i++];
+        }
+      }
+      // Unquoted text (or what follows a closing quote) up to the separator or line end.
+      while (i < in.size() && in[i] != sep && in[i] != '\n' && in[i] != '\r') cell += in[i++];
+      if (rec.cells.empty() && i < in.size() && in[i] == sep) {
+        // The count is known before the rest of the line is read.
+        const auto n = FieldCount(cell, name, rec.line, why);
+        if (!n) return false;
+        keep = size_t(*n) + 1;
+      }
+      if (rec.cells.size() < keep)
+        rec.cells.push_back(std::move(cell));
+      else
+        ++rec.extra;
+      cell.clear();
+      if (i < in.size() && in[i] == sep) {
+        ++i;
+        continue;
+      }
+      // The end of the line: CR LF, LF or CR, or the end of the input.
+      if (i < in.size() && in[i] == '\r') ++i;
+      if (i < in.size() && in[i] == '\n') ++i;
+      ++line;
+      break;
+    }
+    if (rec.cells.size() == 1 && rec.cells[0].empty() && rec.extra == 0) {
+      if (empty_lines++ == 0) first_empty = rec.line;
+      continue;
+    }
+    // Empty lines followed by a record are rows of their own.
+    for (; empty_lines > 0; --empty_lines) {
+      CsvRecord empty;
+      empty.cells.assign(1, std::string());
+      empty.line = first_empty++;
+      if (!take(empty)) return false;
+    }
+    if (!take(rec)) return false;
+  }
+  return true;
+}
+
+// The line (from 1) that byte `at` stands on; CR LF, LF and CR each end one.
+size_t LineOf(std::string_view in, size_t at) {
+  size_t line = 1;
+  for (size_t i = 0; i < at && i < in.size(); ++i) {
+    if (in[i] == '\n' || (in[i] == '\r' && (i + 1 >= in.size() || in[i + 1] != '\n'))) ++line;
+  }
+  return line;
+}
+
+// Whether `sep` stands between cells somewhere outside quotes, and on every line.
+void CountSeparators(std::string_view in, bool& any_comma, bool& semicolon_on_every_line) {
+  any_comma = false;
+  semicolon_on_every_line = true;
+  bool quoted = false, semicolon = false, content = false;
+  for (size_t i = 0; i <= in.size(); ++i) {
+    const char c = i < in.size() ? in[i] : '\n';
+    if (quoted) {
+      if (c == '"') quoted = false;  // "" reopens at once
+      continue;
+    }
+    if (c == '"') {
+      quoted = true;
+      content = true;
+    } else if (c == ',') {
+      any_comma = true;
+    } else if (c == ';') {
+      semicolon = true;
+    } else if (c == '\n' || c == '\r') {
+      if (content && !semicolon) semicolon_on_every_line = false;
+      semicolon = content = false;
+    } else {
+      content = true;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+// Reads CSV as a table's rows: each record checked (its count, its fields'
+// lengths) and handed to `row` as the count and its fields. The separator is
+// ';' when no line has a ',' and every line has a ';'.
+LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optional<CodePage> page,
+                       const std::function<void(CsvRecord&)>& row) {
+  LoadResult r;
+  if (csv.starts_with("\xEF\xBB\xBF")) csv.remove_prefix(3);  // a byte-order mark
+  std::string converted;
+  if (page) {
+    // The layout's own characters (digits, separators, quotes, line ends) are
+    // ASCII and stay as they are, so the whole text converts at once.
+    size_t bad = 0;
+    char32_t c = 0;
+    if (!Utf8ToGame(csv, *page, converted, bad, c)) {
+      const std::string place = "line " + std::to_string(LineOf(csv, bad));
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+      r.Stop(
+          name + ": " + place +
+              (c == 0 ? std::string(": the text is not UTF-8")
+                      : ": the character " + std::string(code) + " has no place in code page " + CodePageNumber(*page)),
+          name, place);
+      return r;
+    }
+    csv = converted;
+  }
+  bool any_comma = false, semicolons = false;
+  CountSeparators(csv, any_comma, semicolons);
+  const char sep = !any_comma && semicolons && csv.find(';') != std::string_view::npos ? ';' : ',';
+  std::string why;
+  int32_t rows = 0;
+  const auto take = [&](CsvRecord& rec) {
+    const std::string place = "line " + std::to_string(rec.line);
+    const auto n = FieldCount(rec.cells[0], name, rec.line, why);
+    if (!n) return false;
+    if (size_t(*n) + 1 > rec.cells.size()) {
+      why = name + ": " + place + ": the count says " + std::to_string(*n) + " fields, the line has " +
+            std::to_string(rec.cells.size() + rec.extra - 1);
+      return false;
+    }
+    rec.cells.resize(size_t(*n) + 1);
+    rec.cells[0] = std::to_string(*n);
+    for (size_t j = 1; j < rec.cells.size(); ++j) {
+      if (rec.cells[j].size() > 0xFFFF) {
+        why = name + ": " + place + ", field " + std::to_string(j) + ": the text is " +
+              std::to_string(rec.cells[j].size()) + " bytes long; a table text holds at most 65535";
+        return false;
+      }
+    }
+    ++rows;
+    row(rec);
+    return true;
+  };
+  if (!SplitCsv(csv, sep, name, why, take)) {
+    const std::string reason = why.starts_with(name + ": ") ? why.substr(name.size() + 2) : why;
+    r.Stop(name + ": " + reason, name, reason.substr(0, reason.find_first_of(":,")));
+    return r;
+  }
+  if (rows == 0) {
+    // A table file needs rows: an empty CSV describes none.
+    r.Stop(name + ": the file holds no rows", name, "line 1");
+    return r;
+  }
+  r.row_count = rows;
+  return r;
+}
+
+// A CSV file's bytes, or nothing with the fatal message in `r`.
+std::optional<std::string> ReadCsvFile(const std::string& path, LoadResult& r) {
+  std::string why;
+  uint64_t size = 0;
+  FilePtr f(OpenRegularFile(path, why, &size));
+  std::string csv(size_t(f ? size : 0), '\0');
+  if (!f || std::fread(csv.data(), 1, csv.size(), f.get()) != csv.size()) {
+    r.Stop(CannotOpen(path, why.empty() ? "" : ": " + why), path);
+    return std::nullopt;
+  }
+  return csv;
+}
+}  // namespace
+
+LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid, std::optional<CodePage> page) {
+  grid.Clear();
+  std::vector<std::vector<std::string>> rows;
+  int cols = 2;
+  LoadResult r = ReadCsvRows(csv, name, page, [&](CsvRecord& rec) {
+    cols = std::max(cols, int(rec.cells.size()));
+    rows.push_back(std::move(rec.cells));
+  });
+  if (!r.Succeeded()) return r;
+  grid.rows = std::move(rows);
+  grid.cols = cols;
+  return r;
+}
+
+LoadResult ImportCsvTable(std::string_view csv, const std::string& name, std::string& table,
+                          std::optional<CodePage> page) {
+  table.assign(4, '\0');  // the row count, set at the end
+  LoadResult r = ReadCsvRows(csv, name, page, [&](CsvRecord& rec) {
+    AppendLE16(table, uint16_t(rec.cells.size() - 1));
+    for (size_t j = 1; j < rec.cells.size(); ++j) {
+      AppendLE16(table, uint16_t(rec.cells[j].size()));
+      table += rec.cells[j];
+    }
+  });
+  if (!r.Succeeded()) {
+    table.clear();
+    return r;
+  }
+  std::string count;
+  AppendLE32(count, uint32_t(r.row_count));
+  table.replace(0, 4, count);
+  return r;
+}
+
+LoadResult ImportCsvFileToTable(const std::string& path, std::string& table, std::optional<CodePage> page) {
+  LoadResult r;
+  const std::optional<std::string> csv = ReadCsvFile(path, r);
+  return csv ? ImportCsvTable(*csv, path, table, page) : r;
+}
+
+LoadResult ImportCsvFile(const std::string& path, TableGrid& grid, std::optional<CodePage> page) {
+  LoadResult r;
+  const std::optional<std::string> csv = ReadCsvFile(path, r);
+  if (!csv) {
+    grid.Clear();
+    return r;
+  }
+  return ImportCsv(*csv, path, grid, page);
+}
+
+}  // namespace vantrel::table
