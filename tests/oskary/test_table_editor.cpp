@@ -455,10 +455,18 @@ TEST(TableEditor, ImportCsvAsksFirstFillsTheGridAndMarksItModified) {
   EXPECT_EQ(e.form->Model()->Grid().Cell(0, 2), "two\r\nlines");
   EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "caf\xE9");
   EXPECT_TRUE(e.form->Vars().modified);
-  // Saved, it is the table the CSV describes.
+  // The caption names the CSV, and Save offers no name: the table opened
+  // before is not what the grid holds any more.
+  EXPECT_EQ(e.form->windowTitle().toStdString(), e.ws + "in.csv (imported)");
+  // Saved (Ctrl+S), it is the table the CSV describes, and the caption names it.
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "new"));
-  e.form->SaveClick();
+  e.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(e.form.get()));
+  QTest::keyClick(e.form->Grid(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(e.dialogs.asked.back().kind, "save");
+  EXPECT_EQ(e.dialogs.asked.back().spec.file_name, "");
   EXPECT_TRUE(ReadAll(e.ws + "new") == TableFile({{"a, b", "two\r\nlines"}, {"caf\xE9"}}));
+  EXPECT_EQ(e.form->windowTitle().toStdString(), e.ws + "new");
   // A refused CSV: the error names the line, the grid stays.
   WriteAll(e.ws + "bad.csv", "1,a\r\n5,b\r\n");
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "bad.csv"));

@@ -426,9 +426,12 @@ TEST(PackerWindow, AsksBeforeRemoveAllAndBeforeClosingAnUnsavedList) {
   p.form->Exit1Click();
   EXPECT_TRUE(p.dialogs.Texts("confirm").last().startsWith("The list of 2 entries is not saved"));
   EXPECT_TRUE(p.form->isVisible());
-  // Saved in a preset: closes without a question.
+  // Saved in a preset (Ctrl+S): closes without a question.
   p.dialogs.QueueFile(QString::fromStdString(p.ws + "presets/two.set"));
-  p.form->Save1Click();
+  p.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.form.get()));
+  QTest::keyClick(p.Grid(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(Exists(p.ws + "presets/two.set"));
   const int asked = int(p.dialogs.Texts("confirm").size());
   p.form->Exit1Click();
   EXPECT_EQ(int(p.dialogs.Texts("confirm").size()), asked);

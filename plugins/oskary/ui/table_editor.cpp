@@ -242,6 +242,7 @@ QMenuBar* TableEditor::BuildMenuBar() {
   QAction* import = add("ImportCsv1", "Import CSV");
   file->addSeparator()->setObjectName("N1");
   QAction* save = add("Save", "Save");
+  save->setShortcut(QKeySequence::Save);  // Ctrl+S
   QAction* exp = add("Saveas", "Export");
   file->addSeparator()->setObjectName("N2");
   QAction* exit = add("Exit1", "Exit");
@@ -443,6 +444,9 @@ void TableEditor::ImportCsv1Click() {
   model_->Reset(std::move(grid));
   ShowLoadedGrid(imported.row_count);
   vars_.modified = true;  // the grid no longer matches any table file
+  // Nor the table opened before: Save asks for a name instead of offering it.
+  vars_.table_path.clear();
+  setWindowTitle(FromPath(path) + " (imported)");
 }
 
 void TableEditor::SaveClick() {
@@ -453,10 +457,16 @@ void TableEditor::SaveClick() {
   spec.file_name = FromPath(vars_.table_path);
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
-  const Result saved = table::SaveTable(ToPathText(choice->file()), model_->Grid());
+  const std::string path = ToPathText(choice->file());
+  const Result saved = table::SaveTable(path, model_->Grid());
   if (!saved.Succeeded()) {
     ui::ShowResult(dialogs_, this, saved, false, saved.First(Grade::kFatal));
     return;
+  }
+  if (vars_.table_path.empty()) {
+    // An imported table now has a file of its own.
+    vars_.table_path = path;
+    setWindowTitle(FromPath(path));
   }
   const auto [row, col] = model_->TakeUnstored();
   if (row >= 0)

@@ -69,6 +69,7 @@ QMenuBar* PackerWindow::BuildMenuBar() {
   file->setObjectName("File1");
   QAction* load = ui::MakeAction(this, "Load1", "Open preset");
   QAction* save = ui::MakeAction(this, "Save1", "Save preset");
+  save->setShortcut(QKeySequence::Save);  // Ctrl+S
   QAction* exit = ui::MakeAction(this, "Exit1", "Exit");
   QAction* update = ui::MakeAction(this, "Update1", "Update archive...");
   file->addAction(load);
