@@ -163,7 +163,9 @@ const Verb kVerbs[] = {
      "table import CSV TABLE [--codepage 1252|1251]",
      "load a game table and save it again, or export it as CSV or an HTML table; or\n"
      "write a table from CSV in the layout csv writes (as a spreadsheet saves it);\n"
-     "csv and import with --codepage: the CSV is UTF-8, the game texts in that page"},
+     "csv and import with --codepage: the CSV is UTF-8, the game texts in that page;\n"
+     "import with --codepage also reads UTF-16 (a spreadsheet's \"Unicode text\") and\n"
+     "CSV that is not UTF-8 as bytes already in that page"},
     {"game", GameVerb, "game [--prefix WINEPREFIX]",
      "print the game's data folder and version, tab-separated, as the registry names\n"
      "them (on Linux: a Wine prefix's, by default $WINEPREFIX or ~/.wine; on Windows:\n"

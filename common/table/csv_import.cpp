@@ -123,10 +123,12 @@ size_t LineOf(std::string_view in, size_t at) {
 }
 
 // Whether `sep` stands between cells somewhere outside quotes, and on every line.
-void CountSeparators(std::string_view in, bool& any_comma, bool& semicolon_on_every_line) {
-  any_comma = false;
-  semicolon_on_every_line = true;
-  bool quoted = false, semicolon = false, content = false;
+// The separator of a CSV text: a tab when every line has one outside quotes
+// (as spreadsheets save "Unicode text"), ';' when no line has a ',' and every
+// line has a ';', else ','.
+char SeparatorOf(std::string_view in) {
+  bool any_comma = false, semicolon_on_every_line = true, tab_on_every_line = true;
+  bool quoted = false, semicolon = false, tab = false, content = false;
   for (size_t i = 0; i <= in.size(); ++i) {
     const char c = i < in.size() ? in[i] : '\n';
     if (quoted) {
@@ -140,47 +142,115 @@ void CountSeparators(std::string_view in, bool& any_comma, bool& semicolon_on_ev
       any_comma = true;
     } else if (c == ';') {
       semicolon = true;
+    } else if (c == '\t') {
+      tab = true;
     } else if (c == '\n' || c == '\r') {
       if (content && !semicolon) semicolon_on_every_line = false;
-      semicolon = content = false;
+      if (content && !tab) tab_on_every_line = false;
+      semicolon = tab = content = false;
     } else {
       content = true;
     }
   }
+  if (tab_on_every_line && in.find('\t') != std::string_view::npos) return '\t';
+  if (!any_comma && semicolon_on_every_line && in.find(';') != std::string_view::npos) return ';';
+  return ',';
+}
+
+// UTF-16 text (after its byte-order mark) as UTF-8; false at the first unit
+// that is no character (a lone surrogate, a last odd byte), `bad` its offset.
+bool Utf16ToUtf8(std::string_view in, bool big_endian, std::string& out, size_t& bad) {
+  const auto unit = [&](size_t at) {
+    const auto b0 = uint8_t(in[at]), b1 = uint8_t(in[at + 1]);
+    return big_endian ? uint32_t(b0 << 8 | b1) : uint32_t(b1 << 8 | b0);
+  };
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size(); i += 2) {
+    bad = i;
+    if (i + 1 >= in.size()) return false;
+    uint32_t c = unit(i);
+    if (c >= 0xDC00 && c <= 0xDFFF) return false;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 3 >= in.size()) return false;
+      const uint32_t low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | c >> 12);
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | c >> 18);
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return true;
+}
+
+// The CSV's text as the table's bytes. UTF-16 with a byte-order mark (as
+// spreadsheets save "Unicode text") needs `page`: its characters are turned
+// into that page. Other text loses a UTF-8 byte-order mark; with `page`, text
+// that is UTF-8 is turned into the page, and text that is not is taken as
+// bytes already in it (a spreadsheet's "CSV" in the system's ANSI page);
+// without `page` the bytes are taken as they are. Nothing, with the fatal
+// message in `r`, when a character has no place in the page.
+std::optional<std::string> TextInPage(std::string_view csv, const std::string& name, std::optional<CodePage> page,
+                                      LoadResult& r) {
+  std::string utf16;
+  const bool little = csv.starts_with("\xFF\xFE"), big = csv.starts_with("\xFE\xFF");
+  if (little || big) {
+    size_t bad = 0;
+    if (!page) {
+      r.Stop(name + ": the file is UTF-16 text: say its code page (1252 or 1251) to import it", name);
+      return std::nullopt;
+    }
+    if (!Utf16ToUtf8(csv.substr(2), big, utf16, bad)) {
+      r.Stop(name + ": the UTF-16 text is damaged at byte " + std::to_string(bad + 2), name);
+      return std::nullopt;
+    }
+    csv = utf16;
+  } else if (csv.starts_with("\xEF\xBB\xBF")) {
+    csv.remove_prefix(3);  // a byte-order mark
+  }
+  if (!page) return std::string(csv);
+  // The layout's own characters (digits, separators, quotes, line ends) are
+  // ASCII and stay as they are, so the whole text converts at once.
+  std::string converted;
+  size_t bad = 0;
+  char32_t c = 0;
+  if (Utf8ToGame(csv, *page, converted, bad, c)) return converted;
+  if (c == 0 && !little && !big) return std::string(csv);  // not UTF-8: bytes already in the page
+  const std::string place = "line " + std::to_string(LineOf(csv, bad));
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
+  r.Stop(name + ": " + place + ": the character " + std::string(code) + " has no place in code page " +
+             CodePageNumber(*page),
+         name, place);
+  return std::nullopt;
 }
 
 }  // namespace
 
 namespace {
 // Reads CSV as a table's rows: each record checked (its count, its fields'
-// lengths) and handed to `row` as the count and its fields. The separator is
-// ';' when no line has a ',' and every line has a ';'.
+// lengths) and handed to `row` as the count and its fields (see TextInPage
+// and SeparatorOf for the encodings and separators taken).
 LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optional<CodePage> page,
                        const std::function<void(CsvRecord&)>& row) {
   LoadResult r;
-  if (csv.starts_with("\xEF\xBB\xBF")) csv.remove_prefix(3);  // a byte-order mark
-  std::string converted;
-  if (page) {
-    // The layout's own characters (digits, separators, quotes, line ends) are
-    // ASCII and stay as they are, so the whole text converts at once.
-    size_t bad = 0;
-    char32_t c = 0;
-    if (!Utf8ToGame(csv, *page, converted, bad, c)) {
-      const std::string place = "line " + std::to_string(LineOf(csv, bad));
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
-      r.Stop(
-          name + ": " + place +
-              (c == 0 ? std::string(": the text is not UTF-8")
-                      : ": the character " + std::string(code) + " has no place in code page " + CodePageNumber(*page)),
-          name, place);
-      return r;
-    }
-    csv = converted;
-  }
-  bool any_comma = false, semicolons = false;
-  CountSeparators(csv, any_comma, semicolons);
-  const char sep = !any_comma && semicolons && csv.find(';') != std::string_view::npos ? ';' : ',';
+  const std::optional<std::string> text = TextInPage(csv, name, page, r);
+  if (!text) return r;
+  csv = *text;
+  const char sep = SeparatorOf(csv);
   std::string why;
   int32_t rows = 0;
   const auto take = [&](CsvRecord& rec) {

@@ -15,15 +15,17 @@ namespace vantrel::table {
 // the row's field count, cells right of the count are ignored) into a fresh
 // grid, as a spreadsheet may have saved it again: quoted cells with doubled
 // quotes, commas, CR LF or LF inside; lines ended by CR LF, LF or CR; a
-// byte-order mark; ';' as the separator when no line uses ',' and every line
-// uses ';'; trailing empty lines. Fatal, naming the line (`name` and "line N"), when a
+// byte-order mark; a tab as the separator when every line has one, ';' when no
+// line uses ',' and every line uses ';'; trailing empty lines. Fatal, naming the line (`name` and "line N"), when a
 // count is not a number, is larger than the cells the line has, or a text is
 // longer than 65535 bytes, a quoted cell is never closed, or the file holds no
 // row at all (empty, or empty lines only); the grid is then
 // left empty. Without `page` cells are taken as the bytes they are (the game's
-// code page, as ExportCsv writes them); with it the CSV is read as UTF-8 and
+// code page, as ExportCsv writes them), and UTF-16 text is refused. With it,
+// UTF-16 with a byte-order mark (a spreadsheet's "Unicode text") and UTF-8 are
 // turned into that page, fatal (naming the line and the character) where a
-// character has no place in it or the text is not UTF-8.
+// character has no place in it; text that is not UTF-8 is taken as bytes
+// already in the page (a spreadsheet's "CSV" in the system's ANSI page).
 LoadResult ImportCsv(std::string_view csv, const std::string& name, TableGrid& grid,
                      std::optional<CodePage> page = std::nullopt);
 // The same for a CSV file; fatal "Cannot open file <path>" (with the reason)

@@ -332,6 +332,23 @@ TEST(TableImport, CsvRoundTripGivesTheTableBytesBackAndTheCliWritesNothingOnARef
   EXPECT_EQ(ReadAll(d / "kept"), "the earlier table");
 }
 
+namespace {
+// UTF-8 text as UTF-16 with its byte-order mark (BMP characters only).
+std::string Utf16(const std::string& utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = uint8_t(utf8[i]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+    uint32_t c = n == 1 ? b : n == 2 ? b & 0x1F : b & 0x0F;
+    for (int k = 1; k < n; ++k) c = c << 6 | (uint8_t(utf8[i + size_t(k)]) & 0x3F);
+    i += size_t(n);
+    const char hi = char(c >> 8), lo = char(c & 0xFF);
+    out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return out;
+}
+}  // namespace
+
 TEST(TableImport, CodePageReadsUtf8AndRefusesWhatThePageCannotHold) {
   struct Case {
     const char* what;
@@ -347,8 +364,19 @@ TEST(TableImport, CodePageReadsUtf8AndRefusesWhatThePageCannotHold) {
       {"Cyrillic into 1252", CodePage::Windows1252, "1,a\r\n1,\"x\ny\xD0\x96\"\r\n", "",
        "line 3: the character U+0416 has no place in code page 1252"},
       {"a character beyond the BMP", CodePage::Windows1251, "1,\xF0\x9F\x98\x80\r\n", "", "U+1F600 has no place"},
-      {"bytes that are not UTF-8", CodePage::Windows1251, "1,ok\r\n1,caf\xE9\r\n", "", "line 2: the text is not UTF-8"},
-      {"an overlong form", CodePage::Windows1252, "1,\xC0\xAF\r\n", "", "not UTF-8"},
+      // Not UTF-8: bytes already in the page, as a spreadsheet saves "CSV" in the system's ANSI page.
+      {"bytes that are not UTF-8", CodePage::Windows1251, "1,caf\xE9\r\n", "caf\xE9", ""},
+      {"an overlong form", CodePage::Windows1252, "1,\xC0\xAF\r\n", "\xC0\xAF", ""},
+      // UTF-16 with a byte-order mark ("Unicode text": tab-separated), either byte order.
+      {"UTF-16 LE with tabs", CodePage::Windows1251, Utf16("1\t\xD0\x96\xD1\x83\xD0\xBA, \xE2\x82\xAC\r\n", false),
+       "\xC6\xF3\xEA, \x88", ""},
+      {"UTF-16 BE with commas", CodePage::Windows1252, Utf16("1,caf\xC3\xA9\r\n", true), "caf\xE9", ""},
+      {"UTF-16 beyond the page", CodePage::Windows1252, Utf16("1\t\xD0\x96\r\n", false), "", "U+0416 has no place"},
+      {"a lone surrogate", CodePage::Windows1252,
+       std::string("\xFF\xFE"
+                   "1\0\t\0\x00\xD8\r\0\n\0",
+                   12),
+       "", "the UTF-16 text is damaged"},
   };
   for (const Case& c : cases) {
     TableGrid g;
@@ -363,6 +391,27 @@ TEST(TableImport, CodePageReadsUtf8AndRefusesWhatThePageCannotHold) {
     ASSERT_EQ(g.rows.size(), 1u) << c.what;
     EXPECT_EQ(Hex(g.rows[0][1]), Hex(c.text)) << c.what;
   }
+}
+
+// What spreadsheets save, through the command line: "Unicode text" (UTF-16,
+// tab-separated, written here by python's csv module) needs a code page;
+// "CSV" in the system's ANSI page is taken as bytes in the page chosen.
+TEST(TableImport, SpreadsheetEncodingsThroughTheCli) {
+  TempDir d;
+  const RunResult py = Shell(
+      "python3 -c \"import csv,sys; f=open(sys.argv[1],'w',encoding='utf-16',newline=''); "
+      "w=csv.writer(f,delimiter='\\t'); w.writerow(['2','\u0416\u0443\u043a','a, b']); "
+      "w.writerow(['1','x\\ty'])\" '" +
+      (d / "unicode.txt") + "'");
+  ASSERT_EQ(py.status, 0) << py.err;
+  const RunResult none = RunProgram({Cli(), "table", "import", d / "unicode.txt", d / "t"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("UTF-16 text: say its code page"), std::string::npos) << none.err;
+  ASSERT_EQ(RunProgram({Cli(), "table", "import", d / "unicode.txt", d / "t", "--codepage", "1251"}).status, 0);
+  EXPECT_EQ(Hex(ReadAll(d / "t")), Hex(TableFile({{"\xC6\xF3\xEA", "a, b"}, {"x\ty"}})));
+  WriteAll(d / "ansi.csv", "1,\xC6\xF3\xEA\r\n");
+  ASSERT_EQ(RunProgram({Cli(), "table", "import", d / "ansi.csv", d / "u", "--codepage", "1251"}).status, 0);
+  EXPECT_EQ(Hex(ReadAll(d / "u")), Hex(TableFile({{"\xC6\xF3\xEA"}})));
 }
 
 TEST(TableImport, CodePageRoundTripThroughTheCliKeepsEveryByte) {

@@ -499,3 +499,35 @@ TEST(TableEditor, CellsReadUnderADarkPalette) {
   }
   QApplication::setPalette(before);
 }
+
+// Spreadsheet CSV: "CSV UTF-8" and "Unicode text" (UTF-16, tabs) are read in
+// the chosen code page; CSV without a mark keeps its bytes.
+TEST(TableEditor, ImportCsvTakesWhatSpreadsheetsSave) {
+  Editor e;
+  auto* box = e.form->findChild<QComboBox*>("CodePageBox");
+  box->setCurrentIndex(1);
+  emit box->activated(1);  // Cyrillic (1251)
+  struct Case {
+    const char* what;
+    std::string csv, field;
+  } cases[] = {
+      {"UTF-8 with a mark",
+       "\xEF\xBB\xBF"
+       "1,\xD0\x96\r\n",
+       "\xC6"},
+      {"UTF-16 with tabs",
+       std::string("\xFF\xFE"
+                   "1\0\t\0\x16\x04\r\0\n\0",
+                   12),
+       "\xC6"},
+      {"bytes, no mark", "1,\xC6\xF3\r\n", "\xC6\xF3"},
+  };
+  for (const Case& c : cases) {
+    WriteAll(e.ws + "in.csv", c.csv);
+    e.dialogs.QueueFile(QString::fromStdString(e.ws + "in.csv"));
+    e.form->ImportCsv1Click();
+    EXPECT_EQ(Hex(e.form->Model()->Grid().Cell(0, 1)), Hex(c.field)) << c.what;
+  }
+  box->setCurrentIndex(0);
+  emit box->activated(0);
+}

@@ -20,6 +20,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -416,6 +418,21 @@ void TableEditor::ShowLoadedGrid(int32_t row_count) {
   view_->setCurrentIndex(model_->index(0, 1));
 }
 
+namespace {
+// A CSV that starts with a UTF-8 or UTF-16 byte-order mark, as spreadsheets
+// save "CSV UTF-8" and "Unicode text": its characters are turned into the
+// code page chosen. Other CSV (this editor's own exports, a spreadsheet's
+// "CSV" in the system's ANSI page) is taken as the table's bytes.
+bool UnicodeMarked(const std::string& path) {
+  std::string note;
+  FilePtr f(OpenInputFile(path, note));
+  unsigned char head[3] = {0, 0, 0};
+  const size_t n = f ? std::fread(head, 1, 3, f.get()) : 0;
+  return (n == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) ||
+         (n >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)));
+}
+}  // namespace
+
 void TableEditor::ImportCsv1Click() {
   // Unsaved changes are offered for saving before the CSV's rows replace them.
   delegate_->CommitOpenEditor();
@@ -430,7 +447,8 @@ void TableEditor::ImportCsv1Click() {
   LoadResult imported;
   table::TableGrid grid;
   try {
-    imported = table::ImportCsvFile(path, grid);
+    imported =
+        table::ImportCsvFile(path, grid, UnicodeMarked(path) ? std::optional(ui::CurrentCodePage()) : std::nullopt);
   } catch (const std::bad_alloc&) {
     imported = LoadResult();
     imported.Stop("Out of memory while importing " + path, path);
