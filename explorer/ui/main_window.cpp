@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -13,11 +15,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "buildinfo.h"
@@ -63,6 +67,7 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
     : vars_(vars), dialogs_(dialogs) {
   setObjectName("MainForm");
   setFont(ClassicFont());
+  setAcceptDrops(true);  // an archive dropped from a file manager opens
 
   BuildMenus();
   auto* central = new QWidget(this);
@@ -482,6 +487,27 @@ void MainWindow::MenuClick(QAction* item) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   });
   if (!run.Succeeded()) ui::ShowResult(dialogs_, this, run, false, run.First(Grade::kFatal));
+}
+
+namespace {
+// The first local .h4r file among dropped URLs, or "".
+QString DroppedArchive(const QMimeData* data) {
+  if (!data->hasUrls()) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && url.toLocalFile().endsWith(".h4r", Qt::CaseInsensitive)) return url.toLocalFile();
+  return {};
+}
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedArchive(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString archive = DroppedArchive(event->mimeData());
+  if (archive.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenArchive(archive);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -11,11 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <random>
 
 #include "dialogs.h"
@@ -638,4 +640,25 @@ TEST(MainWindow, TheGridReadsUnderADarkPalette) {
     }
   }
   QApplication::setPalette(before);
+}
+
+// An archive dropped from a file manager opens; other files are not taken.
+TEST(MainWindow, ADroppedArchiveOpens) {
+  Window w;
+  const std::string archive = w.Archive("dropped.H4R", Sample());
+  WriteAll(w.dir / "notes.txt", "x");
+  const auto drop = [&](const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &enter);
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    if (enter.isAccepted()) QApplication::sendEvent(w.form.get(), &dropped);
+    return enter.isAccepted();
+  };
+  EXPECT_FALSE(drop(w.dir / "notes.txt"));
+  EXPECT_EQ(w.form->Model()->Rows().size(), 0u);
+  EXPECT_TRUE(drop(archive));
+  EXPECT_EQ(w.form->Model()->Rows().size(), 5u);
+  EXPECT_TRUE(w.form->windowTitle().endsWith("dropped.H4R"));
 }

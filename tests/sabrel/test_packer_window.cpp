@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <chrono>
 
 #include "dialogs.h"
@@ -436,4 +438,22 @@ TEST(PackerWindow, AsksBeforeRemoveAllAndBeforeClosingAnUnsavedList) {
   p.form->Exit1Click();
   EXPECT_EQ(int(p.dialogs.Texts("confirm").size()), asked);
   EXPECT_FALSE(p.form->isVisible());
+}
+
+// Files and folders dropped on the entry list are added as Add all adds them.
+TEST(PackerWindow, DroppedFilesAndFoldersAreAdded) {
+  Packer p;
+  const std::string folder = p.Folder("drop", {{"table.b", "B"}, {"table.a", "A"}, {".hidden", "h"}});
+  WriteAll(p.ws + "sound.one.mp3", "mp3");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(p.ws + "sound.one.mp3")),
+                QUrl::fromLocalFile(QString::fromStdString(folder))});
+  QWidget* target = p.Grid()->viewport();
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  EXPECT_EQ(p.Names(), (QStringList{"sound.one", "table.a", "table.b"}));
+  EXPECT_EQ(p.Label(), "3");
 }

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,10 +15,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTableWidget>
 #include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "codepage.h"
@@ -108,6 +112,9 @@ QWidget* PackerWindow::BuildRowGrid() {
   ui::SetGridColours(rowGrid_, QToolTip::palette().color(QPalette::ToolTipBase));
   rowGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
   rowGrid_->installEventFilter(this);
+  rowGrid_->setAcceptDrops(true);
+  rowGrid_->viewport()->setAcceptDrops(true);
+  rowGrid_->viewport()->installEventFilter(this);  // files dropped from a file manager
   auto* del_menu = new QMenu(this);
   del_menu->setObjectName("FDelMenu");
   QAction* remove_all = ui::MakeAction(this, "Removeall1", "Remove all");
@@ -209,11 +216,13 @@ void PackerWindow::ShowRows() {
   entryCount_->setText(QString::number(NextFreeRow() - 1));
 }
 
-int PackerWindow::AddFiles(const QStringList& names) {
+int PackerWindow::AddFiles(const QStringList& names) { return AddFiles(Folder(), names); }
+
+int PackerWindow::AddFiles(const QString& folder, const QStringList& names) {
   int added = 0;
   for (const QString& name : names) {
     Result measured;
-    const PackRow row = MakeRowFromFile(ToPathText(Folder()), ToPathText(name), &measured);
+    const PackRow row = MakeRowFromFile(ToPathText(folder), ToPathText(name), &measured);
     if (!measured.Succeeded()) {
       // No part of the failing file's row stays; the files before it do.
       ShowRows();
@@ -379,7 +388,39 @@ bool PackerWindow::eventFilter(QObject* watched, QEvent* event) {
     DeleteRow(rowGrid_->currentRow());
     return true;
   }
+  if (watched == rowGrid_->viewport()) {
+    // Files and folders dragged from a file manager onto the entry list.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (!drag->mimeData()->hasUrls()) return false;
+      drag->acceptProposedAction();
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      AddDropped(drop->mimeData()->urls());
+      drop->acceptProposedAction();
+      return true;
+    }
+  }
   return QDialog::eventFilter(watched, event);
+}
+
+void PackerWindow::AddDropped(const QList<QUrl>& urls) {
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    if (info.isDir()) {
+      // A folder adds its files as Add all adds those of the folder shown:
+      // in name order, hidden files and work files left out.
+      const QDir dir(info.absoluteFilePath());
+      QStringList names = dir.entryList(QDir::Files | QDir::System, QDir::Name);
+      names.removeIf([](const QString& n) { return IsScratchName(n.toStdString()); });
+      if (AddFiles(dir.absolutePath() + "/", names) < names.size()) return;
+    } else if (AddFiles(info.absolutePath() + "/", {info.fileName()}) < 1) {
+      return;  // the file could not be measured: its error is shown
+    }
+  }
 }
 
 }  // namespace vantrel::sabrel

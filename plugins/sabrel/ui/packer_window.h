@@ -18,6 +18,7 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QTableWidget;
+class QUrl;
 
 namespace vantrel::ui {
 class FolderLists;
@@ -70,6 +71,8 @@ class PackerWindow final : public QDialog {
   // Adds the named files of the shown folder in order; stops at the first one
   // that can't be measured (its error shown). Returns how many were added.
   int AddFiles(const QStringList& names);
+  int AddFiles(const QString& folder, const QStringList& names);  // `folder` ends with a separator
+  void AddDropped(const QList<QUrl>& urls);
   void DeleteRow(int entry_index);
   void ShowRows();
 
