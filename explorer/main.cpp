@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   vantrel::RemoveScratchOnSignals();         // an interrupted extraction leaves no work file
   vantrel::KeepFreedMemory();
   QApplication::setApplicationName("Vantrel");
+  QApplication::setOrganizationName("Vantrel");  // the per-user settings: ~/.config/Vantrel/Vantrel.conf
   QApplication::setDesktopFileName("vantrel");
   QApplication::setWindowIcon(QIcon::fromTheme("vantrel"));
 

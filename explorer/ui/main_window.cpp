@@ -4,7 +4,9 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -20,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -62,6 +65,14 @@ const KindFilterItem kKindFilter[kKindFilterItems] = {
     {"Bitmaps", "bitmap_raw"},
 };
 
+namespace {
+// The per-user settings (QSettings, organisation "Vantrel"), not the workspace's.
+constexpr const char* kGeometryKey = "explorer/geometry";
+constexpr const char* kRecentKey = "explorer/recentArchives";
+constexpr const char* kLastFolderKey = "explorer/lastOpenFolder";
+constexpr int kRecentCount = 8;
+}  // namespace
+
 MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
                        const std::filesystem::path& current_dir, const std::string& installed_plugins)
     : vars_(vars), dialogs_(dialogs) {
@@ -78,8 +89,12 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   layout->addWidget(BuildGrid(central), 1);
   layout->addWidget(BuildStatusPanel(central));
   setCentralWidget(central);
-  central->setFixedSize(772, 506);
-  setFixedSize(772, 506 + menuBar()->sizeHint().height());
+  // The classic size at first; the window may grow (the grid takes the
+  // space), and comes back at the size and place it was closed with.
+  central->setMinimumSize(772, 506);
+  setMinimumSize(772, 506 + menuBar()->sizeHint().height());
+  resize(minimumSize());
+  const QByteArray geometry = QSettings().value(kGeometryKey).toByteArray();
 
   // The panels' wiring (the menus are wired where they are made).
   connect(searchBox_, &QLineEdit::textChanged, this, &MainWindow::SearchChange);
@@ -99,8 +114,36 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   plugin_problems_ = scan.Texts(Grade::kWarning);
   AddPluginItems(scan);
 
-  // Centred on the screen.
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  // Centred on the screen, unless it was closed somewhere.
+  if (!geometry.isEmpty())
+    restoreGeometry(geometry);
+  else if (QScreen* s = screen())
+    move(s->availableGeometry().center() - rect().center());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  QSettings().setValue(kGeometryKey, saveGeometry());
+  QMainWindow::closeEvent(event);
+}
+
+QStringList MainWindow::RecentArchives() const { return QSettings().value(kRecentKey).toStringList(); }
+
+void MainWindow::AddRecent(const QString& path) {
+  QStringList recent = RecentArchives();
+  const QString full = QFileInfo(path).absoluteFilePath();
+  recent.removeAll(full);
+  recent.prepend(full);
+  while (recent.size() > kRecentCount) recent.removeLast();
+  QSettings().setValue(kRecentKey, recent);
+}
+
+void MainWindow::ShowRecentMenu() {
+  recentMenu_->clear();
+  for (const QString& path : RecentArchives()) {
+    QAction* a = recentMenu_->addAction(QDir::toNativeSeparators(path));
+    connect(a, &QAction::triggered, this, [this, path] { OpenArchive(path); });
+  }
+  if (recentMenu_->isEmpty()) recentMenu_->addAction("(none)")->setEnabled(false);
 }
 
 void MainWindow::BuildMenus() {
@@ -143,6 +186,10 @@ void MainWindow::BuildMenus() {
   auto* reread = MakeAction(this, "Reread", "Read again");
   reread->setShortcut(Qt::Key_F5);
   file->insertAction(file->actions().at(1), reread);  // after Open, before the separator
+  recentMenu_ = new QMenu("Open recent", file);
+  recentMenu_->setObjectName("OpenRecent1");
+  file->insertMenu(reread, recentMenu_);
+  connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::ShowRecentMenu);
   auto* find = MakeAction(this, "FindEntry", "Find");
   find->setShortcut(QKeySequence::Find);
   addAction(find);
@@ -303,7 +350,9 @@ void MainWindow::OpenArchive(const QString& path) {
   model_->ClearTexts();
   kindFilter_->setCurrentIndex(0);  // no FilterBoxChange: only the user's choice runs it
   vars_.current_archive_path = ToPathText(path);
-  if (ListArchive("")) setWindowTitle(FromGame(vars_.window_title) + " - " + QFileInfo(path).fileName());
+  if (!ListArchive("")) return;
+  setWindowTitle(FromGame(vars_.window_title) + " - " + QFileInfo(path).fileName());
+  AddRecent(path);
 }
 
 void MainWindow::OpenDataClick() {
@@ -311,9 +360,12 @@ void MainWindow::OpenDataClick() {
   spec.title = "Select Heroes IV data file";
   spec.filter = "Heroes IV data files|*.h4r|All files|*.*";
   spec.filter_index = 1;
-  spec.initial_dir = FromPath(vars_.game_data_folder);
+  // The folder of the last archive chosen here, else the game's data folder.
+  const QString last = QSettings().value(kLastFolderKey).toString();
+  spec.initial_dir = !last.isEmpty() && QFileInfo(last).isDir() ? last : FromPath(vars_.game_data_folder);
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
+  QSettings().setValue(kLastFolderKey, QFileInfo(choice->file()).absolutePath() + "/");
   OpenArchive(choice->file());
 }
 

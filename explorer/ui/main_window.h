@@ -72,6 +72,7 @@ class MainWindow final : public QMainWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;  // the size and place are kept
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -80,6 +81,9 @@ class MainWindow final : public QMainWindow {
   QWidget* BuildGrid(QWidget* parent);         // the entry grid
   QWidget* BuildStatusPanel(QWidget* parent);  // game version, packed entries, progress
   bool ListArchive(const std::string& filter);
+  QStringList RecentArchives() const;
+  void AddRecent(const QString& path);
+  void ShowRecentMenu();  // File > Open recent, filled as it opens
   void ExtractAtRow(int data_row);
   void EnableExtraction(QAction* current, QAction* all);
   void ShowCount();  // "shown of total" while searching, else the total
@@ -97,6 +101,7 @@ class MainWindow final : public QMainWindow {
   QLabel* gameVersion_;
   QProgressBar* progress_;
   QMenu* pluginsMenu_;
+  QMenu* recentMenu_;
   QMenu* rowMenu_;
   QAction *extractCurrentAction_, *extractAllAction_, *popupExtractCurrent_, *popupExtractAll_;
   QAction *extractSelectedAction_, *popupExtractSelected_, *verifyAction_;

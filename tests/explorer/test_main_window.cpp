@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -41,7 +42,10 @@ struct Window {
   ScriptedDialogs dialogs;
   NoGame registry;
   std::unique_ptr<MainWindow> form;
-  Window() { form = std::make_unique<MainWindow>(vars, dialogs, registry, dir.path()); }
+  Window() {
+    QSettings().clear();  // each test starts without recent archives, last folders or a kept size
+    form = std::make_unique<MainWindow>(vars, dialogs, registry, dir.path());
+  }
 
   template <class T>
   T* Find(const char* name) {
@@ -661,4 +665,36 @@ TEST(MainWindow, ADroppedArchiveOpens) {
   EXPECT_TRUE(drop(archive));
   EXPECT_EQ(w.form->Model()->Rows().size(), 5u);
   EXPECT_TRUE(w.form->windowTitle().endsWith("dropped.H4R"));
+}
+
+// The per-user settings: recent archives (File > Open recent, 8 at most), the
+// Open dialog's last folder, the window's size and place.
+TEST(MainWindow, RemembersRecentArchivesTheLastFolderAndItsSize) {
+  Window w;
+  fs::create_directories(w.dir.path() / "mods");
+  const std::string first = w.Archive("mods/first.h4r", Sample()), second = w.Archive("second.h4r", Sample());
+  w.Open(first);
+  w.Open(second);
+  EXPECT_EQ(w.dialogs.asked.back().spec.initial_dir.toStdString(), (w.dir.path() / "mods").string() + "/");
+  QMenu* recent = w.Find<QMenu>("OpenRecent1");
+  emit recent->aboutToShow();
+  ASSERT_EQ(recent->actions().size(), 2);
+  EXPECT_EQ(recent->actions()[0]->text().toStdString(), second);
+  EXPECT_EQ(recent->actions()[1]->text().toStdString(), first);
+  recent->actions()[1]->trigger();  // opens it again, and it moves to the top
+  EXPECT_TRUE(w.form->windowTitle().endsWith("first.h4r"));
+  emit recent->aboutToShow();
+  EXPECT_EQ(recent->actions()[0]->text().toStdString(), first);
+  for (int i = 0; i < 10; ++i) w.Open(w.Archive("n" + std::to_string(i) + ".h4r", Sample()));
+  emit recent->aboutToShow();
+  EXPECT_EQ(recent->actions().size(), 8);
+
+  // Grown and closed, the next window comes back at that size; the grid takes the space.
+  w.form->show();
+  w.form->resize(1000, 700);
+  const int grid_width = w.Find<QTableView>("AGrid")->width();
+  EXPECT_GT(grid_width, 900);
+  w.form->close();
+  MainWindow again(w.vars, w.dialogs, w.registry, w.dir.path());
+  EXPECT_EQ(again.size(), QSize(1000, 700));
 }
