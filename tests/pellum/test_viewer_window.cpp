@@ -3,8 +3,10 @@
 // dragging, saving BMP sequences, damaged files; the plug-in run.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -344,4 +346,29 @@ TEST(ImageViewer, SavesTheAnimationAsGifAtItsSpeed) {
   gif->click();
   EXPECT_TRUE(v.dialogs.Texts("error").last().startsWith("Cannot create file"))
       << v.dialogs.Texts("error").last().toStdString();
+}
+
+// The picture's pop-up menu: the frame shown saved as one PNG, or copied as shown.
+TEST(ImageViewer, PictureMenuSavesOrCopiesTheFrameShown) {
+  Viewer v;
+  v.Open("layers.two", LayerFile(v.Frames(2)));
+  v.form->NextBtnClick();  // frame 2: 4 x 3
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "one.png"));
+  v.W<QAction>("SaveFramePng")->trigger();
+  const auto save = std::find_if(v.dialogs.asked.rbegin(), v.dialogs.asked.rend(),
+                                 [](const ui::ScriptedDialogs::Asked& a) { return a.kind == "save"; });
+  ASSERT_NE(save, v.dialogs.asked.rend());
+  EXPECT_EQ(save->spec.file_name.toStdString(), "f2.png");
+  EXPECT_EQ(v.dialogs.Texts("message").last().toStdString(), "Frame 2 written to " + v.ws + "one.png.");
+  const std::string png = ReadAll(v.ws + "one.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+           uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
+  };
+  EXPECT_EQ(be32(16), 4u);  // IHDR width
+  EXPECT_EQ(be32(20), 3u);  // IHDR height
+  v.W<QAction>("CopyFrame")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(4, 3));
 }

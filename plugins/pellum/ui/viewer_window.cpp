@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -258,6 +260,20 @@ QWidget* ViewerWindow::BuildPictureArea() {
 }
 
 void ViewerWindow::Wire() {
+  // The picture's pop-up menu: the frame shown, saved as PNG or copied.
+  auto* menu = new QMenu(this);
+  menu->setObjectName("FrameMenu");
+  QAction* save_png = ui::MakeAction(this, "SaveFramePng", "Save frame as png...");
+  QAction* copy = ui::MakeAction(this, "CopyFrame", "Copy frame");
+  menu->addAction(save_png);
+  menu->addAction(copy);
+  connect(save_png, &QAction::triggered, this, &ViewerWindow::SaveFramePng);
+  connect(copy, &QAction::triggered, this, &ViewerWindow::CopyFrame);
+  for (QWidget* w : {static_cast<QWidget*>(picture_), static_cast<QWidget*>(frameImage_)}) {
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(w, &QWidget::customContextMenuRequested, this,
+            [menu, w](const QPoint& p) { menu->popup(w->mapToGlobal(p)); });
+  }
   timer_.setInterval(100);
   connect(&timer_, &QTimer::timeout, this, &ViewerWindow::DIBTimerTimer);
   connect(fileList_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -356,6 +372,30 @@ void ViewerWindow::OpenFile(const QString& path) {
   }
   UpdateNavButtons();
   if (kind == ImageKind::Layer) frameImage_->move(4 + 1, 4 + 1);  // back to the corner of the container
+}
+
+void ViewerWindow::SaveFramePng() {
+  if (current_ < 1 || current_ > int(frames_.size())) return;
+  const Frame& f = frames_[size_t(current_ - 1)];
+  ui::FileDialogSpec spec;
+  spec.initial_dir = folders_->Folder();
+  spec.filter = "Png files|*.png";
+  spec.default_ext = "png";
+  spec.file_name = FromGame(f.name) + ".png";
+  spec.overwrite_prompt = true;
+  spec.title = "Save frame as Png";
+  const auto choice = dialogs_.SaveFile(this, spec);
+  if (!choice) return;
+  const std::string path = ToPathText(choice->file());
+  const Result written = WritePng(path, f);
+  ui::ShowResult(dialogs_, this, written, written.Succeeded(),
+                 written.Succeeded() ? "Frame " + std::to_string(current_) + " written to " + path + "."
+                                     : written.First(Grade::kFatal));
+}
+
+void ViewerWindow::CopyFrame() {
+  if (current_ < 1 || current_ > int(frames_.size())) return;
+  QApplication::clipboard()->setImage(frameImage_->Shown());  // as shown: transparency and blending as ticked
 }
 
 void ViewerWindow::ShowCurrentFrame() {

@@ -89,6 +89,8 @@ class ViewerWindow final : public QDialog {
   void SaveBtnClick();
   void SavePngBtnClick();  // the same sequence as RGBA PNG files
   void SaveGifBtnClick();  // one looping animated GIF at the viewer's speed
+  void SaveFramePng();     // the picture's pop-up menu: the frame shown as one PNG
+  void CopyFrame();        // ... or onto the clipboard, as shown
 
   // Opens a file as a click on it in the file list does.
   void OpenFile(const QString& path);
