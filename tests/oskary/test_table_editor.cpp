@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -530,4 +531,25 @@ TEST(TableEditor, ImportCsvTakesWhatSpreadsheetsSave) {
   }
   box->setCurrentIndex(0);
   emit box->activated(0);
+}
+
+// The cells' pop-up menu: Copy puts the current cell's text on the clipboard,
+// Paste puts the clipboard's text into the current cell (not into a count).
+TEST(TableEditor, CellMenuCopiesAndPastes) {
+  Editor e;
+  const std::string path = e.Open("table.names", TableFile({{"one", "two"}, {"three"}}));
+  QTableView* grid = e.form->Grid();
+  grid->setCurrentIndex(e.At(1, 1));
+  e.form->findChild<QAction*>("CopyCell")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "three");
+  grid->setCurrentIndex(e.At(0, 2));
+  e.form->findChild<QAction*>("PasteCell")->trigger();
+  EXPECT_EQ(e.Text(0, 2), "three");
+  EXPECT_TRUE(e.form->Vars().modified);
+  grid->setCurrentIndex(e.At(0, 0));  // a count: not pasted into
+  e.form->findChild<QAction*>("PasteCell")->trigger();
+  EXPECT_EQ(e.Text(0, 0), "2");
+  e.dialogs.QueueFile(QString::fromStdString(path));
+  e.form->SaveClick();
+  EXPECT_TRUE(ReadAll(path) == TableFile({{"one", "three"}, {"three"}}));
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
@@ -336,6 +337,26 @@ QWidget* TableEditor::BuildGrid() {
     if (from.row() == to.row()) view_->resizeRowToContents(from.row());
   });
   new ui::GridLineSizer(view_);
+  // The cells' pop-up menu: copy the current cell's text, paste text into it.
+  auto* menu = new QMenu(this);
+  menu->setObjectName("CellMenu");
+  QAction* copy = ui::MakeAction(this, "CopyCell", "Copy");
+  QAction* paste = ui::MakeAction(this, "PasteCell", "Paste");
+  menu->addAction(copy);
+  menu->addAction(paste);
+  connect(copy, &QAction::triggered, this, [this] {
+    const QModelIndex at = view_->currentIndex();
+    if (at.isValid()) QApplication::clipboard()->setText(at.data(Qt::EditRole).toString());
+  });
+  connect(paste, &QAction::triggered, this, [this] {
+    const QModelIndex at = view_->currentIndex();
+    if (!at.isValid() || !(model_->flags(at) & Qt::ItemIsEditable)) return;
+    delegate_->CommitOpenEditor();
+    model_->setData(at, QApplication::clipboard()->text(), Qt::EditRole);
+  });
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this,
+          [this, menu](const QPoint& p) { menu->popup(view_->viewport()->mapToGlobal(p)); });
   return view_;
 }
 
