@@ -185,7 +185,9 @@ TEST(ListedArchive, ReplacedOrRewrittenArchiveIsNotExtracted) {
     List(archive, &r);
     return r;
   }();
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // File times move with the kernel's clock tick (up to 10 ms): a rewrite in
+  // the same tick as the listing, keeping the size, would look like the file listed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   {
     std::FILE* f = std::fopen(archive.c_str(), "r+b");
     std::fseek(f, long(rows[1].offset) + 20, SEEK_SET);
@@ -229,6 +231,7 @@ TEST(ListedArchive, CliReadsIndexAndPayloadsThroughOneOpenFile) {
     ASSERT_TRUE(WaitFor(b, [&] { return HasOpen(b.pid(), archive); })) << "finished before it could be stopped";
     kill(b.pid(), SIGSTOP);
     const std::vector<EntryRow> rows = List(archive);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a clock tick after the listing (see above)
     {
       std::FILE* f = std::fopen(archive.c_str(), "r+b");
       std::fseek(f, long(rows[0].offset), SEEK_SET);
