@@ -201,41 +201,45 @@ bool Utf16ToUtf8(std::string_view in, bool big_endian, std::string& out, size_t&
 // into that page. Other text loses a UTF-8 byte-order mark; with `page`, text
 // that is UTF-8 is turned into the page, and text that is not is taken as
 // bytes already in it (a spreadsheet's "CSV" in the system's ANSI page);
-// without `page` the bytes are taken as they are. Nothing, with the fatal
-// message in `r`, when a character has no place in the page.
-std::optional<std::string> TextInPage(std::string_view csv, const std::string& name, std::optional<CodePage> page,
-                                      LoadResult& r) {
-  std::string utf16;
+// without `page` the bytes are taken as they are. `csv` is left on the text:
+// the input itself where nothing had to change (no copy of a large file), else
+// `owned`. False, with the fatal message in `r`, when a character has no place
+// in the page.
+bool TextInPage(std::string_view& csv, std::string& owned, const std::string& name, std::optional<CodePage> page,
+                LoadResult& r) {
+  std::string utf8;  // UTF-16 text as UTF-8: only ever read on into `owned` below (UTF-16 needs a page)
   const bool little = csv.starts_with("\xFF\xFE"), big = csv.starts_with("\xFE\xFF");
   if (little || big) {
     size_t bad = 0;
     if (!page) {
       r.Stop(name + ": the file is UTF-16 text: say its code page (1252 or 1251) to import it", name);
-      return std::nullopt;
+      return false;
     }
-    if (!Utf16ToUtf8(csv.substr(2), big, utf16, bad)) {
+    if (!Utf16ToUtf8(csv.substr(2), big, utf8, bad)) {
       r.Stop(name + ": the UTF-16 text is damaged at byte " + std::to_string(bad + 2), name);
-      return std::nullopt;
+      return false;
     }
-    csv = utf16;
+    csv = utf8;
   } else if (csv.starts_with("\xEF\xBB\xBF")) {
     csv.remove_prefix(3);  // a byte-order mark
   }
-  if (!page) return std::string(csv);
+  if (!page) return true;
   // The layout's own characters (digits, separators, quotes, line ends) are
   // ASCII and stay as they are, so the whole text converts at once.
-  std::string converted;
   size_t bad = 0;
   char32_t c = 0;
-  if (Utf8ToGame(csv, *page, converted, bad, c)) return converted;
-  if (c == 0 && !little && !big) return std::string(csv);  // not UTF-8: bytes already in the page
+  if (Utf8ToGame(csv, *page, owned, bad, c)) {
+    csv = owned;
+    return true;
+  }
+  if (c == 0 && !little && !big) return true;  // not UTF-8: bytes already in the page, as they are
   const std::string place = "line " + std::to_string(LineOf(csv, bad));
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
   r.Stop(name + ": " + place + ": the character " + std::string(code) + " has no place in code page " +
              CodePageNumber(*page),
          name, place);
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace
@@ -247,9 +251,8 @@ namespace {
 LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optional<CodePage> page,
                        const std::function<void(CsvRecord&)>& row) {
   LoadResult r;
-  const std::optional<std::string> text = TextInPage(csv, name, page, r);
-  if (!text) return r;
-  csv = *text;
+  std::string owned;
+  if (!TextInPage(csv, owned, name, page, r)) return r;
   const char sep = SeparatorOf(csv);
   std::string why;
   int32_t rows = 0;
