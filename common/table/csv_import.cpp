@@ -123,12 +123,18 @@ size_t LineOf(std::string_view in, size_t at) {
 }
 
 // Whether `sep` stands between cells somewhere outside quotes, and on every line.
-// The separator of a CSV text: a tab when every line has one outside quotes
-// (as spreadsheets save "Unicode text"), ';' when no line has a ',' and every
-// line has a ';', else ','.
+// The separator of a CSV text: a tab when the first line's count is followed
+// by one (as spreadsheets save "Unicode text": a tab-separated line's cells
+// may hold commas, and the CSV export's lines have a comma after the count, so
+// neither is taken for the other); ';' when no line has a ',' and every line
+// has a ';'; else ','.
 char SeparatorOf(std::string_view in) {
-  bool any_comma = false, semicolon_on_every_line = true, tab_on_every_line = true;
-  bool quoted = false, semicolon = false, tab = false, content = false;
+  size_t at = in.find_first_not_of("\r\n");
+  while (at < in.size() && in[at] == ' ') ++at;
+  const size_t digits = at < in.size() ? in.find_first_not_of("0123456789", at) : std::string_view::npos;
+  if (digits != std::string_view::npos && digits > at && in[digits] == '\t') return '\t';
+  bool any_comma = false, semicolon_on_every_line = true;
+  bool quoted = false, semicolon = false, content = false;
   for (size_t i = 0; i <= in.size(); ++i) {
     const char c = i < in.size() ? in[i] : '\n';
     if (quoted) {
@@ -142,17 +148,13 @@ char SeparatorOf(std::string_view in) {
       any_comma = true;
     } else if (c == ';') {
       semicolon = true;
-    } else if (c == '\t') {
-      tab = true;
     } else if (c == '\n' || c == '\r') {
       if (content && !semicolon) semicolon_on_every_line = false;
-      if (content && !tab) tab_on_every_line = false;
-      semicolon = tab = content = false;
+      semicolon = content = false;
     } else {
       content = true;
     }
   }
-  if (tab_on_every_line && in.find('\t') != std::string_view::npos) return '\t';
   if (!any_comma && semicolon_on_every_line && in.find(';') != std::string_view::npos) return ';';
   return ',';
 }
