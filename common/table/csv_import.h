@@ -15,8 +15,9 @@ namespace vantrel::table {
 // the row's field count, cells right of the count are ignored) into a fresh
 // grid, as a spreadsheet may have saved it again: quoted cells with doubled
 // quotes, commas, CR LF or LF inside; lines ended by CR LF, LF or CR; a
-// byte-order mark; a tab as the separator when every line has one, ';' when no
-// line uses ',' and every line uses ';'; trailing empty lines. Fatal, naming the line (`name` and "line N"), when a
+// byte-order mark; a tab as the separator when the first line's count is
+// followed by one, ';' when no line uses ',' and every line uses ';'; trailing
+// empty lines. Fatal, naming the line (`name` and "line N"), when a
 // count is not a number, is larger than the cells the line has, or a text is
 // longer than 65535 bytes, a quoted cell is never closed, or the file holds no
 // row at all (empty, or empty lines only); the grid is then
