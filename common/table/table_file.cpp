@@ -2,19 +2,13 @@
 // The game's table files: loading into a grid, saving back byte for byte.
 #include "table/table_file.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <memory>
 
 #include "binio.h"
 #include "platform/files.h"
 #include "text.h"
 
 namespace vantrel::table {
-
-namespace fs = std::filesystem;
 
 const std::string& TableGrid::Cell(int row, int col) const {
   static const std::string empty;
