@@ -66,6 +66,15 @@ bool QtDialogs::Confirm(QWidget* parent, const QString& text) {
          QMessageBox::Yes;
 }
 
+Answer QtDialogs::Ask(QWidget* parent, const QString& text) {
+  switch (QMessageBox::question(parent, "Confirm", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                QMessageBox::Yes)) {
+    case QMessageBox::Yes: return Answer::kYes;
+    case QMessageBox::No: return Answer::kNo;
+    default: return Answer::kCancel;  // Cancel, Esc, the window's close button
+  }
+}
+
 void QtDialogs::Message(QWidget* parent, const QString& caption, const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
   box.exec();
@@ -113,6 +122,19 @@ bool ScriptedDialogs::Confirm(QWidget*, const QString& text) {
   if (confirms.empty()) return false;
   const bool a = confirms.front();
   confirms.pop_front();
+  return a;
+}
+
+Answer ScriptedDialogs::Ask(QWidget*, const QString& text) {
+  asked.push_back({"confirm", "Confirm", text, {}});
+  Answer a = Answer::kNo;
+  if (!answers.empty()) {
+    a = answers.front();
+    answers.pop_front();
+  } else if (!confirms.empty()) {
+    a = confirms.front() ? Answer::kYes : Answer::kNo;
+    confirms.pop_front();
+  }
   return a;
 }
 

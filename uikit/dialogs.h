@@ -37,6 +37,9 @@ struct FileChoice {
   QString file() const { return files.value(0); }
 };
 
+// The answer to a question that can also be called off.
+enum class Answer { kYes, kNo, kCancel };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -44,6 +47,11 @@ class Dialogs {
   virtual std::optional<FileChoice> SaveFile(QWidget* parent, const FileDialogSpec& spec) = 0;
   // Caption "Confirm", question icon, Yes and No; true for Yes.
   virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+  // Caption "Confirm", question icon, Yes, No and Cancel (the question before
+  // unsaved work is dropped: Cancel keeps the work and the window).
+  virtual Answer Ask(QWidget* parent, const QString& text) {
+    return Confirm(parent, text) ? Answer::kYes : Answer::kNo;
+  }
   // A plain notice with one OK button; `caption` is usually the application title.
   virtual void Message(QWidget* parent, const QString& caption, const QString& text) = 0;
   // The application's standard error box (the platform's exceptions).
@@ -60,6 +68,7 @@ class QtDialogs final : public Dialogs {
   std::optional<FileChoice> OpenFile(QWidget* parent, const FileDialogSpec& spec) override;
   std::optional<FileChoice> SaveFile(QWidget* parent, const FileDialogSpec& spec) override;
   bool Confirm(QWidget* parent, const QString& text) override;
+  Answer Ask(QWidget* parent, const QString& text) override;
   void Message(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   void CodecError(QWidget* parent, const QString& text) override;
@@ -74,9 +83,11 @@ class ScriptedDialogs final : public Dialogs {
     FileDialogSpec spec;
   };
 
-  // Answers, taken in order; an empty queue answers cancel / No.
+  // Answers, taken in order; an empty queue answers cancel / No. Ask takes
+  // from `answers`, else from `confirms` (true Yes, false No), else No.
   std::deque<std::optional<FileChoice>> files;
   std::deque<bool> confirms;
+  std::deque<Answer> answers;
   std::vector<Asked> asked;
 
   void QueueFile(const QString& path, int filter_index = 1) { files.push_back(FileChoice{{path}, filter_index}); }
@@ -87,6 +98,7 @@ class ScriptedDialogs final : public Dialogs {
   std::optional<FileChoice> OpenFile(QWidget*, const FileDialogSpec& spec) override;
   std::optional<FileChoice> SaveFile(QWidget*, const FileDialogSpec& spec) override;
   bool Confirm(QWidget*, const QString& text) override;
+  Answer Ask(QWidget*, const QString& text) override;
   void Message(QWidget*, const QString& caption, const QString& text) override;
   void ShowError(QWidget*, const QString& text) override;
   void CodecError(QWidget*, const QString& text) override;

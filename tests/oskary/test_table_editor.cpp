@@ -11,12 +11,15 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWindow>
 #include <sstream>
 
@@ -142,28 +145,18 @@ TEST(TableEditor, FixFirstRow) {
   EXPECT_FALSE(e.Fix()->isChecked());
 }
 
-TEST(TableEditor, ClosingAsksAfterMovesAndTyping) {
-  // Opened and closed without moving: no question.
+TEST(TableEditor, ClosingAsksAfterChangesOnly) {
+  // Opened, moved through, closed: no question (a move changes no text).
   {
     Editor e;
     e.Open("t", TableFile({{"a", "b"}}));
+    e.form->Grid()->setCurrentIndex(e.At(0, 1));
+    e.form->Grid()->setCurrentIndex(e.At(0, 2));
     e.form->reject();
     EXPECT_TRUE(e.dialogs.Texts("confirm").isEmpty());
     EXPECT_EQ(e.form->Model()->rowCount(), 1);  // emptied on closing
   }
-  // Moved between cells without typing: asked; "No" writes nothing.
-  {
-    Editor e;
-    const std::string path = e.Open("t", TableFile({{"a", "b"}}));
-    e.form->Grid()->setCurrentIndex(e.At(0, 1));
-    e.form->Grid()->setCurrentIndex(e.At(0, 2));
-    e.dialogs.confirms = {false};
-    e.form->reject();
-    EXPECT_EQ(e.dialogs.Texts("confirm"), QStringList{QString::fromUtf8("Сохранить изменения ?")});
-    EXPECT_TRUE(e.dialogs.Texts("save").isEmpty());
-    EXPECT_TRUE(ReadAll(path) == TableFile({{"a", "b"}}));
-  }
-  // Typed into the first cell without leaving it: still asked; "Yes" saves the typing.
+  // Typed into the first cell without leaving it: asked; "Yes" saves the typing.
   {
     Editor e;
     const std::string path = e.Open("t", TableFile({{"a", "b"}}));
@@ -176,21 +169,38 @@ TEST(TableEditor, ClosingAsksAfterMovesAndTyping) {
     e.dialogs.confirms = {true};
     e.dialogs.QueueFile(QString::fromStdString(path));
     e.form->accept();
-    EXPECT_EQ(e.dialogs.Texts("confirm").size(), 1);
+    EXPECT_EQ(e.dialogs.Texts("confirm"), QStringList{QString::fromUtf8("Сохранить изменения ?")});
     EXPECT_TRUE(ReadAll(path) == TableFile({{"typed", "b"}}));
     EXPECT_EQ(e.form->result(), QDialog::Accepted);
   }
-  // Saving does not clear the flag: a move, a save, then closing asks again.
+  // "No" writes nothing and closes; Cancel, or Yes with the save dialog
+  // cancelled, keeps the window and the changes.
   {
     Editor e;
     const std::string path = e.Open("t", TableFile({{"a", "b"}}));
-    e.form->Grid()->setCurrentIndex(e.At(0, 1));
-    e.form->Grid()->setCurrentIndex(e.At(0, 2));
+    e.form->Model()->setData(e.At(0, 1), "changed", Qt::EditRole);
+    e.dialogs.answers = {ui::Answer::kCancel, ui::Answer::kYes};
+    e.dialogs.QueueCancel();
+    e.form->close();
+    e.form->reject();
+    EXPECT_EQ(e.dialogs.Texts("confirm").size(), 2);
+    EXPECT_TRUE(e.form->isVisible());
+    EXPECT_EQ(e.Text(0, 1), "changed");
+    e.dialogs.answers = {ui::Answer::kNo};
+    e.form->close();
+    EXPECT_FALSE(e.form->isVisible());
+    EXPECT_TRUE(ReadAll(path) == TableFile({{"a", "b"}}));
+  }
+  // Saving makes the grid the file's again: closing then asks nothing.
+  {
+    Editor e;
+    const std::string path = e.Open("t", TableFile({{"a", "b"}}));
+    e.form->Model()->setData(e.At(0, 1), "changed", Qt::EditRole);
     e.dialogs.QueueFile(QString::fromStdString(path));
     e.form->SaveClick();
-    e.dialogs.confirms = {false};
+    EXPECT_FALSE(e.form->Vars().modified);
     e.form->reject();
-    EXPECT_EQ(e.dialogs.Texts("confirm").size(), 1);
+    EXPECT_TRUE(e.dialogs.Texts("confirm").isEmpty());
   }
 }
 
@@ -306,7 +316,7 @@ TEST(TableEditor, MovingThroughEveryCellChangesNoByteInEitherCodePage) {
       for (int c = 1; c < e.form->Model()->columnCount(); ++c)
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, r, c));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, 0, 1));
-    EXPECT_TRUE(e.form->Vars().modified);
+    EXPECT_FALSE(e.form->Vars().modified);
     e.dialogs.QueueFile(QString::fromStdString(e.ws + "saved"));
     e.form->SaveClick();
     EXPECT_TRUE(ReadAll(e.ws + "saved") == ReadAll(path)) << "moving through cells changed bytes";
@@ -375,13 +385,19 @@ TEST(TableEditor, CodePageIsRememberedAndSwitchingKeepsTheFixedRow) {
   ui::SetCodePage(ui::CodePage::Windows1252);
 }
 
-TEST(TableEditor, OpenAsksAboutUnsavedChangesAndTheFirstClickIsAMove) {
+TEST(TableEditor, OpenAsksAboutUnsavedChanges) {
   Editor e;
   const std::string first = e.Open("one", TableFile({{"a", "b"}}));
-  // Right after opening, a click on another cell is a move.
+  // Right after opening, a click on another cell is a move, not a change.
   QTest::mouseClick(e.form->Grid()->viewport(), Qt::LeftButton, {}, Centre(e, 0, 2));
-  EXPECT_TRUE(e.form->Vars().modified);
+  EXPECT_EQ(e.form->Grid()->currentIndex(), e.At(0, 2));
+  EXPECT_FALSE(e.form->Vars().modified);
   e.form->Model()->setData(e.At(0, 2), "changed", Qt::EditRole);
+  // Cancel opens nothing and keeps the change.
+  e.dialogs.answers = {ui::Answer::kCancel};
+  e.form->Open1Click();
+  EXPECT_EQ(e.dialogs.asked.back().kind, "confirm");
+  EXPECT_EQ(e.Text(0, 2), "changed");
   // Opening another table asks first; "Yes" saves the first one.
   e.dialogs.confirms = {true};
   e.dialogs.QueueFile(QString::fromStdString(first));
@@ -389,12 +405,12 @@ TEST(TableEditor, OpenAsksAboutUnsavedChangesAndTheFirstClickIsAMove) {
   WriteAll(second, TableFile({{"x"}}));
   e.dialogs.QueueFile(QString::fromStdString(second));
   e.form->Open1Click();
-  EXPECT_EQ(e.dialogs.Texts("confirm"), QStringList{QString::fromUtf8("Сохранить изменения ?")});
+  EXPECT_EQ(e.dialogs.Texts("confirm").size(), 2);
   EXPECT_TRUE(ReadAll(first) == TableFile({{"a", "changed"}}));
   EXPECT_EQ(e.Text(0, 1), "x");
   // The question settled the changes: closing the new table untouched asks nothing.
   e.form->reject();
-  EXPECT_EQ(e.dialogs.Texts("confirm").size(), 1);
+  EXPECT_EQ(e.dialogs.Texts("confirm").size(), 2);
 }
 
 TEST(TableEditor, EscClosesNothingAndTheTitleStaysBlank) {
@@ -458,7 +474,7 @@ TEST(TableEditor, ImportCsvAsksFirstFillsTheGridAndMarksItModified) {
   EXPECT_TRUE(e.form->Vars().modified);
   // The caption names the CSV, and Save offers no name: the table opened
   // before is not what the grid holds any more.
-  EXPECT_EQ(e.form->windowTitle().toStdString(), e.ws + "in.csv (imported)");
+  EXPECT_EQ(e.form->windowTitle().toStdString(), e.ws + "in.csv (imported) *");
   // Saved (Ctrl+S), it is the table the CSV describes, and the caption names it.
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "new"));
   e.form->activateWindow();
@@ -552,4 +568,144 @@ TEST(TableEditor, CellMenuCopiesAndPastes) {
   e.dialogs.QueueFile(QString::fromStdString(path));
   e.form->SaveClick();
   EXPECT_TRUE(ReadAll(path) == TableFile({{"one", "three"}, {"three"}}));
+}
+
+namespace {
+// The grid's table as the file would hold it.
+std::string Encoded(Editor& e) {
+  std::string out;
+  EXPECT_TRUE(table::EncodeTable(e.form->Model()->Grid(), out).Succeeded());
+  return out;
+}
+// Keys go to the focused widget of an active window, as a user's would.
+void Activate(Editor& e) {
+  e.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(e.form.get()));
+}
+void Key(Editor& e, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : e.form->Grid();
+  QTest::keyClick(to, Qt::Key(key), mods);
+}
+}  // namespace
+
+// Ctrl+Z and Ctrl+Y step through typing, Cr/Lf, a paste and an import; the
+// modified flag and the caption's "*" follow: back at the loaded bytes, the
+// table is unmodified, and after a save the saved bytes are the mark.
+TEST(TableEditor, UndoAndRedoFollowTheLoadedAndSavedBytes) {
+  Editor e;
+  const auto original = TableFile({{"ab", "x"}, {"c", "d"}});
+  const std::string path = e.Open("t", original);
+  Activate(e);
+  QTableView* grid = e.form->Grid();
+  grid->setFocus();
+  grid->setCurrentIndex(e.At(0, 1));
+  grid->edit(e.At(0, 1));
+  auto* editor = qobject_cast<QPlainTextEdit*>(grid->indexWidget(e.At(0, 1)));
+  ASSERT_NE(editor, nullptr);
+  editor->moveCursor(QTextCursor::End);
+  QTest::keyClicks(editor, "cd");
+  Key(e, Qt::Key_Tab);  // leaves the cell: the typing is one step
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "abcd");
+  EXPECT_TRUE(e.form->Vars().modified);
+  EXPECT_EQ(e.form->windowTitle().toStdString(), path + " *");
+  e.form->Button1Click();  // Cr/Lf on (0, 2)
+  QApplication::clipboard()->setText("pasted");
+  grid->setCurrentIndex(e.At(1, 1));
+  e.form->findChild<QAction*>("PasteCell")->trigger();
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 2), "x\n");
+  EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "pasted");
+
+  // The keys reach the table's steps from the open cell editor too.
+  ASSERT_NE(grid->indexWidget(e.At(1, 1)), nullptr);
+  grid->indexWidget(e.At(1, 1))->setFocus();
+  for (int k = 0; k < 3; ++k) Key(e, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(Encoded(e) == original);
+  EXPECT_FALSE(e.form->Vars().modified);
+  EXPECT_EQ(e.form->windowTitle().toStdString(), path);
+  Key(e, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "abcd");
+  EXPECT_TRUE(e.form->Vars().modified);
+
+  // Saved, the saved bytes are the unmodified state; undo goes past them.
+  e.dialogs.QueueFile(QString::fromStdString(path));
+  e.form->SaveClick();
+  EXPECT_FALSE(e.form->Vars().modified);
+  Key(e, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(e.form->Vars().modified);
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "ab");
+  Key(e, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_FALSE(e.form->Vars().modified);
+
+  // An import is one step; its undo brings back the table, its name and what Save offers.
+  WriteAll(e.ws + "in.csv", "1,from csv\r\n");
+  e.dialogs.QueueFile(QString::fromStdString(e.ws + "in.csv"));
+  e.form->ImportCsv1Click();
+  EXPECT_EQ(e.Text(0, 1), "from csv");
+  grid->setFocus();
+  Key(e, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(e.Text(0, 1), "abcd");
+  EXPECT_EQ(e.form->windowTitle().toStdString(), path);
+  EXPECT_EQ(e.form->findChild<QLabel*>("Label2")->text(), "2");
+  EXPECT_EQ(e.form->Vars().table_path, path);
+  Key(e, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(e.Text(0, 1), "from csv");
+  EXPECT_EQ(e.form->windowTitle().toStdString(), e.ws + "in.csv (imported) *");
+  EXPECT_EQ(e.form->Vars().table_path, "");
+}
+
+// Ctrl+F finds text in any case, F3 goes on and wraps round; Ctrl+H replaces
+// in the current cell or everywhere (one undo step), touching only the
+// matched bytes; Esc closes the bar.
+TEST(TableEditor, FindAndReplace) {
+  Editor e;
+  const std::string path = e.Open("t", TableFile({{"Apple pie", "banana"}, {"APPLE", "a\r\napple\xA0!"}}));
+  Activate(e);
+  e.form->Grid()->setFocus();
+  Key(e, Qt::Key_F, Qt::ControlModifier);
+  auto* bar = e.form->findChild<QWidget*>("FindBar");
+  auto* box = e.form->findChild<QLineEdit*>("FindBox");
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), box);
+  EXPECT_FALSE(e.form->findChild<QLineEdit*>("ReplaceBox")->isVisible());
+  QTest::keyClicks(box, "apple");
+  Key(e, Qt::Key_Return);
+  EXPECT_EQ(e.form->Grid()->currentIndex(), e.At(1, 1));  // after the current cell (0, 1)
+  Key(e, Qt::Key_F3);
+  EXPECT_EQ(e.form->Grid()->currentIndex(), e.At(1, 2));
+  Key(e, Qt::Key_F3);
+  EXPECT_EQ(e.form->Grid()->currentIndex(), e.At(0, 1));  // round again
+  box->setText("cherry");
+  Key(e, Qt::Key_Return);
+  EXPECT_EQ(e.form->findChild<QLabel*>("FindStatus")->text(), "Not found");
+  EXPECT_EQ(e.form->Grid()->currentIndex(), e.At(0, 1));
+
+  // Replace in the current cell, then on to the next one that holds the text.
+  Key(e, Qt::Key_H, Qt::ControlModifier);
+  auto* with = e.form->findChild<QLineEdit*>("ReplaceBox");
+  ASSERT_TRUE(with->isVisible());
+  box->setText("APPLE");
+  with->setText("pear");
+  e.form->findChild<QPushButton*>("ReplaceButton")->click();
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "pear pie");
+  EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "APPLE");
+  EXPECT_EQ(e.form->Grid()->currentIndex(), e.At(1, 1));
+  // Replace all: one step, the line break and the non-breaking space kept.
+  e.form->findChild<QPushButton*>("ReplaceAllButton")->click();
+  EXPECT_EQ(e.form->findChild<QLabel*>("FindStatus")->text(), "2 replaced");
+  EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "pear");
+  EXPECT_EQ(Hex(e.form->Model()->Grid().Cell(1, 2)), Hex("a\r\npear\xA0!"));
+  e.form->UndoStack()->undo();
+  EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "APPLE");
+  EXPECT_EQ(Hex(e.form->Model()->Grid().Cell(1, 2)), Hex("a\r\napple\xA0!"));
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "pear pie");
+  e.form->UndoStack()->undo();
+  EXPECT_FALSE(e.form->Vars().modified);
+  // Esc in the bar closes it; the window stays.
+  box->setFocus();
+  Key(e, Qt::Key_Escape);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_TRUE(e.form->isVisible());
+  e.form->reject();
+  EXPECT_TRUE(e.dialogs.Texts("confirm").isEmpty());
+  EXPECT_TRUE(ReadAll(path) == TableFile({{"Apple pie", "banana"}, {"APPLE", "a\r\napple\xA0!"}}));
 }

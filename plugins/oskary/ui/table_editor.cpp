@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The table editor window: a grid over a game table, Cr/Lf, Fix first row,
-// Open / Save / Export, and the question about unsaved changes on closing.
+// Open / Save / Export, undo and redo, find and replace, and the question
+// about unsaved changes on closing.
 #include "table_editor.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -19,6 +21,8 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTextDocument>
+#include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdio>
@@ -41,7 +45,27 @@ using ui::ToPathText;
 
 namespace {
 const QColor kFixedColor(212, 208, 200);  // the face colour of fixed cells
-}
+const QString kSaveQuestion = QString::fromUtf8("Сохранить изменения ?");
+
+// One cell's bytes before and after a change.
+class CellEdit final : public QUndoCommand {
+ public:
+  CellEdit(TableModel* model, int row, int column, std::string before, std::string after)
+      : QUndoCommand("Edit cell"),
+        model_(model),
+        row_(row),
+        column_(column),
+        before_(std::move(before)),
+        after_(std::move(after)) {}
+  void redo() override { model_->StoreCell(row_, column_, after_); }
+  void undo() override { model_->StoreCell(row_, column_, before_); }
+
+ private:
+  TableModel* model_;
+  int row_, column_;
+  std::string before_, after_;
+};
+}  // namespace
 
 // ---- model ---------------------------------------------------------------
 
@@ -94,22 +118,34 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (unstored >= 0) MarkUnstored(index);
   }
   if (bytes == grid_.Cell(index.row(), index.column())) return true;
-  grid_.SetCell(index.row(), index.column(), std::move(bytes));
-  emit dataChanged(index, index);
-  emit TextChanged();
+  if (undo_)
+    undo_->push(new CellEdit(this, index.row(), index.column(), grid_.Cell(index.row(), index.column()), bytes));
+  else
+    StoreCell(index.row(), index.column(), std::move(bytes));
   return true;
+}
+
+void TableModel::StoreCell(int row, int column, std::string bytes) {
+  grid_.SetCell(row, column, std::move(bytes));
+  const QModelIndex at = index(row, column);
+  emit dataChanged(at, at);
 }
 
 void TableModel::Append(const QModelIndex& index, const std::string& bytes) {
   if (!index.isValid()) return;
-  grid_.SetCell(index.row(), index.column(), grid_.Cell(index.row(), index.column()) + bytes);
-  emit dataChanged(index, index);
-  emit TextChanged();
+  setData(index, QByteArray::fromStdString(grid_.Cell(index.row(), index.column()) + bytes), kBytesRole);
 }
 
 void TableModel::Reset(TableGrid grid) {
   beginResetModel();
   grid_ = std::move(grid);
+  fixed_first_row_ = false;
+  endResetModel();
+}
+
+void TableModel::Swap(TableGrid& grid) {
+  beginResetModel();
+  std::swap(grid_, grid);
   fixed_first_row_ = false;
   endResetModel();
 }
@@ -204,8 +240,26 @@ void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
   model->setData(index, QByteArray::fromStdString(result), TableModel::kBytesRole);
 }
 
+void CellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  if (open_ == editor) open_ = nullptr;  // closed: nothing of it is committed any more
+  QStyledItemDelegate::destroyEditor(editor, index);
+}
+
 void CellDelegate::CommitOpenEditor() {
   if (open_) emit commitData(open_);
+}
+
+bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* editor = qobject_cast<QPlainTextEdit*>(object);
+    if (editor && ((key->matches(QKeySequence::Undo) && !editor->document()->isUndoAvailable()) ||
+                   (key->matches(QKeySequence::Redo) && !editor->document()->isRedoAvailable()))) {
+      event->ignore();  // not the editor's: the window's Undo / Redo take the key
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
 }
 
 // ---- window --------------------------------------------------------------
@@ -218,41 +272,53 @@ TableEditor::TableEditor(const std::string& workspace, QWidget* parent)
   setFont(ui::ClassicFont());
   resize(740, 560);
 
+  undo_ = new QUndoStack(this);
   QMenuBar* bar = BuildMenuBar();
   QWidget* panel = BuildTopPanel();
+  QWidget* find = BuildFindBar();
   QWidget* grid = BuildGrid();
+  BuildEditMenu(bar);
+  BuildCellMenu();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->setMenuBar(bar);
   layout->addWidget(panel);
+  layout->addWidget(find);
   layout->addWidget(grid, 1);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  // The modified flag and the caption's "*" follow the undo stack: a change
+  // sets them, undoing back to the table as loaded or saved clears them.
+  connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) {
+    vars_.modified = !clean;
+    ShowCaption(caption_);
+  });
 }
 
 // The File menu, wired.
 QMenuBar* TableEditor::BuildMenuBar() {
   auto* bar = new QMenuBar(this);
   bar->setObjectName("TableMenu");
-  QMenu* file = bar->addMenu("File");
+  QMenu* file = bar->addMenu("&File");
   file->setObjectName("Saveas1");
   auto add = [&](const char* name, const char* text) {
     QAction* a = file->addAction(text);
     a->setObjectName(name);
     return a;
   };
-  QAction* open = add("Open1", "Open");
-  QAction* import = add("ImportCsv1", "Import CSV");
+  QAction* open = add("Open1", "&Open");
+  open->setShortcut(QKeySequence::Open);  // Ctrl+O
+  QAction* import = add("ImportCsv1", "&Import CSV");
   file->addSeparator()->setObjectName("N1");
-  QAction* save = add("Save", "Save");
+  QAction* save = add("Save", "&Save");
   save->setShortcut(QKeySequence::Save);  // Ctrl+S
-  QAction* exp = add("Saveas", "Export");
+  QAction* exp = add("Saveas", "&Export");
   file->addSeparator()->setObjectName("N2");
-  QAction* exit = add("Exit1", "Exit");
+  QAction* exit = add("Exit1", "E&xit");
 
   connect(open, &QAction::triggered, this, &TableEditor::Open1Click);
   connect(import, &QAction::triggered, this, &TableEditor::ImportCsv1Click);
-  connect(save, &QAction::triggered, this, &TableEditor::SaveClick);
+  connect(save, &QAction::triggered, this, [this] { SaveClick(); });
   connect(exp, &QAction::triggered, this, &TableEditor::SaveasClick);
   connect(exit, &QAction::triggered, this, &TableEditor::Exit1Click);
   return bar;
@@ -316,13 +382,7 @@ QWidget* TableEditor::BuildGrid() {
   view_->verticalHeader()->setDefaultSectionSize(18);
   view_->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   ui::SetGridColours(view_, palette().color(QPalette::Midlight));
-  // The current cell moving to another cell marks the table modified (whether
-  // or not a text changed); so does any change of a text.
-  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& now, const QModelIndex& before) {
-            if (before.isValid() && now.isValid() && now != before) vars_.modified = true;
-          });
-  connect(model_, &TableModel::TextChanged, this, [this] { vars_.modified = true; });
+  model_->SetUndoStack(undo_);
   connect(codePageBox_, &QComboBox::activated, this, [this](int i) {
     delegate_->CommitOpenEditor();
     ui::SetCodePage(i == 1 ? ui::CodePage::Windows1251 : ui::CodePage::Windows1252);
@@ -337,13 +397,36 @@ QWidget* TableEditor::BuildGrid() {
     if (from.row() == to.row()) view_->resizeRowToContents(from.row());
   });
   new ui::GridLineSizer(view_);
-  // The cells' pop-up menu: copy the current cell's text, paste text into it.
-  auto* menu = new QMenu(this);
-  menu->setObjectName("CellMenu");
-  QAction* copy = ui::MakeAction(this, "CopyCell", "Copy");
-  QAction* paste = ui::MakeAction(this, "PasteCell", "Paste");
-  menu->addAction(copy);
-  menu->addAction(paste);
+  return view_;
+}
+
+// The Edit menu: undo and redo, copy and paste of the current cell, find and replace.
+void TableEditor::BuildEditMenu(QMenuBar* bar) {
+  QMenu* edit = bar->addMenu("&Edit");
+  edit->setObjectName("EditMenu");
+  auto add = [&](const char* name, const QString& text, QList<QKeySequence> keys) {
+    QAction* a = ui::MakeAction(this, name, text);
+    a->setShortcuts(keys);
+    edit->addAction(a);
+    return a;
+  };
+  QAction* undo = add("UndoEdit", "&Undo", {QKeySequence::Undo});
+  // Ctrl+Y beside the platform's keys (which may hold it already: a key listed twice would be ambiguous).
+  QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
+  if (!redo_keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) redo_keys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  QAction* redo = add("RedoEdit", "&Redo", redo_keys);
+  undo->setEnabled(false);
+  redo->setEnabled(false);
+  connect(undo, &QAction::triggered, this, [this] {
+    delegate_->CommitOpenEditor();
+    undo_->undo();
+  });
+  connect(redo, &QAction::triggered, undo_, &QUndoStack::redo);
+  connect(undo_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+  connect(undo_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+  edit->addSeparator();
+  QAction* copy = add("CopyCell", "&Copy", {QKeySequence::Copy});
+  QAction* paste = add("PasteCell", "&Paste", {QKeySequence::Paste});
   connect(copy, &QAction::triggered, this, [this] {
     const QModelIndex at = view_->currentIndex();
     if (at.isValid()) QApplication::clipboard()->setText(at.data(Qt::EditRole).toString());
@@ -354,10 +437,181 @@ QWidget* TableEditor::BuildGrid() {
     delegate_->CommitOpenEditor();
     model_->setData(at, QApplication::clipboard()->text(), Qt::EditRole);
   });
+  edit->addSeparator();
+  connect(add("FindText", "&Find...", {QKeySequence::Find}), &QAction::triggered, this, [this] { ShowFindBar(false); });
+  connect(add("FindNext", "Find &next", {QKeySequence(Qt::Key_F3)}), &QAction::triggered, this, [this] {
+    if (findText_->text().isEmpty())
+      ShowFindBar(false);
+    else
+      FindNext();
+  });
+  connect(add("ReplaceText", "R&eplace...", {QKeySequence(Qt::CTRL | Qt::Key_H)}), &QAction::triggered, this,
+          [this] { ShowFindBar(true); });
+}
+
+// The cells' pop-up menu: copy the current cell's text, paste text into it, undo.
+void TableEditor::BuildCellMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName("CellMenu");
+  for (const char* name : {"CopyCell", "PasteCell", "UndoEdit"}) menu->addAction(findChild<QAction*>(name));
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this,
           [this, menu](const QPoint& p) { menu->popup(view_->viewport()->mapToGlobal(p)); });
-  return view_;
+}
+
+// The find bar above the grid, hidden until Ctrl+F or Ctrl+H; Esc in it hides it.
+QWidget* TableEditor::BuildFindBar() {
+  findBar_ = new QWidget(this);
+  findBar_->setObjectName("FindBar");
+  auto* rows = new QVBoxLayout(findBar_);
+  rows->setContentsMargins(4, 2, 4, 2);
+  rows->setSpacing(2);
+  auto button = [this](QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+  };
+  auto* findRow = new QWidget(findBar_);
+  auto* line = new QHBoxLayout(findRow);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->addWidget(new QLabel("Find:", findRow));
+  findText_ = new QLineEdit(findRow);
+  findText_->setObjectName("FindBox");
+  findText_->setClearButtonEnabled(true);
+  line->addWidget(findText_, 1);
+  QPushButton* next = button(findRow, "FindNextButton", "Find next");
+  line->addWidget(next);
+  findStatus_ = new QLabel(findRow);
+  findStatus_->setObjectName("FindStatus");
+  findStatus_->setMinimumWidth(90);
+  line->addWidget(findStatus_);
+  auto* hide = new QToolButton(findRow);
+  hide->setObjectName("FindClose");
+  hide->setText(QString::fromUtf8("\u2715"));
+  hide->setToolTip("Close the find bar (Esc)");
+  line->addWidget(hide);
+  replaceRow_ = new QWidget(findBar_);
+  auto* line2 = new QHBoxLayout(replaceRow_);
+  line2->setContentsMargins(0, 0, 0, 0);
+  line2->addWidget(new QLabel("Replace with:", replaceRow_));
+  replaceText_ = new QLineEdit(replaceRow_);
+  replaceText_->setObjectName("ReplaceBox");
+  line2->addWidget(replaceText_, 1);
+  QPushButton* one = button(replaceRow_, "ReplaceButton", "Replace");
+  QPushButton* all = button(replaceRow_, "ReplaceAllButton", "Replace all");
+  line2->addWidget(one);
+  line2->addWidget(all);
+  rows->addWidget(findRow);
+  rows->addWidget(replaceRow_);
+  findBar_->hide();
+  connect(findText_, &QLineEdit::returnPressed, this, &TableEditor::FindNext);
+  connect(findText_, &QLineEdit::textChanged, findStatus_, &QLabel::clear);
+  connect(next, &QPushButton::clicked, this, &TableEditor::FindNext);
+  connect(one, &QPushButton::clicked, this, &TableEditor::ReplaceOne);
+  connect(all, &QPushButton::clicked, this, &TableEditor::ReplaceAll);
+  connect(hide, &QToolButton::clicked, this, [this] {
+    findBar_->hide();
+    view_->setFocus();
+  });
+  return findBar_;
+}
+
+void TableEditor::ShowFindBar(bool replace) {
+  replaceRow_->setVisible(replace);
+  findBar_->show();
+  findText_->setFocus();
+  findText_->selectAll();
+}
+
+QModelIndex TableEditor::FindAfter(const QModelIndex& from, const QString& text) const {
+  const int rows = model_->rowCount(), cols = model_->columnCount();
+  const int first = model_->FixedFirstRow() ? 1 : 0;  // a fixed first row is a header, not searched
+  if (text.isEmpty() || rows <= first || cols < 2) return {};
+  // The text cells in reading order, column 0 (the counts) left out; from the one after `from`, round to it.
+  const int64_t per_row = cols - 1, total = int64_t(rows - first) * per_row;
+  const int64_t start = from.isValid() && from.row() >= first && from.column() >= 1
+                            ? int64_t(from.row() - first) * per_row + (from.column() - 1)
+                            : -1;
+  for (int64_t k = 1; k <= total; ++k) {
+    const int64_t at = (start + k) % total;
+    const int row = int(at / per_row) + first, column = int(at % per_row) + 1;
+    if (FromGame(model_->Grid().Cell(row, column)).contains(text, Qt::CaseInsensitive))
+      return model_->index(row, column);
+  }
+  return {};
+}
+
+bool TableEditor::FindNext() {
+  delegate_->CommitOpenEditor();
+  const QModelIndex found = FindAfter(view_->currentIndex(), findText_->text());
+  findStatus_->setText(found.isValid() || findText_->text().isEmpty() ? QString() : "Not found");
+  if (!found.isValid()) return false;
+  // The cell found opens its editor, which would take the keyboard: the find
+  // bar keeps it, so Enter and F3 go on finding.
+  QWidget* typing = QApplication::focusWidget();
+  view_->setCurrentIndex(found);
+  view_->scrollTo(found);
+  if (typing && findBar_->isAncestorOf(typing)) typing->setFocus();
+  return true;
+}
+
+namespace {
+// `bytes` with every place where its shown text holds `text` (in any case)
+// replaced by `with`; the bytes around them stay as they are (each byte is
+// one character of the shown text).
+std::string Replaced(const std::string& bytes, const QString& text, const std::string& with, int* count) {
+  const QString shown = FromGame(bytes);
+  std::string out;
+  qsizetype from = 0;
+  for (qsizetype at; (at = shown.indexOf(text, from, Qt::CaseInsensitive)) >= 0; from = at + text.size()) {
+    out.append(bytes, size_t(from), size_t(at - from)).append(with);
+    ++*count;
+  }
+  return out.append(bytes, size_t(from));
+}
+}  // namespace
+
+void TableEditor::ReplaceOne() {
+  delegate_->CommitOpenEditor();
+  const QModelIndex at = view_->currentIndex();
+  const QString text = findText_->text();
+  if (!text.isEmpty() && at.isValid() && (model_->flags(at) & Qt::ItemIsEditable)) {
+    int count = 0, unstored = -1;
+    const std::string with = ToGame(replaceText_->text(), &unstored);
+    const std::string bytes = Replaced(model_->Grid().Cell(at.row(), at.column()), text, with, &count);
+    if (count > 0) {
+      if (unstored >= 0) model_->MarkUnstored(at);
+      model_->setData(at, QByteArray::fromStdString(bytes), TableModel::kBytesRole);
+    }
+  }
+  FindNext();
+}
+
+int TableEditor::ReplaceAll() {
+  delegate_->CommitOpenEditor();
+  const QString text = findText_->text();
+  int unstored = -1, places = 0;
+  const std::string with = ToGame(replaceText_->text(), &unstored);
+  std::vector<std::pair<QModelIndex, std::string>> changes;
+  for (int row = 0; !text.isEmpty() && row < model_->rowCount(); ++row)
+    for (int column = 1; column < model_->columnCount(); ++column) {
+      const QModelIndex at = model_->index(row, column);
+      int count = 0;
+      std::string bytes = Replaced(model_->Grid().Cell(row, column), text, with, &count);
+      if (count == 0 || !(model_->flags(at) & Qt::ItemIsEditable)) continue;
+      places += count;
+      changes.emplace_back(at, std::move(bytes));
+    }
+  findStatus_->setText(places > 0 ? QString("%1 replaced").arg(places) : "Not found");
+  if (changes.empty()) return 0;
+  undo_->beginMacro("Replace all");
+  for (auto& [at, bytes] : changes) {
+    if (unstored >= 0) model_->MarkUnstored(at);
+    model_->setData(at, QByteArray::fromStdString(bytes), TableModel::kBytesRole);
+  }
+  undo_->endMacro();
+  return places;
 }
 
 void TableEditor::showEvent(QShowEvent* e) {
@@ -372,6 +626,11 @@ void TableEditor::keyPressEvent(QKeyEvent* e) {
   // The window has no cancel button: Esc closes nothing (an open cell editor
   // still takes it back to its text).
   if (e->key() == Qt::Key_Escape) {
+    // In the find bar it closes the bar.
+    if (findBar_->isVisible() && findBar_->isAncestorOf(QApplication::focusWidget())) {
+      findBar_->hide();
+      view_->setFocus();
+    }
     e->accept();
     return;
   }
@@ -392,14 +651,25 @@ void TableEditor::EmptyGrid() {
   view_->setColumnWidth(0, 25);
 }
 
+bool TableEditor::SettleChanges() {
+  delegate_->CommitOpenEditor();  // typing that has not left its cell counts too
+  if (!vars_.modified) return true;
+  switch (dialogs_.Ask(this, kSaveQuestion)) {
+    case ui::Answer::kYes: return SaveClick();
+    case ui::Answer::kNo: return true;
+    case ui::Answer::kCancel: break;
+  }
+  return false;
+}
+
+void TableEditor::ShowCaption(const QString& caption) {
+  caption_ = caption;
+  setWindowTitle(caption.isEmpty() || !vars_.modified ? caption : caption + " *");
+}
+
 void TableEditor::Open1Click() {
   // Unsaved changes are offered for saving before another table replaces them.
-  delegate_->CommitOpenEditor();
-  bool answered = false;
-  if (vars_.modified) {
-    answered = true;
-    if (dialogs_.Confirm(this, QString::fromUtf8("Сохранить изменения ?"))) SaveClick();
-  }
+  if (!SettleChanges()) return;
   ui::FileDialogSpec spec;
   spec.initial_dir = FromPath(vars_.workspace + "extracted/table/");
   spec.filter = "All files|*.*";
@@ -407,9 +677,8 @@ void TableEditor::Open1Click() {
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
   vars_.table_path = ToPathText(choice->file());
-  // Opening leaves the flag as it was, unless the question settled the changes.
-  const bool modified = vars_.modified && !answered;
   EmptyGrid();
+  undo_->clear();  // the steps were on the table that is gone
   LoadResult loaded;
   try {
     table::TableGrid grid;
@@ -422,13 +691,11 @@ void TableEditor::Open1Click() {
                 vars_.table_path);
   }
   if (!loaded.Succeeded()) {
-    vars_.modified = modified;
     ui::ShowResult(dialogs_, this, loaded, false, loaded.First(Grade::kFatal));
     return;
   }
-  setWindowTitle(FromPath(vars_.table_path));
+  ShowCaption(FromPath(vars_.table_path));
   ShowLoadedGrid(loaded.row_count);
-  vars_.modified = modified;
 }
 
 void TableEditor::ShowLoadedGrid(int32_t row_count) {
@@ -456,8 +723,7 @@ bool UnicodeMarked(const std::string& path) {
 
 void TableEditor::ImportCsv1Click() {
   // Unsaved changes are offered for saving before the CSV's rows replace them.
-  delegate_->CommitOpenEditor();
-  if (vars_.modified && dialogs_.Confirm(this, QString::fromUtf8("Сохранить изменения ?"))) SaveClick();
+  if (!SettleChanges()) return;
   ui::FileDialogSpec spec;
   spec.initial_dir = FromPath(vars_.workspace);
   spec.filter = "CSV files|*.csv|All files|*.*";
@@ -479,34 +745,54 @@ void TableEditor::ImportCsv1Click() {
     ui::ShowResult(dialogs_, this, imported, false, imported.First(Grade::kFatal));
     return;
   }
-  EmptyGrid();
-  model_->Reset(std::move(grid));
-  ShowLoadedGrid(imported.row_count);
-  vars_.modified = true;  // the grid no longer matches any table file
-  // Nor the table opened before: Save asks for a name instead of offering it.
-  vars_.table_path.clear();
-  setWindowTitle(FromPath(path) + " (imported)");
+  // One step on the undo stack: its undo brings back the table it replaced.
+  // The grid no longer matches any table file, nor the one opened before:
+  // Save asks for a name instead of offering it.
+  class ImportStep final : public QUndoCommand {
+   public:
+    ImportStep(TableEditor* editor, Shown shown)
+        : QUndoCommand("Import CSV"), editor_(editor), other_(std::move(shown)) {}
+    void redo() override { editor_->SwapShown(other_); }
+    void undo() override { editor_->SwapShown(other_); }
+
+   private:
+    TableEditor* editor_;
+    Shown other_;
+  };
+  undo_->push(new ImportStep(this, Shown{std::move(grid), {}, FromPath(path) + " (imported)"}));
 }
 
-void TableEditor::SaveClick() {
+void TableEditor::SwapShown(Shown& other) {
+  delegate_->CommitOpenEditor();
+  fitRows_->setChecked(false);
+  ShowFixedRow(false);
+  model_->Swap(other.grid);
+  std::swap(vars_.table_path, other.table_path);
+  const QString caption = caption_;
+  ShowCaption(other.caption);
+  other.caption = caption;
+  ShowLoadedGrid(model_->Grid().RowCount());
+}
+
+bool TableEditor::SaveClick() {
   delegate_->CommitOpenEditor();
   ui::FileDialogSpec spec;
   spec.filter = "All files|*.*";
   spec.default_ext = "";
   spec.file_name = FromPath(vars_.table_path);
   const auto choice = dialogs_.SaveFile(this, spec);
-  if (!choice) return;
+  if (!choice) return false;
   const std::string path = ToPathText(choice->file());
   const Result saved = table::SaveTable(path, model_->Grid());
   if (!saved.Succeeded()) {
     ui::ShowResult(dialogs_, this, saved, false, saved.First(Grade::kFatal));
-    return;
+    return false;
   }
-  if (vars_.table_path.empty()) {
-    // An imported table now has a file of its own.
-    vars_.table_path = path;
-    setWindowTitle(FromPath(path));
-  }
+  // The grid is now that file (an imported table gets a file of its own):
+  // the caption names it, the next Save offers it, the table is unmodified.
+  vars_.table_path = path;
+  ShowCaption(FromPath(path));
+  undo_->setClean();
   const auto [row, col] = model_->TakeUnstored();
   if (row >= 0)
     dialogs_.Message(this, QApplication::applicationName(),
@@ -515,6 +801,7 @@ void TableEditor::SaveClick() {
                          .arg(codePageBox_->currentText())
                          .arg(row + 1)
                          .arg(col));
+  return true;
 }
 
 void TableEditor::SaveasClick() {
@@ -564,20 +851,19 @@ void TableEditor::Button1Click() {
   if (QWidget* editor = view_->indexWidget(current)) delegate_->setEditorData(editor, current);
 }
 
-void TableEditor::FormClose() {
-  // Typing that has not left its cell counts too.
-  delegate_->CommitOpenEditor();
-  if (vars_.modified && dialogs_.Confirm(this, QString::fromUtf8("Сохранить изменения ?"))) SaveClick();
+bool TableEditor::FormClose() {
+  if (!SettleChanges()) return false;
   EmptyGrid();
+  undo_->clear();
+  return true;
 }
 
 void TableEditor::done(int result) {
-  if (!closing_) {
-    closing_ = true;
-    FormClose();
-    closing_ = false;
-  }
-  QDialog::done(result);
+  if (closing_) return QDialog::done(result);
+  closing_ = true;
+  const bool close = FormClose();
+  closing_ = false;
+  if (close) QDialog::done(result);
 }
 
 }  // namespace vantrel::oskary

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The table editor window: a grid over a game table, Cr/Lf, Fix first row,
-// Open / Save / Export, and the question about unsaved changes on closing.
+// Open / Save / Export, undo and redo, find and replace, and the question
+// about unsaved changes on closing.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -17,8 +18,10 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenuBar;
 class QTableView;
+class QUndoStack;
 
 namespace vantrel::oskary {
 
@@ -34,7 +37,7 @@ inline constexpr const char* kCodePageKey = "TablesEditor/CodePage";
 struct EditorState {
   std::string workspace;   // the host's workspace folder, with its final separator
   std::string table_path;  // the table last opened; empty until then
-  bool modified = false;
+  bool modified = false;   // the grid differs from the table loaded or last saved (the undo stack is not clean)
 };
 
 // The grid's model: column 0 the field counts (not editable), texts shown and
@@ -63,19 +66,23 @@ class TableModel final : public QAbstractTableModel {
   bool FixedFirstRow() const { return fixed_first_row_; }
   // Appends text to a cell, as the user's edit would.
   void Append(const QModelIndex& index, const std::string& bytes);
+  // With a stack, every change of a cell is pushed on it as an undoable step.
+  void SetUndoStack(QUndoStack* stack) { undo_ = stack; }
+  // Writes a cell's bytes as they are, past the undo stack (its steps use it).
+  void StoreCell(int row, int column, std::string bytes);
+  // Exchanges the whole table with `grid` (an import and its undo); the first row is not fixed after.
+  void Swap(TableGrid& grid);
 
   // The first cell (row, column) where typed text held a character the code
   // page cannot store (saved as '?') since the last call of TakeUnstored; (-1, -1) when none.
   void MarkUnstored(const QModelIndex& index);
   std::pair<int, int> TakeUnstored();
 
- signals:
-  void TextChanged();
-
  private:
   TableGrid grid_;
   bool fixed_first_row_ = false;
   std::pair<int, int> unstored_{-1, -1};
+  QUndoStack* undo_ = nullptr;
 };
 
 // A multi-line editor: Tab moves on, line feeds stay in the text. Leaving a
@@ -89,8 +96,12 @@ class CellDelegate final : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
   // Commits the editor that is open, if any.
   void CommitOpenEditor();
+  // Undo and redo keys reach the table's undo stack unless the open editor
+  // has typing of its own to undo or redo.
+  bool eventFilter(QObject* object, QEvent* event) override;
 
  private:
   mutable QPointer<QWidget> open_;
@@ -104,16 +115,26 @@ class TableEditor final : public QDialog {
   void FormShow();
   void Open1Click();
   void ImportCsv1Click();  // File > Import CSV
-  void SaveClick();
+  bool SaveClick();        // false when nothing was saved
   void SaveasClick();
   void Exit1Click();
   void SizeModeClick();
   void Button1Click();  // Cr/Lf
-  void FormClose();
+  // The question about unsaved changes, then an empty grid; false when the
+  // answer was Cancel (or the save did not happen) and the window stays.
+  bool FormClose();
+
+  // Find and replace over the cells' texts, in any case. The find bar shows
+  // the text to find (Ctrl+F) and, for Ctrl+H, the text to put in its place.
+  void ShowFindBar(bool replace);
+  bool FindNext();    // F3: the next cell after the current one that holds the text; false when none
+  void ReplaceOne();  // the text in the current cell, then on to the next
+  int ReplaceAll();   // every cell, one undo step; the number of places replaced
 
   const EditorState& Vars() const { return vars_; }
   TableModel* Model() const { return model_; }
   QTableView* Grid() const { return view_; }
+  QUndoStack* UndoStack() const { return undo_; }
 
   void done(int result) override;  // every way of closing passes FormClose
 
@@ -123,13 +144,28 @@ class TableEditor final : public QDialog {
 
  private:
   QMenuBar* BuildMenuBar();
+  void BuildEditMenu(QMenuBar* bar);
   QWidget* BuildTopPanel();
+  QWidget* BuildFindBar();
   QWidget* BuildGrid();
+  void BuildCellMenu();
   QString SettingsFile() const;  // the workspace's settings file
   void EmptyGrid();
   // After a load or an import has filled the model: row heights, the count, the current cell.
   void ShowLoadedGrid(int32_t row_count);
   void ShowFixedRow(bool fixed);
+  // Before the grid is replaced or the window closes: asks about unsaved
+  // changes; true when the work may go on (saved, or not to be saved).
+  bool SettleChanges();
+  // An imported table and the one it replaced change places (Import CSV, its undo and redo).
+  struct Shown {
+    TableGrid grid;
+    std::string table_path;
+    QString caption;
+  };
+  void SwapShown(Shown& other);
+  void ShowCaption(const QString& caption);  // the file the grid holds; " *" while modified
+  QModelIndex FindAfter(const QModelIndex& from, const QString& text) const;
 
   EditorState vars_;
   ui::QtDialogs qt_dialogs_;
@@ -140,6 +176,13 @@ class TableEditor final : public QDialog {
   QCheckBox* fitRows_;
   QLabel* entryCount_;
   QComboBox* codePageBox_;
+  QUndoStack* undo_;
+  QWidget* findBar_;
+  QLineEdit* findText_;
+  QLineEdit* replaceText_;
+  QWidget* replaceRow_;
+  QLabel* findStatus_;
+  QString caption_;
   bool closing_ = false;
 };
 
