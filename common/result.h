@@ -51,6 +51,13 @@ class Result {
   void Stop(std::string text, std::string file = {}, std::string place = {}) {
     Add(Grade::kFatal, std::move(text), std::move(file), std::move(place));
   }
+  // The user called the work off: it stopped there (fatal, with `text`
+  // saying how far it got), as he asked.
+  void Cancel(std::string text, std::string file = {}) {
+    Stop(std::move(text), std::move(file));
+    cancelled_ = true;
+  }
+  bool Cancelled() const { return cancelled_; }
   // Takes over another result's messages (and its count of those not kept).
   void Merge(const Result& other);
   const std::vector<Message>& messages() const { return messages_; }
@@ -65,6 +72,7 @@ class Result {
   Grade grade_ = Grade::kOk;
   std::vector<Message> messages_;
   uint64_t not_kept_ = 0;
+  bool cancelled_ = false;
 };
 
 // The exit status of a command that ends with this grade: 0 ok or warning, 1 failed, 2 fatal.

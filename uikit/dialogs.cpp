@@ -167,9 +167,15 @@ void SetDialogsOverride(Dialogs* dialogs) {
     qApp->setProperty(kOverrideProperty, dialogs ? QVariant::fromValue(static_cast<void*>(dialogs)) : QVariant());
 }
 
+std::string CountOf(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 void ShowResult(Dialogs& dialogs, QWidget* parent, const Result& result, bool done, const std::string& summary) {
   const QString text = FromMessage(summary);
-  if (result.Fatal() || !done)
+  if (result.Cancelled())
+    dialogs.Message(parent, QApplication::applicationName(), text);  // what the user asked for: no error
+  else if (result.Fatal() || !done)
     dialogs.ShowError(parent, text);
   else
     dialogs.Message(parent, QApplication::applicationName(), text);

@@ -121,8 +121,12 @@ class ScopedDialogsOverride {
 
 // How every window shows the result of a piece of work: an error box with
 // `summary` when the work was fatal or nothing was done (`done` false), else
-// `summary` in a message box under the application's name. `summary` is in
+// `summary` in a message box under the application's name (a run the user
+// cancelled is no error: its summary says how far it got). `summary` is in
 // the form the core wrote it (paths, names in the game's code page).
 void ShowResult(Dialogs& dialogs, QWidget* parent, const Result& result, bool done, const std::string& summary);
+
+// "1 entry", "7 entries": a count with its noun.
+std::string CountOf(int64_t n, const char* one, const char* many);
 
 }  // namespace vantrel::ui

@@ -23,6 +23,9 @@ class ProgressSink {
   virtual void Start(int64_t maximum) = 0;  // shown, position 0
   virtual void Step() = 0;                  // one step further
   virtual void Finish() = 0;                // hidden again
+  // True once the user has asked to stop; the work asks between its steps
+  // and ends cleanly (what is done stays, nothing half-written is left).
+  virtual bool Cancelled() { return false; }
 };
 
 // Sinks that drop everything, for callers that want no reports.

@@ -213,10 +213,17 @@ ExtractReport ExtractEach(const std::string& archive_path, const std::string& wo
   FilePtr archive = OpenArchive(archive_path, listed, report);
   if (!archive) return report;
   Extractor x(archive.get(), archive_path, workspace, Listed(listed), jobs);
-  x.OnRowDone = [&progress] { progress.Step(); };
+  size_t rows_done = 0;
+  x.OnRowDone = [&progress, &rows_done] {
+    ++rows_done;
+    progress.Step();
+  };
   progress.Start(int64_t(count));
+  bool cancelled = false;
   try {
-    for (size_t i = 0; i < count && x.Extract(row_at(i)); ++i) {
+    for (size_t i = 0; i < count; ++i) {
+      // Rows handed over before the call-off are finished: their files are whole.
+      if ((cancelled = progress.Cancelled()) || !x.Extract(row_at(i))) break;
     }
     x.Finish();
   } catch (...) {
@@ -224,6 +231,11 @@ ExtractReport ExtractEach(const std::string& archive_path, const std::string& wo
     throw;
   }
   progress.Finish();
+  if (cancelled && !x.report.Fatal())
+    x.report.Cancel("Cancelled after " + std::to_string(rows_done) + " of " + std::to_string(count) +
+                        " rows: " + std::to_string(x.report.attempted - int(x.report.failed.size())) +
+                        " files extracted to " + PathText(fs::path(workspace) / "extracted") + ", none half-written.",
+                    archive_path);
   return x.report;
 }
 }  // namespace

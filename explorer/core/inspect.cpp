@@ -271,7 +271,7 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
           report.AddBad({std::string(h4r::ObjectTypeOf(name)), std::string(name), item.reason}, path);
         }
         progress.Step();
-        return true;
+        return !progress.Cancelled();  // called off: the entries not yet checked are dropped
       });
   try {
     CheckSink check(pool, spans, index, owners);
@@ -283,6 +283,10 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
     throw;
   }
   progress.Finish();
+  if (pool.stopped() && !report.Fatal())
+    report.Cancel("Verify cancelled after " + std::to_string(report.checked) + " of " + std::to_string(index.records) +
+                      " entries; " + std::to_string(report.bad.size()) + " of them bad.",
+                  path);
   return report;
 }
 

@@ -291,9 +291,15 @@ QWidget* MainWindow::BuildStatusPanel(QWidget* parent) {
   entryCount_->setToolTip(count_hint);
   progress_ = new QProgressBar(panel1);
   progress_->setObjectName("PrBar");
-  progress_->setGeometry(420, 4, 346, 13);
+  progress_->setGeometry(420, 4, 278, 13);
   progress_->setTextVisible(false);
   progress_->hide();
+  // Beside the bar while a long run goes on: stops it cleanly.
+  cancelRun_ = new QPushButton("Cancel", panel1);
+  cancelRun_->setObjectName("CancelRun");
+  cancelRun_->setGeometry(702, 1, 64, 19);
+  cancelRun_->setToolTip("Stop here: the files already done stay, nothing half-written is left");
+  cancelRun_->hide();
   return panel1;
 }
 
@@ -419,8 +425,7 @@ std::vector<EntryRow> MainWindow::SelectedRows() const {
 }
 
 void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
-  repaint();
-  BarProgress progress(progress_, this);
+  BarProgress progress(progress_, this, cancelRun_);
   try {
     const ExtractReport report =
         rows ? ExtractAll(vars_.current_archive_path, vars_.workspace, *rows, progress, &vars_.current_archive_identity)
@@ -428,7 +433,11 @@ void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
                           &vars_.current_archive_identity);
     progress_->hide();
     const bool done = report.attempted == 0 || report.failed.size() < size_t(report.attempted);
-    ui::ShowResult(dialogs_, this, report, done, ExtractAllMessage(report));
+    std::string summary = ExtractAllMessage(report);
+    if (!report.Fatal())  // how many, and where (a cancelled run says it in its own words)
+      summary += "\nExtracted " + ui::CountOf(report.attempted - int64_t(report.failed.size()), "entry", "entries") +
+                 " to " + vars_.workspace + "extracted.";
+    ui::ShowResult(dialogs_, this, report, done, summary);
   } catch (const std::bad_alloc&) {
     progress_->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path) +
@@ -446,8 +455,7 @@ void MainWindow::MainExtrSelClick() {
 
 void MainWindow::MainVerifyClick() {
   if (vars_.current_archive_path.empty()) return;
-  repaint();
-  BarProgress progress(progress_, this);
+  BarProgress progress(progress_, this, cancelRun_);
   try {
     const VerifyReport report = VerifyArchive(vars_.current_archive_path, progress);
     progress_->hide();

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QTableView;
 
 namespace vantrel {
@@ -100,6 +101,7 @@ class MainWindow final : public QMainWindow {
   QLabel* entryCount_;
   QLabel* gameVersion_;
   QProgressBar* progress_;
+  QPushButton* cancelRun_;
   QMenu* pluginsMenu_;
   QMenu* recentMenu_;
   QMenu* rowMenu_;

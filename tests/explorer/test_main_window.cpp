@@ -240,7 +240,9 @@ TEST(MainWindow, ExtractionCommandsAndTheirEnabling) {
   w.dialogs.confirms = {true};
   w.form->MainExtrAllClick();
   EXPECT_EQ(w.dialogs.Texts("confirm").last(), "Extract all files ?");
-  EXPECT_EQ(w.dialogs.Texts("message"), QStringList{"All files sucesfully extracted."});
+  EXPECT_EQ(w.dialogs.Texts("message"),
+            QStringList{QString::fromStdString("All files sucesfully extracted.\nExtracted 4 entries to " +
+                                               w.vars.workspace + "extracted.")});
   EXPECT_EQ(w.dialogs.asked.back().caption, "Vantrel");
   EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.three"), "3");
   EXPECT_EQ(ReadAll(w.dir / "extracted/bink/bink.nine.bik"), std::string(900, 'b'));
@@ -331,7 +333,7 @@ TEST(MainWindow, AnArchiveChangedSinceListingIsNotExtracted) {
   w.Open(path);
   w.dialogs.confirms = {true};
   w.form->MainExtrAllClick();
-  EXPECT_EQ(w.dialogs.Texts("message"), QStringList{"All files sucesfully extracted."});
+  EXPECT_TRUE(w.dialogs.Texts("message").last().startsWith("All files sucesfully extracted.\nExtracted "));
   EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.other"), "other");
 }
 
@@ -521,7 +523,8 @@ TEST(MainWindow, SearchNarrowsTheRowsAndExtractSelectedTakesThem) {
   w.dialogs.confirms = {true};
   w.form->MainExtrSelClick();
   EXPECT_EQ(w.dialogs.Texts("confirm").last(), "Extract 2 selected files ?");
-  EXPECT_EQ(w.dialogs.Texts("message").last(), "All files sucesfully extracted.");
+  EXPECT_EQ(w.dialogs.Texts("message").last().toStdString(),
+            "All files sucesfully extracted.\nExtracted 2 entries to " + w.vars.workspace + "extracted.");
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(w.dir.path() / "extracted/sound")) files.push_back(e.path().filename());
   std::sort(files.begin(), files.end());
@@ -697,4 +700,106 @@ TEST(MainWindow, RemembersRecentArchivesTheLastFolderAndItsSize) {
   w.form->close();
   MainWindow again(w.vars, w.dialogs, w.registry, w.dir.path());
   EXPECT_EQ(again.size(), QSize(1000, 700));
+}
+
+namespace {
+// Watches a long run from inside it: the timer ticks only while the window
+// handles events during the work. Once the bar has moved, it asks the grid
+// to repaint, checks on the next tick that it was painted, tries a click on
+// the grid (held back), and then clicks Cancel as a user would.
+struct MidRun : QObject {
+  QProgressBar* bar;
+  QPushButton* cancel;
+  QTableView* grid;
+  QTimer timer;
+  int ticks_moving = 0, paints = 0, paints_before = -1;
+  bool painted_during_run = false, clicked = false, held_back = false;
+  MidRun(QProgressBar* b, QPushButton* c, QTableView* g) : bar(b), cancel(c), grid(g) {
+    grid->viewport()->installEventFilter(this);
+    timer.setInterval(1);
+    connect(&timer, &QTimer::timeout, this, [this] { Tick(); });
+    timer.start();
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  void Tick() {
+    if (!bar->isVisible() || bar->value() == 0 || clicked) return;
+    if (++ticks_moving == 1) {
+      paints_before = paints;
+      grid->viewport()->update();
+      const QModelIndex current = grid->currentIndex();
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(5, 1)).center());
+      held_back = grid->currentIndex() == current;
+      return;
+    }
+    painted_during_run = paints > paints_before;
+    EXPECT_TRUE(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    clicked = true;
+    timer.stop();
+  }
+};
+
+std::string ManyEntries(int n) {
+  ArchiveBuilder b;
+  for (int i = 0; i < n; ++i) {
+    const std::string text = "entry " + std::to_string(i);
+    b.Data("table.e" + std::to_string(i) + ".h4d", GzipBytes(text), uint32_t(text.size()));
+  }
+  return b.Build();
+}
+}  // namespace
+
+// Extract all and Verify on a big archive: the window repaints while the work
+// runs, the user's clicks on the grid are held back, and Cancel beside the bar
+// stops the run: the files put in place stay whole, no work file is left, and
+// the message (not an error) says how far it got.
+TEST(MainWindow, LongRunsRepaintAndCancelCleanly) {
+  Window w;
+  constexpr int kEntries = 12000;
+  const std::string path = w.Archive("big.h4r", ManyEntries(kEntries));
+  w.form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+  w.Open(path);
+  auto* cancel = w.Find<QPushButton>("CancelRun");
+  EXPECT_FALSE(cancel->isVisible());
+  {
+    MidRun watch(w.Find<QProgressBar>("PrBar"), cancel, w.Find<QTableView>("AGrid"));
+    w.dialogs.confirms = {true};
+    w.form->MainExtrAllClick();
+    ASSERT_TRUE(watch.clicked) << "the run ended before the window handled events twice";
+    EXPECT_TRUE(watch.painted_during_run);
+    EXPECT_TRUE(watch.held_back);
+  }
+  EXPECT_FALSE(cancel->isVisible());
+  EXPECT_FALSE(w.Find<QProgressBar>("PrBar")->isVisible());
+  EXPECT_TRUE(w.dialogs.Texts("error").isEmpty());
+  const std::string said = w.dialogs.Texts("message").last().toStdString();
+  int rows = 0, files = 0;
+  ASSERT_EQ(std::sscanf(said.c_str(), "Cancelled after %d of 12000 rows: %d files extracted to", &rows, &files), 2)
+      << said;
+  EXPECT_EQ(said.substr(said.find(" to ")), " to " + w.vars.workspace + "extracted, none half-written.");
+  EXPECT_GT(files, 0);
+  EXPECT_LT(files, kEntries);
+  int on_disk = 0;
+  for (const auto& e : fs::directory_iterator(w.dir.path() / "extracted/table")) {
+    const std::string name = e.path().filename();
+    ASSERT_EQ(name.rfind("table.e", 0), 0u) << "left behind: " << name;
+    EXPECT_EQ(ReadAll(e.path()), "entry " + name.substr(7)) << name;
+    ++on_disk;
+  }
+  EXPECT_EQ(on_disk, files);
+
+  // Verify, called off the same way: a message with the count checked.
+  {
+    MidRun watch(w.Find<QProgressBar>("PrBar"), cancel, w.Find<QTableView>("AGrid"));
+    w.form->MainVerifyClick();
+    ASSERT_TRUE(watch.clicked);
+  }
+  const std::string verified = w.dialogs.Texts("message").last().toStdString();
+  EXPECT_EQ(verified.rfind("Verify cancelled after ", 0), 0u) << verified;
+  EXPECT_NE(verified.find(" of 12000 entries; 0 of them bad."), std::string::npos) << verified;
+  EXPECT_TRUE(w.dialogs.Texts("error").isEmpty());
 }

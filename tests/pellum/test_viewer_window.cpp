@@ -209,7 +209,9 @@ TEST(ImageViewer, SavesEveryFrameAsBmp) {
   fs::create_directory(v.dir.path() / "out");
   v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
   v.form->SaveBtnClick();
-  const ui::FileDialogSpec& spec = v.dialogs.asked.back().spec;
+  const ui::FileDialogSpec spec = v.dialogs.asked.end()[-2].spec;
+  EXPECT_EQ(v.dialogs.asked.back().text.toStdString(),
+            "3 frames written: " + v.ws + "out/x_a.bmp to " + v.ws + "out/x_c.bmp.");
   EXPECT_EQ(spec.title, "Save as Bmp sequence");
   EXPECT_EQ(spec.filter, "Bmp files|*.bmp");
   EXPECT_EQ(spec.initial_dir.toStdString(), v.ws);
@@ -318,7 +320,7 @@ TEST(ImageViewer, SavesEveryFrameAsPng) {
   fs::create_directory(v.dir.path() / "out");
   v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
   png->click();
-  const ui::FileDialogSpec& spec = v.dialogs.asked.back().spec;
+  const ui::FileDialogSpec spec = v.dialogs.asked.end()[-2].spec;
   EXPECT_EQ(spec.title, "Save as Png sequence");
   EXPECT_EQ(spec.filter, "Png files|*.png");
   for (const char* n : {"x_a.png", "x_a~2.png", "x_c.png"})
@@ -337,7 +339,8 @@ TEST(ImageViewer, SavesTheAnimationAsGifAtItsSpeed) {
   v.W<QSpinBox>("AnimSpeed")->setValue(150);
   v.dialogs.QueueFile(QString::fromStdString(v.ws + "walk.gif"));
   gif->click();
-  EXPECT_EQ(v.dialogs.asked.back().spec.filter, "Gif files|*.gif");
+  EXPECT_EQ(v.dialogs.asked.end()[-2].spec.filter, "Gif files|*.gif");
+  EXPECT_EQ(v.dialogs.asked.back().text.toStdString(), "Animation of 3 frames written to " + v.ws + "walk.gif.");
   EXPECT_EQ(ReadAll(v.ws + "walk.gif").substr(0, 6), "GIF89a");
   if (HaveProgram("identify")) {
     EXPECT_EQ(Shell("identify -format '%T %w ' '" + v.ws + "walk.gif'").out, "15 2 15 3 15 4 ");

@@ -87,14 +87,16 @@ TEST(Grades, OkIsTheSuccessText) {
         return d / "ok.h4r";
       }(),
       false);
-  EXPECT_EQ(x.messages, QStringList{"All files sucesfully extracted."});
+  EXPECT_EQ(x.messages, QStringList{QString::fromStdString("All files sucesfully extracted.\nExtracted 1 entry to " +
+                                                           (d / "win/") + "extracted.")});
   EXPECT_TRUE(x.errors.isEmpty());
   EXPECT_EQ(x.cli.status, 0) << x.cli.err;
   EXPECT_EQ(x.cli.err, "1 extracted, 0 failed\n");
 
   WriteAll(d / "table.a", "aaa");
   const Packing p = PackBoth(d, {{"table", "table.a", "3", d / ""}}, d / "");
-  EXPECT_EQ(p.messages, QStringList{"All files sucesfully packed."});
+  EXPECT_EQ(p.messages, QStringList{QString::fromStdString("All files sucesfully packed.\nPacked 1 entry into " +
+                                                           (d / "") + "/win.h4r.")});
   EXPECT_TRUE(p.errors.isEmpty());
   EXPECT_EQ(p.cli.status, 0);
   EXPECT_EQ(p.cli.err, "All files sucesfully packed.\n");
@@ -107,7 +109,8 @@ TEST(Grades, WarningIsTheSummaryWithItsNote) {
   const Packing p = PackBoth(d, {{"table", "table.a", "1", d / ""}}, d / "");
   const std::string note = "table.a: the list says 1 bytes, the file now has 3; the file's size was used";
   ASSERT_EQ(p.messages.size(), 1);
-  EXPECT_EQ(p.messages[0].toStdString(), "All files sucesfully packed.\n" + note);
+  EXPECT_EQ(p.messages[0].toStdString(),
+            "All files sucesfully packed.\n" + note + "\nPacked 1 entry into " + (d / "") + "/win.h4r.");
   EXPECT_TRUE(p.errors.isEmpty());
   EXPECT_EQ(p.cli.status, 0);
   EXPECT_EQ(p.cli.err, "All files sucesfully packed.\n" + note + "\n");
@@ -125,7 +128,9 @@ TEST(Grades, FailedNamesEachFailureTheSameWay) {
   ASSERT_EQ(x.messages.size(), 1);
   const std::string summary = x.messages[0].toStdString();
   EXPECT_EQ(summary.substr(0, summary.find('\n')), "1 of 2 files could not be extracted:");
-  const std::string reason = summary.substr(summary.find("table.bad: ") + 11);
+  std::string reason = summary.substr(summary.find("table.bad: ") + 11);
+  reason = reason.substr(0, reason.find('\n'));
+  EXPECT_EQ(summary.substr(summary.rfind('\n')), "\nExtracted 1 entry to " + (d / "win/") + "extracted.");
   EXPECT_NE(reason.find("wrong CRC-32"), std::string::npos) << reason;
   EXPECT_TRUE(x.errors.isEmpty());
   EXPECT_EQ(x.cli.status, 1);

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -243,7 +244,7 @@ TEST(PackerWindow, MakeFromExtractedFilesGivesTheSameEntries) {
   p.form->MakeClick();
   const auto& make = p.dialogs.asked.back();
   EXPECT_EQ(make.kind, "message");
-  EXPECT_EQ(make.text, "All files sucesfully packed.");
+  EXPECT_EQ(make.text.toStdString(), "All files sucesfully packed.\nPacked 2 entries into " + p.ws + "packed/mod.h4r.");
   const ui::FileDialogSpec& spec = p.dialogs.asked[p.dialogs.asked.size() - 2].spec;
   EXPECT_EQ(spec.filter, "Heroes IV data files|*.h4r");
   EXPECT_EQ(spec.initial_dir.toStdString(), p.ws + "packed/");
@@ -456,4 +457,44 @@ TEST(PackerWindow, DroppedFilesAndFoldersAreAdded) {
   QApplication::sendEvent(target, &drop);
   EXPECT_EQ(p.Names(), (QStringList{"sound.one", "table.a", "table.b"}));
   EXPECT_EQ(p.Label(), "3");
+}
+
+// Make on many files, called off with Cancel beside the bar once the bar has
+// moved: no archive, no work file beside it, a message saying how far it got.
+TEST(PackerWindow, CancelledMakeWritesNothing) {
+  Packer p;
+  constexpr int kFiles = 6000;
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < kFiles; ++i) files["table.f" + std::to_string(i)] = "file " + std::to_string(i);
+  p.form->SetFolder(QString::fromStdString(p.Folder("many", files)));
+  p.form->Addall1Click();
+  ASSERT_EQ(p.Label(), QString::number(kFiles));
+  p.form->show();
+  auto* bar = p.form->findChild<QProgressBar*>("FreeBar");
+  auto* cancel = p.form->findChild<QPushButton*>("CancelRun");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_FALSE(cancel->isVisible());
+  bool clicked = false;
+  QTimer tick;
+  tick.setInterval(1);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (clicked || !bar->isVisible() || bar->value() == 0) return;
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    clicked = true;
+  });
+  tick.start();
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "packed/mod"));
+  p.form->MakeClick();
+  tick.stop();
+  ASSERT_TRUE(clicked) << "Make ended before the window handled events";
+  EXPECT_FALSE(cancel->isVisible());
+  EXPECT_TRUE(p.dialogs.Texts("error").isEmpty());
+  const std::string said = p.dialogs.Texts("message").last().toStdString();
+  int done = 0;
+  ASSERT_EQ(std::sscanf(said.c_str(), "Cancelled after %d of 6000 files;", &done), 1) << said;
+  EXPECT_LT(done, kFiles);
+  EXPECT_EQ(said.substr(said.find("; ")), "; " + p.ws + "packed/mod.h4r was not written.");
+  EXPECT_TRUE(fs::is_empty(p.dir.path() / "packed"));
+  // The list is still there.
+  EXPECT_EQ(p.Label(), QString::number(kFiles));
 }

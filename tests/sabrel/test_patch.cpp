@@ -306,6 +306,28 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
   EXPECT_TRUE(ReadAll(d / "cut.h4r") == whole.substr(0, 40));
   for (const auto& e : fs::directory_iterator(d.path()))
     EXPECT_FALSE(IsScratchName(e.path().filename().string())) << e.path();
+
+  // Called off after the second file: nothing changes, no work file stays.
+  struct CancelAfter final : ProgressSink {
+    int steps = 0, limit;
+    explicit CancelAfter(int n) : limit(n) {}
+    void Start(int64_t) override {}
+    void Step() override { ++steps; }
+    void Finish() override {}
+    bool Cancelled() override { return steps >= limit; }
+  } cancel(2);
+  const sabrel::UpdateResult r =
+      sabrel::UpdateArchive(d / "a.h4r",
+                            {sabrel::MakeRowFromFile(src, "table.n"), sabrel::MakeRowFromFile(src, "table.x"),
+                             sabrel::MakeRowFromFile(src, "table.big")},
+                            {}, cancel);
+  EXPECT_TRUE(r.Cancelled());
+  EXPECT_FALSE(r.written);
+  EXPECT_EQ(sabrel::UpdateSummary(d / "a.h4r", r),
+            "Update cancelled after 2 of 3 files; " + (d / "a.h4r") + " was not changed.");
+  EXPECT_TRUE(ReadAll(d / "a.h4r") == whole);
+  for (const auto& e : fs::directory_iterator(d.path()))
+    EXPECT_FALSE(IsScratchName(e.path().filename().string())) << e.path();
 }
 
 TEST(Find, NamesMatchAnywhereWithoutCaseWithWildcards) {

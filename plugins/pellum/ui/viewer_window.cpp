@@ -481,8 +481,12 @@ void ViewerWindow::SaveGifBtnClick() {
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   // The animation's speed as the viewer shows it.
-  const Result r = WriteGif(ToPathText(choice->file()), frames_, std::max(10, speedBox_->value()));
-  if (!r.Succeeded()) ui::ShowResult(dialogs_, this, r, false, r.First(Grade::kFatal));
+  const std::string path = ToPathText(choice->file());
+  const Result r = WriteGif(path, frames_, std::max(10, speedBox_->value()));
+  ui::ShowResult(dialogs_, this, r, r.Succeeded(),
+                 r.Succeeded() ? "Animation of " + ui::CountOf(int64_t(frames_.size()), "frame", "frames") +
+                                     " written to " + path + "."
+                               : r.First(Grade::kFatal));
 }
 
 void ViewerWindow::SaveSequence(bool png) {
@@ -503,6 +507,13 @@ void ViewerWindow::SaveSequence(bool png) {
                      r.First(Grade::kFatal) + "\n" + std::to_string(r.written) + " of " +
                          std::to_string(frames_.size()) + " frames were written.");
       return;  // the bar stays where the save stopped
+    }
+    progress_->hide();
+    if (r.written > 0) {  // what the save wrote: how many, the first and the last name
+      const std::vector<std::string> names = png ? PngNamesFor(base, frames_) : BmpNamesFor(base, frames_);
+      dialogs_.Message(this, QApplication::applicationName(),
+                       FromMessage(ui::CountOf(int64_t(r.written), "frame", "frames") + " written: " + names.front() +
+                                   (names.size() > 1 ? " to " + names.back() : std::string()) + "."));
     }
   }
   progress_->hide();

@@ -413,6 +413,12 @@ bool ArchiveBuild::Settle(PackItem& item) {
     }
   }
   progress_.Step();
+  if (progress_.Cancelled()) {
+    r_.Cancel("Cancelled after " + std::to_string(i + 1) + " of " + std::to_string(rows_.size()) + " files; " +
+                  r_.output_path + " was not written.",
+              r_.output_path);
+    return false;
+  }
   return true;
 }
 

@@ -192,6 +192,13 @@ bool ArchiveUpdate::PackFiles(ProgressSink& progress) {
     const off_t at = ftello(members);
     PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, row.source_folder, members, page_);
     progress.Step();
+    if (progress.Cancelled()) {
+      progress.Finish();
+      r_.Cancel("Update cancelled after " + std::to_string(i + 1) + " of " + std::to_string(files_.size()) +
+                    " files; " + path_ + " was not changed.",
+                path_);
+      return false;
+    }
     if (!e.ok && (e.write_failed || at < 0)) {
       progress.Finish();
       Stop(disk_full);

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QToolTip>
@@ -180,6 +181,12 @@ QWidget* PackerWindow::BuildStatusPanel() {
   bottom->addWidget(entryCount_);
   bottom->addStretch(1);
   bottom->addWidget(progress_);
+  // Beside the bar while Make or Update runs: stops it; the archive is left as it was.
+  cancelRun_ = new QPushButton("Cancel", panel2);
+  cancelRun_->setObjectName("CancelRun");
+  cancelRun_->setAutoDefault(false);
+  cancelRun_->hide();
+  bottom->addWidget(cancelRun_);
   return panel2;
 }
 
@@ -342,14 +349,16 @@ void PackerWindow::MakeClick() {
   spec.overwrite_prompt = true;
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
-  repaint();
-  ui::BarProgress progress(progress_, this);
+  ui::BarProgress progress(progress_, this, cancelRun_);
   PackOptions options;
   options.page = WorkspaceCodePage(vars_.workspace);  // the names' code page, as the table editor sets it
   const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress, options);
   progress_->hide();
   if (result.written) unsaved_ = false;
-  ui::ShowResult(dialogs_, this, result, result.written, PackMessage(result));
+  std::string summary = PackMessage(result);
+  if (result.written)
+    summary += "\nPacked " + ui::CountOf(result.packed, "entry", "entries") + " into " + result.output_path + ".";
+  ui::ShowResult(dialogs_, this, result, result.written, summary);
 }
 
 void PackerWindow::Update1Click() {
@@ -364,9 +373,8 @@ void PackerWindow::Update1Click() {
   spec.initial_dir = FromPath(vars_.workspace + "packed/");
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
-  repaint();
   const std::string path = ToPathText(choice->file());
-  ui::BarProgress progress(progress_, this);
+  ui::BarProgress progress(progress_, this, cancelRun_);
   const UpdateResult result = UpdateArchive(path, files, {}, progress, WorkspaceCodePage(vars_.workspace));
   progress_->hide();
   if (result.written) unsaved_ = false;

@@ -17,6 +17,7 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
+class QPushButton;
 class QTableWidget;
 class QUrl;
 
@@ -87,6 +88,7 @@ class PackerWindow final : public QDialog {
   QListWidget* fileList_;
   QLabel* entryCount_;
   QProgressBar* progress_;
+  QPushButton* cancelRun_;
   bool shown_once_ = false;
   bool unsaved_ = false;  // the list changed since it was loaded, saved or packed
 };
