@@ -147,29 +147,29 @@ void MainWindow::ShowRecentMenu() {
 }
 
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu("File");
+  QMenu* file = menuBar()->addMenu("&File");
   file->setObjectName("File1");
-  QAction* open = MakeAction(this, "OpenData", "Open");
-  QAction* exit = MakeAction(this, "Exit1", "Exit");
+  QAction* open = MakeAction(this, "OpenData", "&Open");
+  QAction* exit = MakeAction(this, "Exit1", "E&xit");
   file->addAction(open);
   file->addSeparator()->setObjectName("S1");
   file->addAction(exit);
-  QMenu* action = menuBar()->addMenu("Action");
+  QMenu* action = menuBar()->addMenu("&Action");
   action->setObjectName("Edit1");
-  extractCurrentAction_ = MakeAction(this, "MainExtrCur", "Extract current");
-  extractAllAction_ = MakeAction(this, "MainExtrAll", "Extract all");
-  extractSelectedAction_ = MakeAction(this, "MainExtrSel", "Extract selected");
-  verifyAction_ = MakeAction(this, "MainVerify", "Verify archive");
+  extractCurrentAction_ = MakeAction(this, "MainExtrCur", "Extract &current");
+  extractAllAction_ = MakeAction(this, "MainExtrAll", "Extract &all");
+  extractSelectedAction_ = MakeAction(this, "MainExtrSel", "Extract &selected");
+  verifyAction_ = MakeAction(this, "MainVerify", "&Verify archive");
   action->addAction(extractCurrentAction_);
   action->addAction(extractSelectedAction_);
   action->addAction(extractAllAction_);
   action->addSeparator();
   action->addAction(verifyAction_);
-  pluginsMenu_ = menuBar()->addMenu("Plugins");
+  pluginsMenu_ = menuBar()->addMenu("&Plugins");
   pluginsMenu_->setObjectName("Plugins1");
-  QMenu* help = menuBar()->addMenu("Help");
+  QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("Help1");
-  QAction* about = MakeAction(this, "About1", "About");
+  QAction* about = MakeAction(this, "About1", "&About");
   help->addAction(about);
   rowMenu_ = new QMenu(this);
   rowMenu_->setObjectName("PopMenu");
@@ -183,10 +183,10 @@ void MainWindow::BuildMenus() {
   open->setShortcut(QKeySequence::Open);  // Ctrl+O
   exit->setShortcut(Qt::CTRL | Qt::Key_Q);
   // F5 reads the archive again; Ctrl+F puts the cursor in the search box.
-  auto* reread = MakeAction(this, "Reread", "Read again");
+  auto* reread = MakeAction(this, "Reread", "&Read again");
   reread->setShortcut(Qt::Key_F5);
   file->insertAction(file->actions().at(1), reread);  // after Open, before the separator
-  recentMenu_ = new QMenu("Open recent", file);
+  recentMenu_ = new QMenu("Open r&ecent", file);
   recentMenu_->setObjectName("OpenRecent1");
   file->insertMenu(reread, recentMenu_);
   connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::ShowRecentMenu);

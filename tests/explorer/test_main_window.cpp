@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -104,7 +105,7 @@ TEST(MainWindow, ControlsCaptionsAndStartState) {
        {"OpenData", "Exit1", "MainExtrCur", "MainExtrAll", "About1", "Extractcurrent2", "Extractall1"})
     w.Find<QAction>(name);
   for (const char* name : {"File1", "Edit1", "Plugins1", "Help1", "PopMenu"}) w.Find<QMenu>(name);
-  EXPECT_EQ(w.Find<QMenu>("Plugins1")->title(), "Plugins");
+  EXPECT_EQ(w.Find<QMenu>("Plugins1")->title(), "&Plugins");  // Alt+P
   EXPECT_TRUE(w.Find<QMenu>("Plugins1")->actions().isEmpty());  // no plug-in files here
   for (const char* f : {"extracted", "packed", "presets"}) EXPECT_TRUE(fs::is_directory(w.dir.path() / f));
 }
@@ -598,6 +599,10 @@ TEST(MainWindow, RightClickKeepsTheSelectionAndTheKeyboardDrivesTheGrid) {
   EXPECT_EQ(w.dialogs.Texts("confirm").last(), "Extract file  table.t5  ?");
   EXPECT_TRUE(Exists(w.dir / "extracted/table/table.t5"));
 
+  // Ctrl+A selects every row.
+  QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 6);
+
   // Ctrl+F puts the cursor in the search box; another archive clears the search.
   QLineEdit* search = w.Find<QLineEdit>("SearchBox");
   QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
@@ -700,6 +705,18 @@ TEST(MainWindow, RemembersRecentArchivesTheLastFolderAndItsSize) {
   w.form->close();
   MainWindow again(w.vars, w.dialogs, w.registry, w.dir.path());
   EXPECT_EQ(again.size(), QSize(1000, 700));
+}
+
+// Each menu opens with Alt and its underlined letter.
+TEST(MainWindow, MenusOpenWithTheirMnemonics) {
+  for (const auto& [key, menu] : {std::pair{Qt::Key_F, "File1"}, {Qt::Key_A, "Edit1"}, {Qt::Key_H, "Help1"}}) {
+    Window w;
+    w.form->show();
+    w.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    QTest::keyClick(w.Find<QTableView>("AGrid"), key, Qt::AltModifier);
+    EXPECT_TRUE(w.Find<QMenu>(menu)->isVisible()) << menu;
+  }
 }
 
 namespace {

@@ -84,7 +84,7 @@ TEST(PackerWindow, StartsEmptyInTheWorkspace) {
   EXPECT_EQ(p.Grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   for (const char* name : {"Load1", "Save1", "Exit1", "Make", "Addall1", "Addselected1", "Removeall1"})
     EXPECT_NE(p.form->findChild<QAction*>(name), nullptr) << name;
-  EXPECT_EQ(p.form->findChild<QAction*>("Load1")->text(), "Open preset");
+  EXPECT_EQ(p.form->findChild<QAction*>("Load1")->text(), "&Open preset");  // Alt+F, O
   // The folder list shows the workspace's sub-folders, the file list no folders.
   QStringList folders;
   for (int i = 0; i < p.form->findChild<QListWidget*>("PathBox")->count(); ++i)
@@ -126,6 +126,10 @@ TEST(PackerWindow, AddingAndDeletingKeepTheCountInStep) {
   p.form->FreeGridDblClickCell(0, 0);
   EXPECT_EQ(p.Label(), "3");
   p.Grid()->setCurrentCell(0, 0);
+  QTest::keyClick(p.Grid(), Qt::Key_Delete);  // asks first: No keeps the row
+  EXPECT_EQ(p.dialogs.Texts("confirm").last(), "Remove .hidden from the list ?");
+  EXPECT_EQ(p.Label(), "3");
+  p.dialogs.confirms = {true};
   QTest::keyClick(p.Grid(), Qt::Key_Delete);
   EXPECT_EQ(p.Names(), (QStringList{"sound.abc", "table.t"}));
   p.dialogs.confirms = {true};  // Remove all asks first

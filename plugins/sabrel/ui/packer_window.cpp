@@ -70,19 +70,19 @@ PackerWindow::PackerWindow(const std::string& workspace, QWidget* parent)
 QMenuBar* PackerWindow::BuildMenuBar() {
   auto* bar = new QMenuBar(this);
   bar->setObjectName("FMainMenu");
-  QMenu* file = bar->addMenu("File");
+  QMenu* file = bar->addMenu("&File");
   file->setObjectName("File1");
-  QAction* load = ui::MakeAction(this, "Load1", "Open preset");
-  QAction* save = ui::MakeAction(this, "Save1", "Save preset");
+  QAction* load = ui::MakeAction(this, "Load1", "&Open preset");
+  QAction* save = ui::MakeAction(this, "Save1", "&Save preset");
   save->setShortcut(QKeySequence::Save);  // Ctrl+S
-  QAction* exit = ui::MakeAction(this, "Exit1", "Exit");
-  QAction* update = ui::MakeAction(this, "Update1", "Update archive...");
+  QAction* exit = ui::MakeAction(this, "Exit1", "E&xit");
+  QAction* update = ui::MakeAction(this, "Update1", "&Update archive...");
   file->addAction(load);
   file->addAction(save);
   file->addAction(update);
   file->addSeparator()->setObjectName("N1");
   file->addAction(exit);
-  QAction* make = ui::MakeAction(this, "Make", "Make");
+  QAction* make = ui::MakeAction(this, "Make", "&Make");
   bar->addAction(make);
 
   connect(load, &QAction::triggered, this, &PackerWindow::Load1Click);
@@ -393,7 +393,11 @@ void PackerWindow::keyPressEvent(QKeyEvent* e) {
 bool PackerWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == rowGrid_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-    DeleteRow(rowGrid_->currentRow());
+    // A key is easily hit by mistake: the row goes after a question naming it.
+    const int row = rowGrid_->currentRow();
+    if (row >= 0 && row < int(rows_.size()) &&
+        dialogs_.Confirm(this, "Remove " + FromGame(rows_[size_t(row)].object_name) + " from the list ?"))
+      DeleteRow(row);
     return true;
   }
   if (watched == rowGrid_->viewport()) {
