@@ -208,11 +208,12 @@ ExtractReport ExtractRow(const std::string& archive_path, const std::string& wor
 namespace {
 template <class RowAt>
 ExtractReport ExtractEach(const std::string& archive_path, const std::string& workspace, size_t count, RowAt row_at,
-                          ProgressSink& progress, const FileIdentity* listed, int jobs) {
+                          ProgressSink& progress, const FileIdentity* listed, int jobs,
+                          std::optional<CodePage> page = std::nullopt) {
   ExtractReport report;
   FilePtr archive = OpenArchive(archive_path, listed, report);
   if (!archive) return report;
-  Extractor x(archive.get(), archive_path, workspace, Listed(listed), jobs);
+  Extractor x(archive.get(), archive_path, workspace, Listed(listed), jobs, page);
   size_t rows_done = 0;
   x.OnRowDone = [&progress, &rows_done] {
     ++rows_done;
@@ -242,10 +243,10 @@ ExtractReport ExtractEach(const std::string& archive_path, const std::string& wo
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
                          const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed,
-                         int jobs) {
+                         int jobs, std::optional<CodePage> page) {
   return ExtractEach(
       archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed,
-      jobs);
+      jobs, page);
 }
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,

@@ -91,10 +91,12 @@ ExtractReport ExtractRow(const std::string& archive_path, const std::string& wor
 
 // Extract all: every extractable row in the order given, one progress step per
 // row (skipped ones too) as rows finish. Fatal as ExtractRow; a change found
-// midway stops the run. `jobs` as for Extractor (0: one per core).
+// midway stops the run. `jobs` as for Extractor (0: one per core); `page`
+// names the files as in that code page (by default, the workspace's).
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
                          const std::vector<EntryRow>& rows, ProgressSink& progress,
-                         const FileIdentity* listed = nullptr, int jobs = 0);
+                         const FileIdentity* listed = nullptr, int jobs = 0,
+                         std::optional<CodePage> page = std::nullopt);
 
 // The same over a compact listing (the explorer's grid).
 class EntryList;

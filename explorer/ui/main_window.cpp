@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -241,7 +243,26 @@ QWidget* MainWindow::BuildFilterPanel(QWidget* parent) {
 // The entry grid.
 QWidget* MainWindow::BuildGrid(QWidget* parent) {
   model_ = new EntryModel(this);
-  grid_ = new QTableView(parent);
+  // Selected rows can be dragged out to a file manager: they are extracted for it.
+  class EntryGrid final : public QTableView {
+   public:
+    EntryGrid(QWidget* parent, MainWindow* window) : QTableView(parent), window_(window) {}
+
+   protected:
+    void startDrag(Qt::DropActions) override {
+      QMimeData* files = window_->DragOutSelected();
+      if (!files) return;
+      auto* drag = new QDrag(this);
+      drag->setMimeData(files);
+      drag->exec(Qt::CopyAction);
+    }
+
+   private:
+    MainWindow* window_;
+  };
+  grid_ = new EntryGrid(parent, this);
+  grid_->setDragEnabled(true);
+  grid_->setDragDropMode(QAbstractItemView::DragOnly);
   grid_->setObjectName("AGrid");
   grid_->setModel(model_);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -444,6 +465,42 @@ void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
                                  "; the files extracted before are complete.");
   }
   progress_->hide();
+}
+
+QMimeData* MainWindow::DragOutSelected() {
+  std::vector<EntryRow> rows = SelectedRows();
+  std::erase_if(rows, [](const EntryRow& r) { return !r.Extractable(); });
+  if (rows.empty()) return nullptr;
+  drag_folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vantrel-drag-XXXXXX");
+  if (!drag_folder_->isValid() || !QDir(drag_folder_->path()).mkdir("extracted")) {
+    dialogs_.ShowError(this, "Cannot create a folder for the dragged files in " + QDir::tempPath() + ": " +
+                                 drag_folder_->errorString());
+    return nullptr;
+  }
+  const std::string folder = ToPathText(drag_folder_->path()) + "/";
+  BarProgress progress(progress_, this, cancelRun_);
+  ExtractReport report;
+  try {
+    report = ExtractAll(vars_.current_archive_path, folder, rows, progress, &vars_.current_archive_identity, 0,
+                        WorkspaceCodePage(vars_.workspace));
+  } catch (const std::bad_alloc&) {
+    report.Stop("Out of memory while extracting from " + vars_.current_archive_path);
+  }
+  progress_->hide();
+  // The files made, by the names Extract selected gives them.
+  QList<QUrl> urls;
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  for (const EntryRow& r : rows) {
+    const QString file = FromPath(folder + ExtractedFileOf(r, page));
+    if (QFileInfo(file).isFile() && !urls.contains(QUrl::fromLocalFile(file))) urls << QUrl::fromLocalFile(file);
+  }
+  if (urls.isEmpty() || report.Fatal()) {
+    ui::ShowResult(dialogs_, this, report, false, ExtractAllMessage(report));
+    return nullptr;
+  }
+  auto* mime = new QMimeData;
+  mime->setUrls(urls);
+  return mime;
 }
 
 void MainWindow::MainExtrSelClick() {

@@ -17,9 +17,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QTemporaryDir;
 
 namespace vantrel {
 class GameRegistry;
@@ -70,6 +72,12 @@ class MainWindow final : public QMainWindow {
 
   EntryModel* Model() const { return model_; }
 
+  // Rows dragged out to a file manager: the selected rows extracted (as
+  // Extract selected names them) into a folder of the drag's own, and their
+  // files as the drag's URLs; null when nothing could be extracted. The
+  // folder lives until the next drag or the window goes.
+  QMimeData* DragOutSelected();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -110,6 +118,7 @@ class MainWindow final : public QMainWindow {
   int sort_column_ = 0;
   bool sort_descending_ = false;  // the first header click flips it
   std::vector<std::string> plugin_problems_;
+  std::unique_ptr<QTemporaryDir> drag_folder_;
 };
 
 class AboutBox final : public QDialog {

@@ -105,7 +105,7 @@ TEST(MainWindow, ControlsCaptionsAndStartState) {
        {"OpenData", "Exit1", "MainExtrCur", "MainExtrAll", "About1", "Extractcurrent2", "Extractall1"})
     w.Find<QAction>(name);
   for (const char* name : {"File1", "Edit1", "Plugins1", "Help1", "PopMenu"}) w.Find<QMenu>(name);
-  EXPECT_EQ(w.Find<QMenu>("Plugins1")->title(), "&Plugins");  // Alt+P
+  EXPECT_EQ(w.Find<QMenu>("Plugins1")->title(), "&Plugins");    // Alt+P
   EXPECT_TRUE(w.Find<QMenu>("Plugins1")->actions().isEmpty());  // no plug-in files here
   for (const char* f : {"extracted", "packed", "presets"}) EXPECT_TRUE(fs::is_directory(w.dir.path() / f));
 }
@@ -819,4 +819,42 @@ TEST(MainWindow, LongRunsRepaintAndCancelCleanly) {
   EXPECT_EQ(verified.rfind("Verify cancelled after ", 0), 0u) << verified;
   EXPECT_NE(verified.find(" of 12000 entries; 0 of them bad."), std::string::npos) << verified;
   EXPECT_TRUE(w.dialogs.Texts("error").isEmpty());
+}
+
+// Rows dragged out to a file manager: the selected rows are extracted for the
+// drag, by the names Extract selected gives them, into a folder of the drag's
+// own (the workspace's extracted files, maybe edited, are left alone); extra
+// objects are skipped; the next drag's folder replaces the last one.
+TEST(MainWindow, RowsDraggedOutAreExtractedForTheDrag) {
+  Window w;
+  w.Open(w.Archive("a.h4r", Sample()));
+  QTableView* grid = w.Find<QTableView>("AGrid");
+  EXPECT_TRUE(grid->dragEnabled());
+  EXPECT_TRUE(w.form->Model()->flags(w.form->Model()->index(0, 0)) & Qt::ItemIsDragEnabled);
+  fs::create_directories(w.dir.path() / "extracted/table");
+  WriteAll(w.dir / "extracted/table/table.one", "edited by the modder");
+  // Rows 0 (table.one), 2 (an extra object) and 3 (table.three).
+  for (int r : {0, 2, 3})
+    grid->selectionModel()->select(w.form->Model()->index(r, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  std::unique_ptr<QMimeData> mime(w.form->DragOutSelected());
+  ASSERT_NE(mime, nullptr) << w.dialogs.Texts("error").join("\n").toStdString();
+  const QList<QUrl> urls = mime->urls();
+  ASSERT_EQ(urls.size(), 2);
+  EXPECT_TRUE(urls[0].toLocalFile().endsWith("/extracted/table/table.one"));
+  EXPECT_TRUE(urls[1].toLocalFile().endsWith("/extracted/table/table.three"));
+  EXPECT_EQ(ReadAll(urls[0].toLocalFile().toStdString()), TextBytes(10000));
+  EXPECT_EQ(ReadAll(urls[1].toLocalFile().toStdString()), "3");
+  EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.one"), "edited by the modder");
+  const std::string first = urls[0].toLocalFile().toStdString();
+  grid->clearSelection();
+  grid->selectionModel()->select(w.form->Model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  mime.reset(w.form->DragOutSelected());
+  ASSERT_NE(mime, nullptr);
+  EXPECT_TRUE(mime->urls().value(0).toLocalFile().endsWith("/extracted/sound/sound.two.mp3"));
+  EXPECT_FALSE(Exists(first));
+  // Only an extra object selected: nothing to drag.
+  grid->clearSelection();
+  grid->selectionModel()->select(w.form->Model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(w.form->DragOutSelected(), nullptr);
 }
