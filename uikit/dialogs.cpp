@@ -5,9 +5,11 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QVariant>
 
 #include "codepage.h"
@@ -165,6 +167,20 @@ Dialogs& DialogsOr(Dialogs& fallback) {
 void SetDialogsOverride(Dialogs* dialogs) {
   if (qApp)
     qApp->setProperty(kOverrideProperty, dialogs ? QVariant::fromValue(static_cast<void*>(dialogs)) : QVariant());
+}
+
+namespace {
+QString FolderKey(const char* dialog) { return QString("%1/lastFolder").arg(dialog); }
+}  // namespace
+
+QString LastFolder(const char* dialog, const QString& fallback) {
+  const QString last = QSettings().value(FolderKey(dialog)).toString();
+  return !last.isEmpty() && QFileInfo(last).isDir() ? last : fallback;
+}
+
+void KeepFolder(const char* dialog, const std::optional<FileChoice>& choice) {
+  if (choice && !choice->file().isEmpty())
+    QSettings().setValue(FolderKey(dialog), QFileInfo(choice->file()).absolutePath() + "/");
 }
 
 std::string CountOf(int64_t n, const char* one, const char* many) {

@@ -126,6 +126,13 @@ class ScopedDialogsOverride {
 // the form the core wrote it (paths, names in the game's code page).
 void ShowResult(Dialogs& dialogs, QWidget* parent, const Result& result, bool done, const std::string& summary);
 
+// Each open or save dialog starts where its last choice was: the folder is
+// kept per dialog (`dialog`, e.g. "packer/presetOpen") in the per-user
+// settings. LastFolder gives it while it still exists, else `fallback`;
+// KeepFolder keeps the folder of a choice made (none: nothing changes).
+QString LastFolder(const char* dialog, const QString& fallback);
+void KeepFolder(const char* dialog, const std::optional<FileChoice>& choice);
+
 // "1 entry", "7 entries": a count with its noun.
 std::string CountOf(int64_t n, const char* one, const char* many);
 

@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPalette>
+#include <QEvent>
 #include <QPushButton>
+#include <QSettings>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -75,5 +77,32 @@ void SetGridColours(QWidget* view, const QColor& base) {
   pal.setColor(QPalette::Text, ReadableTextOn(base));
   view->setPalette(pal);
 }
+
+namespace {
+// Restores the geometry as the window is first shown, keeps it as it hides.
+class GeometryKeeper final : public QObject {
+ public:
+  GeometryKeeper(QWidget* window, const char* key) : QObject(window), key_(QString(key) + "/geometry") {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* window = static_cast<QWidget*>(object);
+    if (event->type() == QEvent::Show && !restored_) {
+      restored_ = true;
+      const QByteArray kept = QSettings().value(key_).toByteArray();
+      if (!kept.isEmpty()) window->restoreGeometry(kept);
+    } else if (event->type() == QEvent::Hide && restored_) {
+      QSettings().setValue(key_, window->saveGeometry());
+    }
+    return false;
+  }
+
+ private:
+  QString key_;
+  bool restored_ = false;
+};
+}  // namespace
+
+void KeepGeometry(QWidget* window, const char* key) { new GeometryKeeper(window, key); }
 
 }  // namespace vantrel::ui

@@ -36,4 +36,8 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // Gives `view` the background `base` and a text colour that reads on it.
 void SetGridColours(QWidget* view, const QColor& base);
 
+// The window comes back at the size and place it had when it was last hidden
+// or closed, kept under "<key>/geometry" in the per-user settings.
+void KeepGeometry(QWidget* window, const char* key);
+
 }  // namespace vantrel::ui

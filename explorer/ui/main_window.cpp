@@ -71,7 +71,7 @@ namespace {
 // The per-user settings (QSettings, organisation "Vantrel"), not the workspace's.
 constexpr const char* kGeometryKey = "explorer/geometry";
 constexpr const char* kRecentKey = "explorer/recentArchives";
-constexpr const char* kLastFolderKey = "explorer/lastOpenFolder";
+constexpr const char* kOpenDialog = "explorer/open";
 constexpr int kRecentCount = 8;
 }  // namespace
 
@@ -388,11 +388,10 @@ void MainWindow::OpenDataClick() {
   spec.filter = "Heroes IV data files|*.h4r|All files|*.*";
   spec.filter_index = 1;
   // The folder of the last archive chosen here, else the game's data folder.
-  const QString last = QSettings().value(kLastFolderKey).toString();
-  spec.initial_dir = !last.isEmpty() && QFileInfo(last).isDir() ? last : FromPath(vars_.game_data_folder);
+  spec.initial_dir = ui::LastFolder(kOpenDialog, FromPath(vars_.game_data_folder));
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
-  QSettings().setValue(kLastFolderKey, QFileInfo(choice->file()).absolutePath() + "/");
+  ui::KeepFolder(kOpenDialog, choice);
   OpenArchive(choice->file());
 }
 

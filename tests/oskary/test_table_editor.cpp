@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QSettings>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -46,6 +47,7 @@ struct Editor {
   Editor() {
     ws = dir.path().string() + "/";
     fs::create_directories(dir.path() / "extracted/table");
+    QSettings().clear();  // no last folders or window places from the test before
     ui::SetDialogsOverride(&dialogs);
     form = std::make_unique<TableEditor>(ws);
     form->show();
@@ -708,4 +710,45 @@ TEST(TableEditor, FindAndReplace) {
   e.form->reject();
   EXPECT_TRUE(e.dialogs.Texts("confirm").isEmpty());
   EXPECT_TRUE(ReadAll(path) == TableFile({{"Apple pie", "banana"}, {"APPLE", "a\r\napple\xA0!"}}));
+}
+
+// The per-user settings: each dialog starts in the folder of its last choice
+// (while that folder exists), and the window comes back at its last size.
+TEST(TableEditor, RemembersEachDialogsFolderAndTheWindowsSize) {
+  Editor e;
+  fs::create_directories(e.dir.path() / "mods/csv");
+  const std::string table = e.ws + "mods/names";
+  WriteAll(table, TableFile({{"a"}}));
+  e.dialogs.QueueFile(QString::fromStdString(table));
+  e.form->Open1Click();
+  WriteAll(e.ws + "mods/csv/in.csv", "1,x\r\n");
+  e.dialogs.QueueFile(QString::fromStdString(e.ws + "mods/csv/in.csv"));
+  e.form->ImportCsv1Click();
+  e.dialogs.QueueCancel();
+  e.form->Open1Click();  // the import changed the grid: the question comes first (No)
+  e.dialogs.QueueCancel();
+  e.form->ImportCsv1Click();
+  const auto opens = [&] {
+    std::vector<std::string> dirs;
+    for (const auto& a : e.dialogs.asked)
+      if (a.kind == "open") dirs.push_back(a.spec.initial_dir.toStdString());
+    return dirs;
+  }();
+  ASSERT_EQ(opens.size(), 4u);
+  EXPECT_EQ(opens[0], e.ws + "extracted/table/");  // nothing kept yet
+  EXPECT_EQ(opens[1], e.ws);
+  EXPECT_EQ(opens[2], e.ws + "mods/");  // each dialog its own folder
+  EXPECT_EQ(opens[3], e.ws + "mods/csv/");
+  // A folder that is gone: the usual one again.
+  fs::remove_all(e.dir.path() / "mods");
+  e.dialogs.QueueCancel();
+  e.form->Open1Click();
+  EXPECT_EQ(e.dialogs.asked.back().spec.initial_dir.toStdString(), e.ws + "extracted/table/");
+
+  e.form->resize(900, 640);
+  e.form->hide();
+  TableEditor again(e.ws);
+  again.show();
+  EXPECT_EQ(again.size(), QSize(900, 640));
+  again.hide();
 }

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +36,7 @@ struct Viewer {
   std::unique_ptr<ViewerWindow> form;
   Viewer() {
     ws = dir.path().string() + "/";
+    QSettings().clear();  // no last folders or window places from the test before
     ui::SetDialogsOverride(&dialogs);
     form = std::make_unique<ViewerWindow>(ws);
     form->show();

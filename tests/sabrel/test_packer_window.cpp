@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -45,6 +46,7 @@ struct Packer {
   Packer() {
     ws = dir.path().string() + "/";
     for (const char* f : {"extracted", "packed", "presets"}) fs::create_directory(dir.path() / f);
+    QSettings().clear();  // no last folders or window places from the test before
     ui::SetDialogsOverride(&dialogs);
     form = std::make_unique<PackerWindow>(ws);
     form->FormShow();
@@ -501,4 +503,34 @@ TEST(PackerWindow, CancelledMakeWritesNothing) {
   EXPECT_TRUE(fs::is_empty(p.dir.path() / "packed"));
   // The list is still there.
   EXPECT_EQ(p.Label(), QString::number(kFiles));
+}
+
+// Make and the preset dialogs start in the folder of their last choice; the
+// window comes back at its last size and place.
+TEST(PackerWindow, RemembersTheDialogsFoldersAndTheWindow) {
+  Packer p;
+  p.Folder("mods", {});
+  p.form->SetFolder(QString::fromStdString(p.Folder("src", {{"table.a", "a"}})));
+  p.form->Addall1Click();
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "mods/list.set"));
+  p.form->Save1Click();
+  p.dialogs.QueueFile(QString::fromStdString(p.ws + "mods/one.h4r"));
+  p.form->MakeClick();
+  p.dialogs.QueueCancel();
+  p.form->Load1Click();
+  EXPECT_EQ(p.dialogs.asked.back().spec.initial_dir.toStdString(), p.ws + "mods/");
+  p.dialogs.QueueCancel();
+  p.form->MakeClick();
+  EXPECT_EQ(p.dialogs.asked.back().spec.initial_dir.toStdString(), p.ws + "mods/");
+  p.dialogs.QueueCancel();
+  p.form->Update1Click();  // a dialog of its own: nothing chosen there yet
+  EXPECT_EQ(p.dialogs.asked.back().spec.initial_dir.toStdString(), p.ws + "packed/");
+
+  p.form->show();
+  p.form->resize(700, 520);
+  p.form->hide();
+  PackerWindow again(p.ws);
+  again.show();
+  EXPECT_EQ(again.size(), QSize(700, 520));
+  again.hide();
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -34,6 +35,7 @@ struct Tool {
   std::unique_ptr<GzipWindow> form;
   Tool() {
     ws = dir.path().string() + "/";
+    QSettings().clear();  // no last folders or window places from the test before
     ui::SetDialogsOverride(&dialogs);
     form = std::make_unique<GzipWindow>(ws);
   }

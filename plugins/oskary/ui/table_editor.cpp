@@ -287,12 +287,19 @@ TableEditor::TableEditor(const std::string& workspace, QWidget* parent)
   layout->addWidget(find);
   layout->addWidget(grid, 1);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  ui::KeepGeometry(this, "tables");  // where it was last, once it has been shown
   // The modified flag and the caption's "*" follow the undo stack: a change
   // sets them, undoing back to the table as loaded or saved clears them.
   connect(undo_, &QUndoStack::cleanChanged, this, [this](bool clean) {
     vars_.modified = !clean;
     ShowCaption(caption_);
   });
+}
+
+TableEditor::~TableEditor() {
+  // The stack goes with the window's children, after this window's members:
+  // its last signals (it empties itself) must not reach them.
+  disconnect(undo_, nullptr, this, nullptr);
 }
 
 // The File menu, wired.
@@ -671,11 +678,12 @@ void TableEditor::Open1Click() {
   // Unsaved changes are offered for saving before another table replaces them.
   if (!SettleChanges()) return;
   ui::FileDialogSpec spec;
-  spec.initial_dir = FromPath(vars_.workspace + "extracted/table/");
+  spec.initial_dir = ui::LastFolder("tables/open", FromPath(vars_.workspace + "extracted/table/"));
   spec.filter = "All files|*.*";
   spec.title = "Select table file";
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
+  ui::KeepFolder("tables/open", choice);
   vars_.table_path = ToPathText(choice->file());
   EmptyGrid();
   undo_->clear();  // the steps were on the table that is gone
@@ -725,11 +733,12 @@ void TableEditor::ImportCsv1Click() {
   // Unsaved changes are offered for saving before the CSV's rows replace them.
   if (!SettleChanges()) return;
   ui::FileDialogSpec spec;
-  spec.initial_dir = FromPath(vars_.workspace);
+  spec.initial_dir = ui::LastFolder("tables/import", FromPath(vars_.workspace));
   spec.filter = "CSV files|*.csv|All files|*.*";
   spec.title = "Select CSV file";
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
+  ui::KeepFolder("tables/import", choice);
   const std::string path = ToPathText(choice->file());
   LoadResult imported;
   table::TableGrid grid;
@@ -808,8 +817,10 @@ void TableEditor::SaveasClick() {
   delegate_->CommitOpenEditor();
   ui::FileDialogSpec spec;
   spec.filter = "Html file|*.htm|Csv file|*.csv";
+  spec.initial_dir = ui::LastFolder("tables/export", QString());
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
+  ui::KeepFolder("tables/export", choice);
   ExportOptions options;
   options.fixed_first_row = model_->FixedFirstRow();
   options.fixed_color = kFixedColor.name().mid(1).toUpper().toStdString();

@@ -111,6 +111,7 @@ class TableEditor final : public QDialog {
   Q_OBJECT
  public:
   explicit TableEditor(const std::string& workspace, QWidget* parent = nullptr);
+  ~TableEditor() override;
 
   void FormShow();
   void Open1Click();

@@ -173,6 +173,7 @@ ViewerWindow::ViewerWindow(const std::string& workspace, QWidget* parent)
   outer->addWidget(folders);
   Wire();
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  ui::KeepGeometry(this, "viewer");  // where it was last, once it has been shown
 }
 
 // The right column: drives, folders, files.

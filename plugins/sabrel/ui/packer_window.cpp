@@ -63,6 +63,7 @@ PackerWindow::PackerWindow(const std::string& workspace, QWidget* parent)
   outer->addWidget(BuildStatusPanel());
   folders_ = new ui::FolderLists(driveBox_, folderList_, fileList_, this);
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  ui::KeepGeometry(this, "packer");  // where it was last, once it has been shown
 }
 
 // The menu bar: File (Open preset, Save preset, Update archive, Exit) and the
@@ -289,9 +290,10 @@ void PackerWindow::Load1Click() {
   ui::FileDialogSpec spec;
   spec.default_ext = "set";
   spec.filter = "Presets files|*.set";
-  spec.initial_dir = FromPath(vars_.workspace + "presets/");
+  spec.initial_dir = ui::LastFolder("packer/presets", FromPath(vars_.workspace + "presets/"));
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
+  ui::KeepFolder("packer/presets", choice);
   PresetGrid grid;
   const Result loaded = LoadPresetList(ToPathText(choice->file()), grid);
   if (!loaded.Succeeded()) {
@@ -308,11 +310,12 @@ void PackerWindow::Load1Click() {
 void PackerWindow::Save1Click() {
   ui::FileDialogSpec spec;
   spec.filter = "Presets files|*.set";
-  spec.initial_dir = FromPath(vars_.workspace + "presets/");
+  spec.initial_dir = ui::LastFolder("packer/presets", FromPath(vars_.workspace + "presets/"));
   spec.default_ext = "set";
   spec.overwrite_prompt = true;
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
+  ui::KeepFolder("packer/presets", choice);
   const std::string path = ChangeFileExt(ToPathText(choice->file()), ".set");
   std::vector<int> widths;
   for (int c = 0; c < kPackColumns; ++c) widths.push_back(rowGrid_->columnWidth(c));
@@ -344,11 +347,12 @@ void PackerWindow::MakeClick() {
   }
   ui::FileDialogSpec spec;
   spec.filter = "Heroes IV data files|*.h4r";
-  spec.initial_dir = FromPath(vars_.workspace + "packed/");
+  spec.initial_dir = ui::LastFolder("packer/make", FromPath(vars_.workspace + "packed/"));
   spec.default_ext = "h4r";
   spec.overwrite_prompt = true;
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
+  ui::KeepFolder("packer/make", choice);
   ui::BarProgress progress(progress_, this, cancelRun_);
   PackOptions options;
   options.page = WorkspaceCodePage(vars_.workspace);  // the names' code page, as the table editor sets it
@@ -370,9 +374,10 @@ void PackerWindow::Update1Click() {
   ui::FileDialogSpec spec;
   spec.title = "Archive to update";
   spec.filter = "Heroes IV data files|*.h4r";
-  spec.initial_dir = FromPath(vars_.workspace + "packed/");
+  spec.initial_dir = ui::LastFolder("packer/update", FromPath(vars_.workspace + "packed/"));
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
+  ui::KeepFolder("packer/update", choice);
   const std::string path = ToPathText(choice->file());
   ui::BarProgress progress(progress_, this, cancelRun_);
   const UpdateResult result = UpdateArchive(path, files, {}, progress, WorkspaceCodePage(vars_.workspace));

@@ -82,15 +82,17 @@ GzipWindow::GzipWindow(const std::string& workspace, QWidget* parent)
   connect(gunz, &QPushButton::clicked, this, &GzipWindow::GunzBtnClick);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);  // the cancel button (Esc too)
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  ui::KeepGeometry(this, "gzip");  // where it was last, once it has been shown
 }
 
 void GzipWindow::Button1Click() {
   ui::FileDialogSpec spec;
-  spec.initial_dir = FromPath(vars_.workspace);
+  spec.initial_dir = ui::LastFolder("gzip/open", FromPath(vars_.workspace));
   spec.filter = "All files|*.*";
   spec.title = "Select file";
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
+  ui::KeepFolder("gzip/open", choice);
   vars_.chosen_file = ui::ToPathText(choice->file());
   fileEdit_->setText(ShortForm(vars_.chosen_file));
   status_->setText("");
