@@ -5,8 +5,8 @@
 #include "dialogs.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>

@@ -5,9 +5,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPalette>
-#include <QEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QWidget>

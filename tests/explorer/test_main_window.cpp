@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include "fixtures.h"
 #include "h4r/record.h"
 #include "platform/registry.h"
+#include "screenshots.h"
 #include "testsupport.h"
 #include "widgets.h"
 
@@ -626,10 +628,12 @@ TEST(MainWindow, RightClickKeepsTheSelectionAndTheKeyboardDrivesTheGrid) {
   EXPECT_FALSE(w.form->isVisible());
 }
 
-// Under a dark system palette (light text on dark bases) every grid cell
-// still reads: text and background are set together.
+// Under a dark system palette (Fusion, light text on dark bases) every grid
+// cell still reads: text and background are set together.
 TEST(MainWindow, TheGridReadsUnderADarkPalette) {
   const QPalette before = QApplication::palette();
+  const QString style = QApplication::style()->name();
+  QApplication::setStyle("Fusion");
   QPalette dark;
   dark.setColor(QPalette::Window, QColor(53, 53, 53));
   dark.setColor(QPalette::WindowText, Qt::white);
@@ -650,8 +654,11 @@ TEST(MainWindow, TheGridReadsUnderADarkPalette) {
       EXPECT_GE(ContrastRatio(text, base), 4.5)
           << "row " << row << ": " << text.name().toStdString() << " on " << base.name().toStdString();
     }
+    w.form->show();
+    SaveScreenshot(w.form.get(), "explorer-dark.png");
   }
   QApplication::setPalette(before);
+  QApplication::setStyle(style);
 }
 
 // An archive dropped from a file manager opens; other files are not taken.

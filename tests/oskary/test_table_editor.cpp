@@ -15,8 +15,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -30,6 +30,7 @@
 #include "fixtures.h"
 #include "platform/library.h"
 #include "plugins/oskary/ui/table_editor.h"
+#include "screenshots.h"
 #include "testsupport.h"
 #include "widgets.h"
 
@@ -687,6 +688,7 @@ TEST(TableEditor, FindAndReplace) {
   ASSERT_TRUE(with->isVisible());
   box->setText("APPLE");
   with->setText("pear");
+  SaveScreenshot(e.form.get(), "table-editor-find.png");
   e.form->findChild<QPushButton*>("ReplaceButton")->click();
   EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "pear pie");
   EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "APPLE");
