@@ -751,6 +751,7 @@ struct MidRun : QObject {
   void Tick() {
     if (!bar->isVisible() || bar->value() == 0 || clicked) return;
     if (++ticks_moving == 1) {
+      SaveScreenshot(grid->window(), "explorer-cancel.png");
       paints_before = paints;
       grid->viewport()->update();
       const QModelIndex current = grid->currentIndex();
