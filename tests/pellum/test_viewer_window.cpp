@@ -223,6 +223,7 @@ TEST(ImageViewer, SavesEveryFrameAsBmp) {
   // A folder that can't take the files: the error, the bar left where it stopped.
   v.dialogs.QueueFile(QString::fromStdString(v.ws + "missing/x"));
   v.form->SaveBtnClick();
+  EXPECT_EQ(v.dialogs.asked.end()[-2].spec.initial_dir.toStdString(), v.ws + "out/");  // the last save's folder
   EXPECT_TRUE(v.dialogs.Texts("error").last().startsWith("Cannot create file"));
   EXPECT_TRUE(v.dialogs.Texts("error").last().endsWith("\n0 of 3 frames were written."));
   EXPECT_TRUE(v.W<QProgressBar>("PB")->isVisible());

@@ -379,7 +379,7 @@ void ViewerWindow::SaveFramePng() {
   if (current_ < 1 || current_ > int(frames_.size())) return;
   const Frame& f = frames_[size_t(current_ - 1)];
   ui::FileDialogSpec spec;
-  spec.initial_dir = folders_->Folder();
+  spec.initial_dir = ui::LastFolder("viewer/save", folders_->Folder());  // else where the browser is
   spec.filter = "Png files|*.png";
   spec.default_ext = "png";
   spec.file_name = FromGame(f.name) + ".png";
@@ -387,6 +387,7 @@ void ViewerWindow::SaveFramePng() {
   spec.title = "Save frame as Png";
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
+  ui::KeepFolder("viewer/save", choice);
   const std::string path = ToPathText(choice->file());
   const Result written = WritePng(path, f);
   ui::ShowResult(dialogs_, this, written, written.Succeeded(),
@@ -475,12 +476,13 @@ void ViewerWindow::SavePngBtnClick() { SaveSequence(true); }
 void ViewerWindow::SaveGifBtnClick() {
   if (frames_.empty()) return;
   ui::FileDialogSpec spec;
-  spec.initial_dir = folders_->Folder();
+  spec.initial_dir = ui::LastFolder("viewer/save", folders_->Folder());  // else where the browser is
   spec.filter = "Gif files|*.gif";
   spec.default_ext = "gif";
   spec.title = "Save as animated Gif";
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
+  ui::KeepFolder("viewer/save", choice);
   // The animation's speed as the viewer shows it.
   const std::string path = ToPathText(choice->file());
   const Result r = WriteGif(path, frames_, std::max(10, speedBox_->value()));
@@ -492,10 +494,11 @@ void ViewerWindow::SaveGifBtnClick() {
 
 void ViewerWindow::SaveSequence(bool png) {
   ui::FileDialogSpec spec;
-  spec.initial_dir = folders_->Folder();
+  spec.initial_dir = ui::LastFolder("viewer/save", folders_->Folder());  // else where the browser is
   spec.filter = png ? "Png files|*.png" : "Bmp files|*.bmp";
   spec.title = png ? "Save as Png sequence" : "Save as Bmp sequence";
   const auto choice = dialogs_.SaveFile(this, spec);
+  ui::KeepFolder("viewer/save", choice);
   if (choice) {
     progress_->setRange(0, std::max(0, int(frames_.size()) - 1));
     progress_->setValue(0);
