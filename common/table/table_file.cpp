@@ -55,6 +55,12 @@ LoadResult LoadTable(const std::string& path, TableGrid& grid) {
     r.Stop("Cannot read file " + path, path);
     return r;
   }
+  return DecodeTable(bytes, path, grid);
+}
+
+LoadResult DecodeTable(const std::string& bytes, const std::string& path, TableGrid& grid) {
+  LoadResult r;
+  grid.Clear();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   size_t pos = 0;

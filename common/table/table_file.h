@@ -37,6 +37,9 @@ struct LoadResult : Result {
 // bytes the file holds: a file announcing more is refused, nothing is
 // allocated by a count taken from it.
 LoadResult LoadTable(const std::string& path, TableGrid& grid);
+// The same over a table's bytes held in memory (an archive's entry);
+// `name` stands for the file in the messages.
+LoadResult DecodeTable(const std::string& bytes, const std::string& name, TableGrid& grid);
 
 // Writes the grid as a table file: every row, columns 1..N where N is the
 // number in column 0. Refused before anything is written (the file stays as it

@@ -24,8 +24,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -38,6 +40,7 @@
 #include "explorer/core/listing.h"
 #include "explorer/core/workspace.h"
 #include "platform/files.h"
+#include "preview_pane.h"
 #include "progress.h"
 #include "text.h"
 #include "widgets.h"
@@ -73,6 +76,9 @@ constexpr const char* kGeometryKey = "explorer/geometry";
 constexpr const char* kRecentKey = "explorer/recentArchives";
 constexpr const char* kOpenDialog = "explorer/open";
 constexpr int kRecentCount = 8;
+constexpr const char* kPreviewKey = "explorer/preview";
+constexpr const char* kSplitKey = "explorer/split";
+constexpr int kPreviewWidth = 340;
 }  // namespace
 
 MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
@@ -88,14 +94,15 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(BuildFilterPanel(central));
-  layout->addWidget(BuildGrid(central), 1);
+  layout->addWidget(BuildWorkArea(central), 1);
   layout->addWidget(BuildStatusPanel(central));
   setCentralWidget(central);
   // The classic size at first; the window may grow (the grid takes the
   // space), and comes back at the size and place it was closed with.
   central->setMinimumSize(772, 506);
   setMinimumSize(772, 506 + menuBar()->sizeHint().height());
-  resize(minimumSize());
+  // The grid at its classic width, the preview pane (when shown) beside it.
+  resize(minimumSize() + QSize(preview_->isVisibleTo(this) ? kPreviewWidth : 0, 0));
   const QByteArray geometry = QSettings().value(kGeometryKey).toByteArray();
 
   // The panels' wiring (the menus are wired where they are made).
@@ -238,6 +245,58 @@ QWidget* MainWindow::BuildFilterPanel(QWidget* parent) {
       "Shows the entries whose object name holds this text, in any case; * stands for any run of "
       "characters, ? for any one");
   return panel2;
+}
+
+// The grid and, beside it, the preview of the current row (View > Preview;
+// shown or not, and the split, as they were left).
+QWidget* MainWindow::BuildWorkArea(QWidget* parent) {
+  split_ = new QSplitter(Qt::Horizontal, parent);
+  split_->setObjectName("WorkArea");
+  split_->addWidget(BuildGrid(split_));
+  preview_ = new PreviewPane(split_);
+  split_->addWidget(preview_);
+  split_->setStretchFactor(0, 3);
+  split_->setStretchFactor(1, 2);
+  split_->setChildrenCollapsible(false);
+  const QByteArray kept = QSettings().value(kSplitKey).toByteArray();
+  if (kept.isEmpty())
+    split_->setSizes({772, kPreviewWidth});
+  else
+    split_->restoreState(kept);
+  const bool shown = QSettings().value(kPreviewKey, true).toBool();
+  preview_->setVisible(shown);
+  QMenu* view = menuBar()->insertMenu(pluginsMenu_->menuAction(), new QMenu("&View", this))->menu();
+  view->setObjectName("View1");
+  previewAction_ = MakeAction(this, "ViewPreview", "&Preview");
+  previewAction_->setCheckable(true);
+  previewAction_->setChecked(shown);
+  view->addAction(previewAction_);
+  connect(previewAction_, &QAction::toggled, this, [this](bool on) {
+    preview_->setVisible(on);
+    QSettings().setValue(kPreviewKey, on);
+    if (on)
+      PreviewCurrent();
+    else
+      preview_->Clear();
+  });
+  connect(split_, &QSplitter::splitterMoved, this, [this] { QSettings().setValue(kSplitKey, split_->saveState()); });
+  previewTimer_ = new QTimer(this);
+  previewTimer_->setSingleShot(true);
+  previewTimer_->setInterval(40);
+  connect(previewTimer_, &QTimer::timeout, this, &MainWindow::PreviewCurrent);
+  connect(model_, &QAbstractItemModel::modelReset, preview_, &PreviewPane::Clear);  // another listing
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    if (preview_->isVisibleTo(this)) previewTimer_->start();
+  });
+  return split_;
+}
+
+void MainWindow::PreviewCurrent() {
+  previewTimer_->stop();
+  if (!preview_->isVisibleTo(this) || vars_.current_archive_path.empty()) return preview_->Clear();
+  const QModelIndex at = grid_->currentIndex();
+  preview_->ShowEntry(vars_.current_archive_path, at.isValid() ? model_->Row(at.row()) : std::nullopt,
+                      &vars_.current_archive_identity);
 }
 
 // The entry grid.

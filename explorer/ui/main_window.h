@@ -21,13 +21,17 @@ class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QSplitter;
 class QTemporaryDir;
+class QTimer;
 
 namespace vantrel {
 class GameRegistry;
 }
 
 namespace vantrel::ui {
+
+class PreviewPane;
 
 class Dialogs;
 class EntryModel;
@@ -71,6 +75,10 @@ class MainWindow final : public QMainWindow {
   void MenuClick(QAction* item);
 
   EntryModel* Model() const { return model_; }
+  PreviewPane* Preview() const { return preview_; }
+  // Shows the current row in the preview pane now (as the pane does shortly
+  // after the current row changes, when it is shown).
+  void PreviewCurrent();
 
   // Rows dragged out to a file manager: the selected rows extracted (as
   // Extract selected names them) into a folder of the drag's own, and their
@@ -88,6 +96,7 @@ class MainWindow final : public QMainWindow {
   void BuildMenus();                           // menus and the grid's pop-up menu, wired
   QWidget* BuildFilterPanel(QWidget* parent);  // the kind filter and the search
   QWidget* BuildGrid(QWidget* parent);         // the entry grid
+  QWidget* BuildWorkArea(QWidget* parent);     // the grid and the preview pane, side by side
   QWidget* BuildStatusPanel(QWidget* parent);  // game version, packed entries, progress
   bool ListArchive(const std::string& filter);
   QStringList RecentArchives() const;
@@ -119,6 +128,10 @@ class MainWindow final : public QMainWindow {
   bool sort_descending_ = false;  // the first header click flips it
   std::vector<std::string> plugin_problems_;
   std::unique_ptr<QTemporaryDir> drag_folder_;
+  QSplitter* split_;
+  PreviewPane* preview_;
+  QAction* previewAction_;
+  QTimer* previewTimer_;  // a new current row restarts it: moving fast previews only where it stops
 };
 
 class AboutBox final : public QDialog {

@@ -23,13 +23,19 @@
 #include <QUrl>
 #include <random>
 
+#include "codepage.h"
 #include "dialogs.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/preview.h"
 #include "explorer/ui/entry_model.h"
 #include "explorer/ui/main_window.h"
+#include "explorer/ui/preview_pane.h"
 #include "fixtures.h"
 #include "h4r/record.h"
+#include "image/decode.h"
 #include "platform/registry.h"
 #include "screenshots.h"
+#include "table/table_file.h"
 #include "testsupport.h"
 #include "widgets.h"
 
@@ -707,7 +713,7 @@ TEST(MainWindow, RemembersRecentArchivesTheLastFolderAndItsSize) {
   // Grown and closed, the next window comes back at that size; the grid takes the space.
   w.form->show();
   w.form->resize(1000, 700);
-  const int grid_width = w.Find<QTableView>("AGrid")->width();
+  const int grid_width = w.Find<QTableView>("AGrid")->width() + w.form->Preview()->width();
   EXPECT_GT(grid_width, 900);
   w.form->close();
   MainWindow again(w.vars, w.dialogs, w.registry, w.dir.path());
@@ -865,4 +871,82 @@ TEST(MainWindow, RowsDraggedOutAreExtractedForTheDrag) {
   grid->clearSelection();
   grid->selectionModel()->select(w.form->Model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   EXPECT_EQ(w.form->DragOutSelected(), nullptr);
+}
+
+namespace {
+// Selects a row as a click would and shows its preview at once.
+void PreviewRow(Window& w, int row) {
+  w.Find<QTableView>("AGrid")->setCurrentIndex(w.form->Model()->index(row, 4));
+  w.form->PreviewCurrent();
+}
+int RowOf(Window& w, const std::string& name) {
+  for (int r = 0; r < int(w.form->Model()->Rows().size()); ++r)
+    if (w.form->Model()->Row(r)->object_name == name) return r;
+  ADD_FAILURE() << name;
+  return 0;
+}
+}  // namespace
+
+// The preview pane shows the current row's entry, read from the archive with
+// no file written: the demo walk's frames (the image core's, pixel for pixel),
+// the demo table's cells, the first bytes of other kinds as hex, an extra
+// object's name; a damaged entry, the reason. View > Preview hides it, and a
+// new window remembers that.
+TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
+  Window w;
+  const std::string demo = w.Archive("demo.h4r", ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r"));
+  w.form->show();
+  w.Open(demo);
+  PreviewPane* pane = w.form->Preview();
+  ASSERT_TRUE(pane->isVisible());
+  PreviewRow(w, RowOf(w, "actor_sequence.demo_walk"));
+  EXPECT_EQ(pane->Page(), "frames");
+  const std::vector<image::Frame> shown = pane->Frames();
+  PreviewRow(w, RowOf(w, "table.demo_names"));
+  EXPECT_EQ(pane->Page(), "table");
+  PreviewRow(w, RowOf(w, "strings.demo_greeting"));
+  EXPECT_EQ(pane->Page(), "bytes");
+  const QString hex = pane->HexText();
+  PreviewRow(w, RowOf(w, "adv_object.demo_tree  ,  adv_object.demo_tree_base"));
+  EXPECT_TRUE(pane->Summary().startsWith("Extra object adv_object.demo_tree")) << pane->Summary().toStdString();
+  EXPECT_FALSE(Exists(w.dir / "extracted/actor_sequence")) << "the preview wrote a file";
+  EXPECT_FALSE(Exists(w.dir / "extracted/table"));
+
+  // The same entries extracted and read by the cores.
+  for (const char* name : {"actor_sequence.demo_walk", "table.demo_names", "strings.demo_greeting"})
+    ASSERT_TRUE(ExtractRow(demo, w.vars.workspace, *w.form->Model()->Row(RowOf(w, name))).Ok()) << name;
+  image::DecoderState state;
+  NullProgress quiet;
+  const image::DecodeResult walk =
+      image::LoadCreatureFrames(w.dir / "extracted/actor_sequence/actor_sequence.demo_walk", state, quiet);
+  ASSERT_EQ(shown.size(), walk.frames.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    ASSERT_EQ(shown[i].PixelCount(), walk.frames[i].PixelCount());
+    EXPECT_TRUE(std::equal(shown[i].Pixels(), shown[i].Pixels() + shown[i].PixelCount(), walk.frames[i].Pixels()))
+        << "frame " << i;
+  }
+  table::TableGrid names;
+  ASSERT_TRUE(table::LoadTable(w.dir / "extracted/table/table.demo_names", names).Succeeded());
+  PreviewRow(w, RowOf(w, "table.demo_names"));
+  ASSERT_EQ(pane->Table()->rowCount(), names.RowCount());
+  for (int r = 0; r < names.RowCount(); ++r)
+    for (int c = 0; c < names.cols; ++c)
+      EXPECT_EQ(pane->Table()->index(r, c).data().toString(), FromGame(names.Cell(r, c))) << r << "," << c;
+  const std::string greeting = ReadAll(w.dir / "extracted/strings/strings.demo_greeting");
+  EXPECT_EQ(hex.toStdString(), HexDump(greeting, 4096));
+  EXPECT_EQ(hex.left(13), "00000000  " + QString::number(uint8_t(greeting[0]), 16).rightJustified(2, '0') + " ");
+
+  // A damaged entry: the reason, no crash; a cut archive the same.
+  std::string bad = GzipBytes("broken");
+  bad[bad.size() - 5] ^= 0x55;
+  w.Open(w.Archive("bad.h4r", ArchiveBuilder().Data("table.bad.h4d", bad, 6).Build()));
+  PreviewRow(w, 0);
+  EXPECT_EQ(pane->Page(), "none");
+  EXPECT_TRUE(pane->Summary().contains("wrong CRC-32")) << pane->Summary().toStdString();
+
+  // View > Preview hides it; the next window starts without it.
+  w.Find<QAction>("ViewPreview")->trigger();
+  EXPECT_FALSE(pane->isVisible());
+  MainWindow again(w.vars, w.dialogs, w.registry, w.dir.path());
+  EXPECT_FALSE(again.Preview()->isVisibleTo(&again));
 }

@@ -24,6 +24,7 @@
 
 #include "codepage.h"
 #include "folderlists.h"
+#include "frame_image.h"
 #include "progress.h"
 #include "widgets.h"
 
@@ -87,21 +88,7 @@ void FrameImage::Show(const Frame* f, bool masked, bool transparent) {
     update();
     return;
   }
-  QImage img(f->width, f->height, QImage::Format_ARGB32);
-  const uint32_t key = TransparentKey(*f);
-  for (int y = 0; y < f->height; ++y) {
-    auto* dst = reinterpret_cast<uint32_t*>(img.scanLine(y));
-    const uint32_t* src = f->Pixels() + size_t(y) * size_t(f->width);
-    for (int x = 0; x < f->width; ++x) {
-      const uint32_t rgb = src[x] & 0x00FFFFFF;
-      if (masked)
-        dst[x] = src[x];  // blended by its own alpha
-      else if (transparent)
-        dst[x] = rgb == key ? 0u : (rgb | 0xFF000000u);
-      else
-        dst[x] = rgb | 0xFF000000u;
-    }
-  }
+  const QImage img = ui::FrameToImage(*f, masked, transparent);
   image_ = img;
   resize(f->width, f->height);
   update();

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the explorer's preview shows of one entry, read straight from the
+// archive (no file is written): its unpacked bytes, or the first of them, and
+// the reason when they cannot be read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "result.h"
+#include "session.h"
+
+namespace vantrel {
+
+enum class PreviewKind {
+  kFrames,  // a creature animation (actor_sequence.*) or a layered bitmap (layers.*)
+  kTable,   // a text table (table.*)
+  kSound,   // an MP3 (sound.*)
+  kBytes,   // anything else: its first bytes, as hex and as text
+  kExtra,   // an extra-object record: no data, a name and a link
+};
+
+PreviewKind PreviewKindOf(const EntryRow& row);
+
+// An entry's bytes as extraction would write them (the kind's header dropped).
+struct EntryBytes : Result {
+  std::string bytes;
+  bool cut = false;  // only the first `limit` bytes were read
+};
+
+// Reads the entry `row` of the archive: at most `limit` unpacked bytes. Fatal
+// with the reason (the archive cannot be opened, changed since it was listed
+// when `listed` is given, the payload lies beyond the end or is damaged).
+EntryBytes ReadEntryBytes(const std::string& archive_path, const EntryRow& row, uint64_t limit,
+                          const FileIdentity* listed = nullptr);
+
+// The first `max_bytes` of `bytes` as a hex dump: 16 a line, the offset, the
+// bytes in hex and as text (printable ASCII, '.' for the rest).
+std::string HexDump(const std::string& bytes, size_t max_bytes);
+
+}  // namespace vantrel

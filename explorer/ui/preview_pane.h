@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The explorer's preview pane: the current row's entry, read from the archive
+// (no file written): a creature's or a layered bitmap's frames, animated; a
+// table's cells; any other entry's first bytes as hex and text; an extra
+// object's name and link; or why the entry cannot be read.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "explorer/core/preview.h"
+#include "image/decode.h"
+#include "table/table_file.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QSlider;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+
+namespace vantrel::ui {
+
+// A table's cells, read only, through the code page chosen for tables.
+class TablePreviewModel final : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : grid_.RowCount(); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : grid_.cols; }
+  QVariant data(const QModelIndex& index, int role) const override;
+  void Reset(table::TableGrid grid);
+
+ private:
+  table::TableGrid grid_;
+};
+
+class PreviewPane final : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PreviewPane(QWidget* parent = nullptr);
+
+  // Shows entry `row` of the archive listed as `listed` (none: an empty pane).
+  // Table texts are shown in the code page `page`.
+  void ShowEntry(const std::string& archive, const std::optional<EntryRow>& row, const FileIdentity* listed);
+  void Clear();
+
+  // What the pane shows, for tests.
+  QString Summary() const;                              // the line above the page
+  QString Page() const;                                 // "frames", "table", "bytes" or "none"
+  const std::vector<image::Frame>& Frames() const { return frames_; }
+  int CurrentFrame() const { return current_; }         // 0-based
+  const TablePreviewModel* Table() const { return tableModel_; }
+  QString HexText() const;
+
+  // Entries larger than this are previewed from their first bytes only.
+  static constexpr uint64_t kMaxEntryBytes = 64ull << 20;
+  static constexpr int kFrameDelayMs = 100;  // the image viewer's default speed
+
+ private:
+  void ShowFrame(int index);
+  void ShowFrames(const std::string& bytes, image::ImageKind kind, const EntryRow& row);
+  void ShowTable(const std::string& bytes, const EntryRow& row);
+  void ShowBytes(const EntryBytes& read, const EntryRow& row);
+  void Fail(const QString& why);
+
+  QLabel* summary_;
+  QStackedWidget* pages_;
+  QWidget* framesPage_;
+  QLabel* picture_;
+  QSlider* frameSlider_;
+  QCheckBox* transparent_;
+  QCheckBox* antialias_;
+  QCheckBox* animate_;
+  QTimer* timer_;
+  QTableView* table_;
+  TablePreviewModel* tableModel_;
+  QPlainTextEdit* hex_;
+  QWidget* emptyPage_;
+  std::vector<image::Frame> frames_;
+  int current_ = 0;
+};
+
+}  // namespace vantrel::ui
