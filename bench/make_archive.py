@@ -7,6 +7,9 @@ make_archive.py varied OUT N       N small entries in random order: mixed object
                                    names, folders and unpacked sizes (for sorting)
 make_archive.py text OUT N SIZE    N gzip text entries of about SIZE bytes each;
                                    also writes OUT.members.gz, the same members joined
+make_archive.py preview OUT N DEMO N entries taken in turn from the data entries of the
+                                   archive DEMO (frames, a table, sound, bytes), and one
+                                   table of about 10 MB unpacked (for the preview pane)
 """
 import gzip, random, struct, sys, zlib
 
@@ -22,9 +25,51 @@ def archive(records):
         offset += len(payload)
     return [b"H4R\x05" + struct.pack("<I", 8)] + index
 
+def data_entries(path):
+    """The data entries of an archive written as archive() writes: (name, dev, payload, unpacked)."""
+    blob = open(path, "rb").read()
+    at = struct.unpack_from("<I", blob, 4)[0]
+    count = struct.unpack_from("<I", blob, at)[0]
+    at += 4
+    out = []
+    for _ in range(count):
+        offset, stored, unpacked, _zero = struct.unpack_from("<IIII", blob, at)
+        at += 16
+        n = struct.unpack_from("<H", blob, at)[0]
+        name = blob[at + 2:at + 2 + n]
+        at += 2 + n
+        n = struct.unpack_from("<H", blob, at)[0]
+        dev = blob[at + 2:at + 2 + n]
+        at += 2 + n
+        link = struct.unpack_from("<H", blob, at)[0]
+        if link or stored == 0:
+            break  # the extra objects come last
+        at += 6
+        out.append((name, dev, blob[offset:offset + stored], unpacked))
+    return out
+
+def big_table(rows):
+    cells = [b"Row %d of a large table, with a longer text in its second field" % r for r in range(rows)]
+    body = b"".join(struct.pack("<HH", 2, len(c)) + c + struct.pack("<H", 4) + b"name" for c in cells)
+    return struct.pack("<i", rows) + body
+
 def main():
     kind, out = sys.argv[1], sys.argv[2]
     random.seed(7)
+    if kind == "preview":
+        n, demo = int(sys.argv[3]), data_entries(sys.argv[4])
+        recs = []
+        for i in range(n - 1):
+            name, dev, payload, unpacked = demo[i % len(demo)]
+            base, _, suffix = name.rpartition(b".")
+            recs.append((base + b"_%d." % i + suffix, dev, payload, unpacked))
+        table = big_table(140000)
+        recs.insert(n // 2, (b"table.big_one.h4d", b"bench\\", gzip.compress(table, 6, mtime=0), len(table)))
+        with open(out, "wb") as f:
+            f.writelines(archive(recs))
+            for r in recs:
+                f.write(r[2])
+        return
     if kind == "varied":
         n = int(sys.argv[3])
         payload = gzip.compress(b"x", mtime=0)
