@@ -31,6 +31,12 @@ typedef const char* (*VantrelGetParamsFn)(void);
    result, 0 otherwise (an 8-bit Boolean). Nothing of the run outlives the call. */
 typedef unsigned char(VANTREL_STDCALL* VantrelShowModalFn)(const char* workspace);
 
+/* Opening a file in a plug-in ("Open in..." in the explorer) adds nothing to
+   these two functions: before ShowModal the host writes the file's path under
+   the key "<plug-in>/OpenFile" of the workspace's settings file vantrel.ini
+   (INI, UTF-8; "TablesEditor", "ImageConverter"). The plug-in's window reads
+   the key once as it first shows, removes it, and opens that file. */
+
 #define VANTREL_GETPARAMS_NAME "GetParams"
 #define VANTREL_SHOWMODAL_NAME "ShowModal"
 

@@ -183,6 +183,23 @@ void KeepFolder(const char* dialog, const std::optional<FileChoice>& choice) {
     QSettings().setValue(FolderKey(dialog), QFileInfo(choice->file()).absolutePath() + "/");
 }
 
+namespace {
+QString OpenKey(const char* plugin) { return QString("%1/OpenFile").arg(plugin); }
+QString WorkspaceSettings(const std::string& workspace) { return FromPath(workspace + kWorkspaceSettings); }
+}  // namespace
+
+void AskPluginToOpen(const std::string& workspace, const char* plugin, const QString& file) {
+  QSettings settings(WorkspaceSettings(workspace), QSettings::IniFormat);
+  settings.setValue(OpenKey(plugin), file);
+}
+
+QString TakeOpenRequest(const std::string& workspace, const char* plugin) {
+  QSettings settings(WorkspaceSettings(workspace), QSettings::IniFormat);
+  const QString file = settings.value(OpenKey(plugin)).toString();
+  if (!file.isEmpty()) settings.remove(OpenKey(plugin));
+  return file;
+}
+
 std::string CountOf(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }

@@ -133,6 +133,13 @@ void ShowResult(Dialogs& dialogs, QWidget* parent, const Result& result, bool do
 QString LastFolder(const char* dialog, const QString& fallback);
 void KeepFolder(const char* dialog, const std::optional<FileChoice>& choice);
 
+// "Open in...": the explorer names the file a plug-in should open in the
+// workspace's vantrel.ini, under "<plugin>/OpenFile" (e.g. "TablesEditor");
+// the plug-in's window takes the name once, as it first shows, and removes it.
+inline constexpr const char* kWorkspaceSettings = "vantrel.ini";
+void AskPluginToOpen(const std::string& workspace, const char* plugin, const QString& file);
+QString TakeOpenRequest(const std::string& workspace, const char* plugin);
+
 // "1 entry", "7 entries": a count with its noun.
 std::string CountOf(int64_t n, const char* one, const char* many);
 

@@ -38,6 +38,7 @@
 #include "explorer/core/extract.h"
 #include "explorer/core/inspect.h"
 #include "explorer/core/listing.h"
+#include "explorer/core/preview.h"
 #include "explorer/core/workspace.h"
 #include "platform/files.h"
 #include "preview_pane.h"
@@ -188,6 +189,23 @@ void MainWindow::BuildMenus() {
   rowMenu_->addAction(popupExtractCurrent_);
   rowMenu_->addAction(popupExtractSelected_);
   rowMenu_->addAction(popupExtractAll_);
+  rowMenu_->addSeparator();
+  QAction* openInViewer = MakeAction(this, "OpenInViewer", "Open in Image converter");
+  QAction* openInTables = MakeAction(this, "OpenInTables", "Open in Tables editor");
+  rowMenu_->addAction(openInViewer);
+  rowMenu_->addAction(openInTables);
+  for (QAction* a : {openInViewer, openInTables})
+    connect(a, &QAction::triggered, this, [this] {
+      if (grid_->currentIndex().isValid()) OpenInPlugin(grid_->currentIndex().row());
+    });
+  // Each offered for the entries it opens.
+  connect(rowMenu_, &QMenu::aboutToShow, this, [this, openInViewer, openInTables] {
+    const std::optional<EntryRow> row =
+        grid_->currentIndex().isValid() ? model_->Row(grid_->currentIndex().row()) : std::nullopt;
+    const PreviewKind kind = row && row->Extractable() ? PreviewKindOf(*row) : PreviewKind::kExtra;
+    openInViewer->setVisible(kind == PreviewKind::kFrames);
+    openInTables->setVisible(kind == PreviewKind::kTable);
+  });
 
   open->setShortcut(QKeySequence::Open);  // Ctrl+O
   exit->setShortcut(Qt::CTRL | Qt::Key_Q);
@@ -615,7 +633,33 @@ void MainWindow::AGridClickCell(int row, int col) {
   if (const auto r = model_->Row(row - 1)) vars_.current = *r;
 }
 
+void MainWindow::OpenInPlugin(int data_row) {
+  const std::optional<EntryRow> row = model_->Row(data_row);
+  if (!row || !row->Extractable()) return;
+  const PreviewKind kind = PreviewKindOf(*row);
+  if (kind != PreviewKind::kFrames && kind != PreviewKind::kTable) return;
+  const QString caption = kind == PreviewKind::kFrames ? "Image converter" : "Tables editor";
+  QAction* plugin = nullptr;
+  for (QAction* a : pluginsMenu_->actions())
+    if (a->text() == caption) plugin = a;
+  if (!plugin) {
+    dialogs_.ShowError(this, "The " + caption + " plug-in is not in the Plugins menu.");
+    return;
+  }
+  const std::string file = vars_.workspace + ExtractedFileOf(*row, WorkspaceCodePage(vars_.workspace));
+  if (!QFileInfo::exists(FromPath(file)) ||
+      dialogs_.Confirm(this, "Extract file  " + FromGame(row->object_name) + "  ?")) {
+    const ExtractReport report =
+        ExtractRow(vars_.current_archive_path, vars_.workspace, *row, &vars_.current_archive_identity);
+    if (!report.Ok()) return dialogs_.ShowError(this, FromMessage(report.messages().front().text));
+  }
+  ui::AskPluginToOpen(vars_.workspace, kind == PreviewKind::kFrames ? "ImageConverter" : "TablesEditor",
+                      FromPath(file));
+  MenuClick(plugin);
+}
+
 void MainWindow::AGridDblClickCell(int row, int) {
+  if (row >= 1 && (QApplication::keyboardModifiers() & Qt::ControlModifier)) return OpenInPlugin(row - 1);
   if (row >= 1) ExtractAtRow(row - 1);
 }
 

@@ -71,6 +71,11 @@ class MainWindow final : public QMainWindow {
   void About1Click();
   void AGridClickCell(int row, int col);  // row 0 is the header row
   void AGridDblClickCell(int row, int col);
+  // Open in Image converter / Tables editor (Ctrl+double-click, the pop-up):
+  // the row's entry extracted, as Extract current does (an extracted file
+  // already there is kept when the question is answered No), then the
+  // plug-in started on it. Images and tables only.
+  void OpenInPlugin(int data_row);
   void AGridMouseDown(Qt::MouseButton button, int row, int col);
   void MenuClick(QAction* item);
 

@@ -6,8 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
@@ -148,8 +148,7 @@ void PreviewPane::ShowEntry(const std::string& archive, const std::optional<Entr
   if (read.Fatal()) return Fail(FromMessage(read.First(Grade::kFatal)));
   switch (kind) {
     case PreviewKind::kFrames:
-      ShowFrames(read.bytes, row->object_type == "layers" ? image::ImageKind::Layer : image::ImageKind::Creature,
-                 *row);
+      ShowFrames(read.bytes, row->object_type == "layers" ? image::ImageKind::Layer : image::ImageKind::Creature, *row);
       break;
     case PreviewKind::kTable: ShowTable(read.bytes, *row); break;
     default: ShowBytes(read, *row); break;

@@ -49,10 +49,10 @@ class PreviewPane final : public QWidget {
   void Clear();
 
   // What the pane shows, for tests.
-  QString Summary() const;                              // the line above the page
-  QString Page() const;                                 // "frames", "table", "bytes" or "none"
+  QString Summary() const;  // the line above the page
+  QString Page() const;     // "frames", "table", "bytes" or "none"
   const std::vector<image::Frame>& Frames() const { return frames_; }
-  int CurrentFrame() const { return current_; }         // 0-based
+  int CurrentFrame() const { return current_; }  // 0-based
   const TablePreviewModel* Table() const { return tableModel_; }
   QString HexText() const;
 

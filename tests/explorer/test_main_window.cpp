@@ -950,3 +950,69 @@ TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
   MainWindow again(w.vars, w.dialogs, w.registry, w.dir.path());
   EXPECT_FALSE(again.Preview()->isVisibleTo(&again));
 }
+
+// Open in Tables editor (Ctrl+double-click): the entry is extracted and the
+// plug-in opens it; an extracted file already there (perhaps edited) is
+// kept when the question is answered No.
+TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
+  TempDir dir;
+  Session vars;
+  ScriptedDialogs dialogs;
+  ScopedDialogsOverride scripted(&dialogs);  // the plug-in's questions too
+  NoGame registry;
+  QSettings().clear();
+  MainWindow form(vars, dialogs, registry, dir.path(), VANTREL_BUILT_PLUGINS);
+  WriteAll(dir / "demo.h4r", ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r"));
+  dialogs.QueueFile(QString::fromStdString(dir / "demo.h4r"));
+  form.OpenDataClick();
+  int row = -1;
+  for (int r = 0; r < int(form.Model()->Rows().size()); ++r)
+    if (form.Model()->Row(r)->object_name == "table.demo_names") row = r;
+  ASSERT_GE(row, 0);
+  QString title, first_cell;
+  const auto look = [&] {
+    QTimer::singleShot(0, [&] {
+      QWidget* editor = QApplication::activeModalWidget();
+      ASSERT_NE(editor, nullptr);
+      title = editor->windowTitle();
+      first_cell = editor->findChild<QTableView*>("TableGrid")->model()->index(0, 1).data().toString();
+      editor->close();
+    });
+  };
+  const std::string table = dir / "extracted/table/table.demo_names";
+  look();
+  form.OpenInPlugin(row);
+  ASSERT_TRUE(Exists(table));
+  EXPECT_EQ(title.toStdString(), table);
+  table::TableGrid grid;
+  ASSERT_TRUE(table::LoadTable(table, grid).Succeeded());
+  EXPECT_EQ(first_cell, FromGame(grid.Cell(0, 1)));
+  EXPECT_TRUE(dialogs.Texts("confirm").isEmpty());  // nothing was there to keep
+
+  // Edited since, and No to the question: the edited file is the one opened.
+  grid.SetCell(0, 1, "edited");
+  ASSERT_TRUE(table::SaveTable(table, grid).Succeeded());
+  dialogs.confirms = {false};
+  look();
+  form.OpenInPlugin(row);
+  EXPECT_EQ(dialogs.Texts("confirm").last(), "Extract file  table.demo_names  ?");
+  EXPECT_EQ(first_cell, "edited");
+  EXPECT_TRUE(QSettings(QString::fromStdString(dir / "vantrel.ini"), QSettings::IniFormat)
+                  .value("TablesEditor/OpenFile")
+                  .isNull());  // taken once
+
+  // A creature: the image viewer opens it (its frame count shown).
+  int walk = -1;
+  for (int r = 0; r < int(form.Model()->Rows().size()); ++r)
+    if (form.Model()->Row(r)->object_name == "actor_sequence.demo_walk") walk = r;
+  QString frames;
+  QTimer::singleShot(0, [&] {
+    QWidget* viewer = QApplication::activeModalWidget();
+    ASSERT_NE(viewer, nullptr);
+    frames = viewer->findChild<QLabel*>("Label8")->text();
+    viewer->close();
+  });
+  form.OpenInPlugin(walk);
+  EXPECT_TRUE(Exists(dir / "extracted/actor_sequence/actor_sequence.demo_walk"));
+  EXPECT_EQ(frames, "10");
+}

@@ -649,6 +649,8 @@ QString TableEditor::SettingsFile() const { return FromPath(vars_.workspace + kS
 void TableEditor::FormShow() {
   vars_.modified = false;
   view_->setColumnWidth(0, 25);
+  const QString asked = ui::TakeOpenRequest(vars_.workspace, kPluginKey);
+  if (!asked.isEmpty()) OpenTable(ToPathText(asked));
 }
 
 void TableEditor::EmptyGrid() {
@@ -684,7 +686,11 @@ void TableEditor::Open1Click() {
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
   ui::KeepFolder("tables/open", choice);
-  vars_.table_path = ToPathText(choice->file());
+  OpenTable(ToPathText(choice->file()));
+}
+
+void TableEditor::OpenTable(const std::string& path) {
+  vars_.table_path = path;
   EmptyGrid();
   undo_->clear();  // the steps were on the table that is gone
   LoadResult loaded;

@@ -32,6 +32,7 @@ using table::TableGrid;
 // The workspace's settings file and the table editor's key in it.
 inline constexpr const char* kSettingsFileName = "vantrel.ini";
 inline constexpr const char* kCodePageKey = "TablesEditor/CodePage";
+inline constexpr const char* kPluginKey = "TablesEditor";  // its group in the settings file
 
 // The plug-in's process-wide values.
 struct EditorState {
@@ -113,10 +114,11 @@ class TableEditor final : public QDialog {
   explicit TableEditor(const std::string& workspace, QWidget* parent = nullptr);
   ~TableEditor() override;
 
-  void FormShow();
+  void FormShow();  // also opens the table the explorer asked for (Open in Tables editor)
   void Open1Click();
-  void ImportCsv1Click();  // File > Import CSV
-  bool SaveClick();        // false when nothing was saved
+  void OpenTable(const std::string& path);  // as Open does once the file is chosen
+  void ImportCsv1Click();                   // File > Import CSV
+  bool SaveClick();                         // false when nothing was saved
   void SaveasClick();
   void Exit1Click();
   void SizeModeClick();

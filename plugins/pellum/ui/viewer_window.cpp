@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -314,7 +315,14 @@ void ViewerWindow::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void ViewerWindow::FormShow() { SetFolder(FromPath(vars_.workspace)); }
+void ViewerWindow::FormShow() {
+  SetFolder(FromPath(vars_.workspace));
+  // Open in Image converter: the explorer named a file; the browser goes to its folder.
+  const QString asked = ui::TakeOpenRequest(vars_.workspace, "ImageConverter");
+  if (asked.isEmpty()) return;
+  SetFolder(QFileInfo(asked).absolutePath() + "/");
+  OpenFile(asked);
+}
 
 void ViewerWindow::SetFolder(const QString& folder) { folders_->SetFolder(folder); }
 
