@@ -77,6 +77,12 @@ Answer QtDialogs::Ask(QWidget* parent, const QString& text) {
   }
 }
 
+std::optional<QString> QtDialogs::ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) {
+  const QString folder = QFileDialog::getExistingDirectory(parent, title, initial_dir);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
+}
+
 void QtDialogs::Message(QWidget* parent, const QString& caption, const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
   box.exec();
@@ -138,6 +144,15 @@ Answer ScriptedDialogs::Ask(QWidget*, const QString& text) {
     confirms.pop_front();
   }
   return a;
+}
+
+std::optional<QString> ScriptedDialogs::ChooseFolder(QWidget*, const QString& title, const QString& initial_dir) {
+  FileDialogSpec spec;
+  spec.initial_dir = initial_dir;
+  asked.push_back({"folder", title, {}, spec});
+  const std::optional<FileChoice> a = TakeFile(files);
+  if (!a) return std::nullopt;
+  return a->file();
 }
 
 void ScriptedDialogs::Message(QWidget*, const QString& caption, const QString& text) {

@@ -52,6 +52,11 @@ class Dialogs {
   virtual Answer Ask(QWidget* parent, const QString& text) {
     return Confirm(parent, text) ? Answer::kYes : Answer::kNo;
   }
+  // A folder to work in (the platform's folder dialog); nothing when cancelled.
+  virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) {
+    (void)parent, (void)title, (void)initial_dir;
+    return std::nullopt;
+  }
   // A plain notice with one OK button; `caption` is usually the application title.
   virtual void Message(QWidget* parent, const QString& caption, const QString& text) = 0;
   // The application's standard error box (the platform's exceptions).
@@ -69,6 +74,7 @@ class QtDialogs final : public Dialogs {
   std::optional<FileChoice> SaveFile(QWidget* parent, const FileDialogSpec& spec) override;
   bool Confirm(QWidget* parent, const QString& text) override;
   Answer Ask(QWidget* parent, const QString& text) override;
+  std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) override;
   void Message(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
   void CodecError(QWidget* parent, const QString& text) override;
@@ -99,6 +105,8 @@ class ScriptedDialogs final : public Dialogs {
   std::optional<FileChoice> SaveFile(QWidget*, const FileDialogSpec& spec) override;
   bool Confirm(QWidget*, const QString& text) override;
   Answer Ask(QWidget*, const QString& text) override;
+  // Kind "folder" (spec.initial_dir, caption the title); answered from `files`.
+  std::optional<QString> ChooseFolder(QWidget*, const QString& title, const QString& initial_dir) override;
   void Message(QWidget*, const QString& caption, const QString& text) override;
   void ShowError(QWidget*, const QString& text) override;
   void CodecError(QWidget*, const QString& text) override;

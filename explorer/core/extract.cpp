@@ -22,6 +22,7 @@ struct ExtractContext {
   std::FILE* archive = nullptr;
   std::string archive_path;
   std::string workspace;  // ends with '/'
+  std::string root;       // gets the <object type>/ folders: the workspace's extracted/, or a folder chosen
   // The archive as it was listed: before an output is put in place the open
   // file must still be that one (not rewritten since).
   std::optional<FileIdentity> listed;
@@ -63,8 +64,8 @@ bool Prepare(const ExtractContext& ctx, ExtractItem& item, std::string_view exte
     item.error = "the entry's name is not a safe file name (empty, \".\", \"..\", or holding /, \\, : or NUL)";
     return false;
   }
-  folder = ToPath(ctx.workspace + "extracted/" + type + "/");
-  item.output = ctx.workspace + "extracted/" + type + "/" + name + std::string(extension);
+  folder = ToPath(ctx.root + type + "/");
+  item.output = ctx.root + type + "/" + name + std::string(extension);
   // Another run (or worker) may make the folder at the same moment: what
   // counts is that it is there.
   std::error_code ec;
@@ -131,7 +132,8 @@ struct Extractor::Pool : OrderedPool<ExtractItem> {
 
 Extractor::Extractor(std::FILE* archive, const std::string& archive_path, const std::string& workspace,
                      std::optional<FileIdentity> listed, int jobs, std::optional<CodePage> page)
-    : ctx_(new ExtractContext{archive, archive_path, workspace, listed, page ? *page : WorkspaceCodePage(workspace)}) {
+    : ctx_(new ExtractContext{archive, archive_path, workspace, workspace + "extracted/", listed,
+                              page ? *page : WorkspaceCodePage(workspace)}) {
   pool_ = std::make_unique<Pool>(
       jobs, [this](ExtractItem& item, int) { MakeOutput(*ctx_, item); },
       [this](ExtractItem& item) { return Finished(item); });
@@ -148,6 +150,8 @@ bool Extractor::Extract(const EntryRow& row) {
 }
 
 void Extractor::Finish() { pool_->Finish(); }
+
+void Extractor::SetRoot(const std::string& folder) { ctx_->root = folder; }
 
 bool Extractor::Finished(ExtractItem& item) {
   if (item.extractable) {
@@ -209,11 +213,12 @@ namespace {
 template <class RowAt>
 ExtractReport ExtractEach(const std::string& archive_path, const std::string& workspace, size_t count, RowAt row_at,
                           ProgressSink& progress, const FileIdentity* listed, int jobs,
-                          std::optional<CodePage> page = std::nullopt) {
+                          std::optional<CodePage> page = std::nullopt, const std::string* root = nullptr) {
   ExtractReport report;
   FilePtr archive = OpenArchive(archive_path, listed, report);
   if (!archive) return report;
   Extractor x(archive.get(), archive_path, workspace, Listed(listed), jobs, page);
+  if (root) x.SetRoot(*root);
   size_t rows_done = 0;
   x.OnRowDone = [&progress, &rows_done] {
     ++rows_done;
@@ -233,9 +238,9 @@ ExtractReport ExtractEach(const std::string& archive_path, const std::string& wo
   }
   progress.Finish();
   if (cancelled && !x.report.Fatal())
-    x.report.Cancel("Cancelled after " + std::to_string(rows_done) + " of " + std::to_string(count) +
-                        " rows: " + std::to_string(x.report.attempted - int(x.report.failed.size())) +
-                        " files extracted to " + PathText(fs::path(workspace) / "extracted") + ", none half-written.",
+    x.report.Cancel("Cancelled after " + std::to_string(rows_done) + " of " + std::to_string(count) + " rows: " +
+                        std::to_string(x.report.attempted - int(x.report.failed.size())) + " files extracted to " +
+                        (root ? *root : PathText(fs::path(workspace) / "extracted")) + ", none half-written.",
                     archive_path);
   return x.report;
 }
@@ -247,6 +252,15 @@ ExtractReport ExtractAll(const std::string& archive_path, const std::string& wor
   return ExtractEach(
       archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed,
       jobs, page);
+}
+
+ExtractReport ExtractAllInto(const std::string& archive_path, const std::string& folder, CodePage page,
+                             const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed,
+                             int jobs) {
+  const std::string root = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  return ExtractEach(
+      archive_path, root, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed, jobs,
+      page, &root);
 }
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,

@@ -68,6 +68,9 @@ class Extractor {
   bool Extract(const EntryRow& row);
   // Waits for every row handed over; `report` is complete after it.
   void Finish();
+  // Outputs go into `folder` (ending with '/'), under <object type>/, in place
+  // of the workspace's extracted/. Before the first row.
+  void SetRoot(const std::string& folder);
   ExtractReport report;
   // When set, failures go here instead of into report.failed (which then
   // stays empty however many rows fail). Called on the caller's thread.
@@ -97,6 +100,12 @@ ExtractReport ExtractAll(const std::string& archive_path, const std::string& wor
                          const std::vector<EntryRow>& rows, ProgressSink& progress,
                          const FileIdentity* listed = nullptr, int jobs = 0,
                          std::optional<CodePage> page = std::nullopt);
+
+// Extract to...: as ExtractAll, into the <object type>/ folders of `folder`
+// in place of the workspace's extracted/, the names in code page `page`.
+ExtractReport ExtractAllInto(const std::string& archive_path, const std::string& folder, CodePage page,
+                             const std::vector<EntryRow>& rows, ProgressSink& progress,
+                             const FileIdentity* listed = nullptr, int jobs = 0);
 
 // The same over a compact listing (the explorer's grid).
 class EntryList;

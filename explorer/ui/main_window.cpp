@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -173,6 +174,12 @@ void MainWindow::BuildMenus() {
   action->addAction(extractCurrentAction_);
   action->addAction(extractSelectedAction_);
   action->addAction(extractAllAction_);
+  QAction* selectedTo = MakeAction(this, "MainExtrSelTo", "Extract selected &to...");
+  QAction* allTo = MakeAction(this, "MainExtrAllTo", "Extract all t&o...");
+  action->addAction(selectedTo);
+  action->addAction(allTo);
+  connect(selectedTo, &QAction::triggered, this, [this] { ExtractTo(true); });
+  connect(allTo, &QAction::triggered, this, [this] { ExtractTo(false); });
   action->addSeparator();
   action->addAction(verifyAction_);
   pluginsMenu_ = menuBar()->addMenu("&Plugins");
@@ -692,6 +699,42 @@ void MainWindow::MainExtrAllClick() {
   std::vector<EntryRow> shown;
   for (size_t i = 0; i < model_->ShownCount(); ++i) shown.push_back(*model_->Row(int(i)));
   ExtractRows(&shown);
+}
+
+void MainWindow::ExtractTo(bool selected) {
+  if (vars_.current_archive_path.empty()) return;
+  std::vector<EntryRow> rows;
+  if (selected) {
+    rows = SelectedRows();
+  } else {
+    for (size_t i = 0; i < model_->ShownCount(); ++i) rows.push_back(*model_->Row(int(i)));
+  }
+  if (rows.empty()) return;
+  // The folder chosen the last time for this archive.
+  const QString archive = QFileInfo(FromPath(vars_.current_archive_path)).absoluteFilePath();
+  const QString key =
+      "explorer/extractTo/" + QCryptographicHash::hash(archive.toUtf8(), QCryptographicHash::Sha1).toHex();
+  const QString kept = QSettings().value(key).toString();
+  const auto folder =
+      dialogs_.ChooseFolder(this, "Extract to", QFileInfo(kept).isDir() ? kept : QFileInfo(archive).absolutePath());
+  if (!folder) return;
+  QSettings().setValue(key, *folder);
+  const std::string root = ToPathText(*folder) + "/";
+  BarProgress progress(progress_, this, cancelRun_);
+  try {
+    const ExtractReport report = ExtractAllInto(vars_.current_archive_path, root, WorkspaceCodePage(vars_.workspace),
+                                                rows, progress, &vars_.current_archive_identity);
+    progress_->hide();
+    std::string summary = ExtractAllMessage(report);
+    if (!report.Fatal())
+      summary += "\nExtracted " + ui::CountOf(report.attempted - int64_t(report.failed.size()), "entry", "entries") +
+                 " to " + root + ".";
+    ui::ShowResult(dialogs_, this, report, report.attempted == 0 || report.failed.size() < size_t(report.attempted),
+                   summary);
+  } catch (const std::bad_alloc&) {
+    progress_->hide();
+    dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path));
+  }
 }
 
 void MainWindow::About1Click() {

@@ -66,7 +66,10 @@ class MainWindow final : public QMainWindow {
   void MainExtrCurClick();
   void MainExtrAllClick();  // while searching: the rows shown
   void MainExtrSelClick();  // Action > Extract selected
-  void MainVerifyClick();   // Action > Verify archive
+  // Action > Extract selected to... / Extract all to...: into a folder chosen
+  // (its <object type>/ sub-folders), the folder kept for this archive.
+  void ExtractTo(bool selected);
+  void MainVerifyClick();  // Action > Verify archive
   void SearchChange(const QString& text);
   void About1Click();
   void AGridClickCell(int row, int col);  // row 0 is the header row

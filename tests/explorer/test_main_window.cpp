@@ -1016,3 +1016,35 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   EXPECT_TRUE(Exists(dir / "extracted/actor_sequence/actor_sequence.demo_walk"));
   EXPECT_EQ(frames, "10");
 }
+
+// Extract selected to... / Extract all to...: into a folder chosen, under its
+// <object type>/ folders, not the workspace's extracted/; the next time the
+// dialog starts in the folder chosen for that archive.
+TEST(MainWindow, ExtractToAFolderChosenAndKeptPerArchive) {
+  Window w;
+  const std::string path = w.Archive("a.h4r", Sample());
+  w.Open(path);
+  fs::create_directories(w.dir.path() / "mod/out");
+  const std::string out = (w.dir.path() / "mod/out").string();
+  QTableView* grid = w.Find<QTableView>("AGrid");
+  grid->selectionModel()->select(w.form->Model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  w.dialogs.QueueFile(QString::fromStdString(out));
+  w.Find<QAction>("MainExtrSelTo")->trigger();
+  EXPECT_EQ(w.dialogs.asked.end()[-2].kind, "folder");
+  EXPECT_EQ(w.dialogs.asked.end()[-2].spec.initial_dir.toStdString(), w.dir.path().string());  // the archive's folder
+  EXPECT_EQ(ReadAll(out + "/sound/sound.two.mp3"), "MP3");
+  EXPECT_FALSE(Exists(w.dir / "extracted/sound"));
+  EXPECT_EQ(w.dialogs.Texts("message").last().toStdString(),
+            "All files sucesfully extracted.\nExtracted 1 entry to " + out + "/.");
+  // Extract all to...: the folder kept for this archive is offered.
+  w.dialogs.QueueFile(QString::fromStdString(out));
+  w.Find<QAction>("MainExtrAllTo")->trigger();
+  EXPECT_EQ(w.dialogs.asked.end()[-2].spec.initial_dir.toStdString(), out);
+  EXPECT_EQ(ReadAll(out + "/table/table.three"), "3");
+  EXPECT_EQ(ReadAll(out + "/bink/bink.nine.bik"), std::string(900, 'b'));
+  // Another archive: its own folder; cancelled, nothing is written.
+  w.Open(w.Archive("b.h4r", Sample()));
+  w.dialogs.QueueCancel();
+  w.Find<QAction>("MainExtrAllTo")->trigger();
+  EXPECT_EQ(w.dialogs.asked.back().spec.initial_dir.toStdString(), w.dir.path().string());
+}
