@@ -146,9 +146,10 @@ const Verb kVerbs[] = {
     {"verify", VerifyVerb, "verify ARCHIVE [--jobs N]",
      "check, writing nothing, that the index, payloads, gzip members, sizes and headers\n"
      "hold together: TYPE, NAME and the reason for each bad entry, the summary on stderr"},
-    {"diff", DiffVerb, "diff OLD.h4r NEW.h4r",
+    {"diff", DiffVerb, "diff OLD.h4r NEW.h4r [--export MOD.h4r]",
      "compare two archives by entry and unpacked content: A (only in NEW), D (only in\n"
-     "OLD) or M (changed), TYPE and NAME per line"},
+     "OLD) or M (changed), TYPE and NAME per line; --export writes the A and M entries\n"
+     "of NEW as an archive of their own (a mod that does not carry the game's data)"},
     {"update", UpdateVerb, "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251]",
      "replace entries by files of the same object type and name (every row of that\n"
      "name), add the other files, drop every row named after --remove; the other\n"

@@ -162,7 +162,7 @@ int VerifyVerb(const Args& in) {
 int DiffVerb(const Args& in) {
   const char* verb = "diff";
   ParsedArgs a;
-  if (!ParseArgs(in, {}, a) || a.operands.size() != 2) return Usage(verb);
+  if (!ParseArgs(in, {"--export"}, a) || a.operands.size() != 2) return Usage(verb);
   WorkingOn(a.operands[1]);
   const DiffReport r = DiffArchives(a.operands[0], a.operands[1]);
   if (r.Fatal()) {
@@ -176,6 +176,16 @@ int DiffVerb(const Args& in) {
   }
   std::fflush(stdout);
   std::fprintf(stderr, "%zu differences\n", r.changes.size());
+  if (a.Has("--export")) {
+    // The added and changed entries as a mod of their own.
+    const std::string& mod = a.options.at("--export");
+    const ExportReport exported = ExportChanges(a.operands[1], r, mod);
+    if (exported.Fatal()) {
+      PrintMessages(exported);
+      return 2;
+    }
+    std::fprintf(stderr, "%u entries exported to %s\n", exported.exported, mod.c_str());
+  }
   return r.changes.empty() ? 0 : 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -11,11 +12,14 @@
 
 #include "h4r/index.h"
 #include "h4r/payload.h"
+#include "h4r/writer.h"
 #include "ordered_pool.h"
 #include "platform/files.h"
 #include "text.h"
 
 namespace vantrel {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -420,7 +424,7 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
     const size_t at = size_t(first - by_name.begin());
     const size_t k = at < by_name.size() ? taken[at]++ : 0;
     if (at + k >= by_name.size() || name_of(by_name[at + k]) != key.second) {
-      report.changes.push_back({'A', key.first, key.second});
+      report.changes.push_back({'A', key.first, key.second, uint32_t(n)});
       continue;
     }
     const uint32_t o = by_name[at + k];
@@ -432,13 +436,69 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
       report.Stop(unreadable);
       return report;
     }
-    if (!same) report.changes.push_back({'M', key.first, key.second});
+    if (!same) report.changes.push_back({'M', key.first, key.second, uint32_t(n)});
   }
   for (size_t i = 0; i < olds.size(); ++i) {
     if (paired[i]) continue;
     auto key = KeyOf(olds.At(i));
     report.changes.push_back({'D', key.first, key.second});
   }
+  return report;
+}
+
+ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, const std::string& out_path) {
+  ExportReport report;
+  std::string note;
+  FilePtr from(OpenInputFile(new_path, note));
+  if (!from) {
+    report.Stop(CannotOpen(new_path, note), new_path);
+    return report;
+  }
+  const h4r::Index index = h4r::ReadWholeIndex(from.get(), new_path);
+  if (!index.Succeeded()) {
+    report.Stop(index.Fatal() ? index.First(Grade::kFatal) : index.First(Grade::kFailed), new_path);
+    return report;
+  }
+  // The rows to keep, in the new archive's order; data rows first, the extra objects last.
+  std::vector<h4r::Record> rows;
+  for (const EntryChange& c : diff.changes)
+    if (c.kind != 'D' && c.new_row < index.all.size()) rows.push_back(index.all.At(c.new_row));
+  std::stable_partition(rows.begin(), rows.end(), [](const h4r::Record& r) { return !r.IsExtra(); });
+  uint64_t index_size = h4r::kCountSize, payloads = 0;
+  for (const h4r::Record& r : rows) {
+    index_size += r.Size();
+    if (!r.IsExtra()) payloads += r.stored;
+  }
+  if (h4r::FirstPayloadAt(index_size) + payloads > h4r::kMaxArchive) {
+    report.Stop(out_path + ": " + h4r::kTooLargeText, out_path);
+    return report;
+  }
+  const fs::path target = ToPath(out_path);
+  ScratchFile out(target.has_parent_path() ? target.parent_path() : fs::path("."), "export");
+  if (!out.ok()) {
+    report.Stop(CannotCreate(out_path) + ": " + out.error(), out_path);
+    return report;
+  }
+  h4r::IndexWriter head(out.file(), uint32_t(rows.size()));
+  uint64_t at = h4r::FirstPayloadAt(index_size);
+  for (h4r::Record r : rows) {
+    if (!r.IsExtra()) {
+      r.offset = uint32_t(at);
+      at += r.stored;
+    }
+    head.Add(r);
+  }
+  bool ok = head.Finish();
+  for (const h4r::Record& r : rows)
+    if (ok && !r.IsExtra() && r.stored > 0)
+      ok = CopyRange(from.get(), r.offset, r.stored, out.file()) == CopyEnd::kDone;
+  std::string why;
+  if (!ok || !out.CommitTo(out_path, why)) {
+    report.Stop("Cannot write " + out_path + (why.empty() ? " (disk full?)" : ": " + why) + "; nothing was written.",
+                out_path);
+    return report;
+  }
+  report.exported = uint32_t(rows.size());
   return report;
 }
 

@@ -62,6 +62,7 @@ std::string VerifySummary(const std::string& path, const VerifyReport& report);
 struct EntryChange {
   char kind = 'M';  // 'A' only in the new archive, 'D' only in the old, 'M' changed
   std::string object_type, object_name;
+  uint32_t new_row = 0;  // A and M: the row in the new archive's index
 };
 
 // How a comparison went. Fatal: an archive cannot be opened, its index is
@@ -76,5 +77,14 @@ struct DiffReport : Result {
 // stored bytes. Extra objects compare by their fields. Memory does not grow
 // with an entry's size: unpacked data is compared as it streams.
 DiffReport DiffArchives(const std::string& old_path, const std::string& new_path);
+
+// The changes as a mod: an archive at `out_path` holding only the rows of
+// NEW that `diff` found added or changed (A and M), in NEW's order, their
+// payloads copied as stored. Written beside `out_path` and renamed into place;
+// fatal (nothing written) when NEW cannot be read or the file not written.
+struct ExportReport : Result {
+  uint32_t exported = 0;
+};
+ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, const std::string& out_path);
 
 }  // namespace vantrel

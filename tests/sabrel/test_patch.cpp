@@ -278,6 +278,20 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
   WriteAll(d / "old.h4r", old_archive);
   EXPECT_EQ(RunProgram({Cli(), "diff", d / "old.h4r", d / "a.h4r"}).out,
             "M\ttable\ttable.x\nM\ttable\ttable.x\nA\ttable\ttable.n\nD\tsound\tsound.gone\n");
+  // The changes as a mod of their own: the A and M rows, their payloads as stored.
+  const RunResult exported = RunProgram({Cli(), "diff", d / "old.h4r", d / "a.h4r", "--export", d / "mod.h4r"});
+  EXPECT_EQ(exported.status, 1) << exported.err;
+  EXPECT_NE(exported.err.find("3 entries exported to " + (d / "mod.h4r")), std::string::npos) << exported.err;
+  const std::string mod = ReadAll(d / "mod.h4r");
+  const auto mod_recs = Records(mod);
+  ASSERT_EQ(mod_recs.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(mod_recs[i].name, after[i == 2 ? 4 : 2 * i + 1].name) << i;
+    EXPECT_TRUE(PayloadOf(mod, mod_recs[i]) == PayloadOf(now, after[i == 2 ? 4 : 2 * i + 1])) << i;
+  }
+  EXPECT_TRUE(VerifyArchive(d / "mod.h4r", p).Ok());
+  EXPECT_EQ(RunProgram({Cli(), "diff", d / "a.h4r", d / "a.h4r", "--export", d / "none.h4r"}).status, 0);
+  EXPECT_TRUE(Records(ReadAll(d / "none.h4r")).empty());
 
   // A file that cannot be packed keeps its old row; the rest is applied.
   const std::string kept = ReadAll(d / "a.h4r");
