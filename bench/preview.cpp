@@ -63,20 +63,28 @@ int main(int argc, char** argv) {
   std::printf("Down through %d rows: slowest step %.1f ms (row %d), the preview waiting for the key to rest\n", rows,
               slowest_step * 1000, slowest_step_row);
 
-  double slowest = 0, total = 0;
-  int slowest_row = 0;
+  // Per row: the time until the pane shows the entry (its first rows, for a
+  // large table), and until it shows all of it (the rest comes in the events after).
+  double slowest = 0, slowest_whole = 0, total = 0;
+  int slowest_row = 0, slowest_whole_row = 0;
   QString slowest_summary;
   for (int r = 0; r < rows; ++r) {
     grid->setCurrentIndex(window.Model()->index(r, 4));
     const auto t = std::chrono::steady_clock::now();
     window.PreviewCurrent();
     const double s = Since(t);
+    const QString first = pane->Summary();
+    QApplication::processEvents();
+    const double whole = Since(t);
     total += s;
-    if (s > slowest) slowest = s, slowest_row = r, slowest_summary = pane->Summary();
+    if (s > slowest) slowest = s, slowest_row = r, slowest_summary = first;
+    if (whole > slowest_whole) slowest_whole = whole, slowest_whole_row = r;
   }
-  std::printf("preview of each of %d rows: mean %.2f ms, slowest %.1f ms (%s, %s)\n", rows, total / rows * 1000,
+  std::printf("preview of each of %d rows: mean %.2f ms, slowest %.1f ms (%s: %s)\n", rows, total / rows * 1000,
               slowest * 1000, window.Model()->Row(slowest_row)->object_name.c_str(),
               slowest_summary.toStdString().c_str());
+  std::printf("until the whole entry is shown: slowest %.1f ms (%s)\n", slowest_whole * 1000,
+              window.Model()->Row(slowest_whole_row)->object_name.c_str());
   std::filesystem::remove_all(workspace);
   return 0;
 }

@@ -58,7 +58,7 @@ LoadResult LoadTable(const std::string& path, TableGrid& grid) {
   return DecodeTable(bytes, path, grid);
 }
 
-LoadResult DecodeTable(const std::string& bytes, const std::string& path, TableGrid& grid) {
+LoadResult DecodeTable(const std::string& bytes, const std::string& path, TableGrid& grid, int32_t max_rows) {
   LoadResult r;
   grid.Clear();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -77,7 +77,8 @@ LoadResult DecodeTable(const std::string& bytes, const std::string& path, TableG
     return fail("it announces " + std::to_string(rows) + " rows but holds only " + std::to_string(n) + " bytes");
   std::vector<std::vector<std::string>> out;
   int cols = 2;
-  for (int32_t row = 0; row < rows; ++row) {
+  const int32_t decoded = max_rows >= 0 && max_rows < rows ? max_rows : rows;
+  for (int32_t row = 0; row < decoded; ++row) {
     if (n - pos < 2) return fail("row " + std::to_string(row + 1) + ": the file ends before its field count");
     const uint16_t fields = GetLE16(p + pos);
     pos += 2;

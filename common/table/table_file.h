@@ -38,8 +38,9 @@ struct LoadResult : Result {
 // allocated by a count taken from it.
 LoadResult LoadTable(const std::string& path, TableGrid& grid);
 // The same over a table's bytes held in memory (an archive's entry);
-// `name` stands for the file in the messages.
-LoadResult DecodeTable(const std::string& bytes, const std::string& name, TableGrid& grid);
+// `name` stands for the file in the messages. With `max_rows` >= 0 only the
+// first `max_rows` rows are decoded (row_count still says how many there are).
+LoadResult DecodeTable(const std::string& bytes, const std::string& name, TableGrid& grid, int32_t max_rows = -1);
 
 // Writes the grid as a table file: every row, columns 1..N where N is the
 // number in column 0. Refused before anything is written (the file stays as it

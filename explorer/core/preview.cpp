@@ -42,6 +42,7 @@ EntryBytes ReadEntryBytes(const std::string& archive_path, const EntryRow& row, 
   h4r::PayloadReader payload(archive.get(), row.offset, row.stored_size, kind.gzipped);
   // The kind's header is dropped, as extraction drops it.
   uint64_t skip = kind.header_size;
+  out.bytes.reserve(size_t(std::min<uint64_t>(limit, row.unpacked_size)));  // the index's size: one allocation
   unsigned char block[64 * 1024];
   for (;;) {
     const int64_t n = payload.Read(block, sizeof block);

@@ -108,6 +108,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
 }
 
 void PreviewPane::Clear() {
+  ++shown_;
   timer_->stop();
   frames_.clear();
   current_ = 0;
@@ -144,13 +145,13 @@ void PreviewPane::ShowEntry(const std::string& archive, const std::optional<Entr
   }
   // Frames, tables and sounds are read whole (up to the limit); other kinds only as far as shown.
   const uint64_t limit = kind == PreviewKind::kBytes ? 4096 : kMaxEntryBytes;
-  const EntryBytes read = ReadEntryBytes(archive, *row, limit, listed);
+  EntryBytes read = ReadEntryBytes(archive, *row, limit, listed);
   if (read.Fatal()) return Fail(FromMessage(read.First(Grade::kFatal)));
   switch (kind) {
     case PreviewKind::kFrames:
       ShowFrames(read.bytes, row->object_type == "layers" ? image::ImageKind::Layer : image::ImageKind::Creature, *row);
       break;
-    case PreviewKind::kTable: ShowTable(read.bytes, *row); break;
+    case PreviewKind::kTable: ShowTable(std::move(read.bytes), *row); break;
     default: ShowBytes(read, *row); break;
   }
   if (summary_->text().isEmpty()) summary_->setText(FromGame(row->object_type) + ", " + sizes);
@@ -183,13 +184,27 @@ void PreviewPane::ShowFrame(int index) {
   picture_->setPixmap(QPixmap::fromImage(FrameToImage(f, antialias_->isChecked(), transparent_->isChecked())));
 }
 
-void PreviewPane::ShowTable(const std::string& bytes, const EntryRow& row) {
+void PreviewPane::ShowTable(std::string bytes, const EntryRow& row) {
+  const bool large = bytes.size() > kLargeTable;
   table::TableGrid grid;
-  const table::LoadResult loaded = table::DecodeTable(bytes, row.object_name, grid);
+  const table::LoadResult loaded = table::DecodeTable(bytes, row.object_name, grid, large ? kFirstRows : -1);
   if (!loaded.Succeeded()) return Fail(FromMessage(loaded.First(Grade::kFatal)));
-  summary_->setText(QString("%1: %2 rows").arg(FromGame(row.object_name)).arg(loaded.row_count));
+  const QString name = FromGame(row.object_name);
+  summary_->setText(QString("%1: %2 rows").arg(name).arg(loaded.row_count));
   tableModel_->Reset(std::move(grid));
   pages_->setCurrentWidget(table_);
+  if (!large || loaded.row_count <= kFirstRows) return;
+  // The rest once these rows are on screen, unless another entry came first.
+  summary_->setText(
+      QString("%1: the first %2 of %3 rows (reading the rest)").arg(name).arg(kFirstRows).arg(loaded.row_count));
+  QTimer::singleShot(0, this, [this, bytes = std::move(bytes), name, showing = shown_, label = row.object_name] {
+    if (showing != shown_) return;
+    table::TableGrid whole;
+    const table::LoadResult all = table::DecodeTable(bytes, label, whole);
+    if (!all.Succeeded()) return Fail(FromMessage(all.First(Grade::kFatal)));
+    tableModel_->Reset(std::move(whole));
+    summary_->setText(QString("%1: %2 rows").arg(name).arg(all.row_count));
+  });
 }
 
 void PreviewPane::ShowBytes(const EntryBytes& read, const EntryRow& row) {

@@ -59,11 +59,15 @@ class PreviewPane final : public QWidget {
   // Entries larger than this are previewed from their first bytes only.
   static constexpr uint64_t kMaxEntryBytes = 64ull << 20;
   static constexpr int kFrameDelayMs = 100;  // the image viewer's default speed
+  // A table larger than this shows its first kFirstRows rows at once, the
+  // rest as soon as the window has painted them.
+  static constexpr size_t kLargeTable = 1u << 20;
+  static constexpr int32_t kFirstRows = 1000;
 
  private:
   void ShowFrame(int index);
   void ShowFrames(const std::string& bytes, image::ImageKind kind, const EntryRow& row);
-  void ShowTable(const std::string& bytes, const EntryRow& row);
+  void ShowTable(std::string bytes, const EntryRow& row);
   void ShowBytes(const EntryBytes& read, const EntryRow& row);
   void Fail(const QString& why);
 
@@ -82,6 +86,7 @@ class PreviewPane final : public QWidget {
   QWidget* emptyPage_;
   std::vector<image::Frame> frames_;
   int current_ = 0;
+  uint64_t shown_ = 0;  // counts what the pane was told to show: a deferred step for an older entry stops
 };
 
 }  // namespace vantrel::ui

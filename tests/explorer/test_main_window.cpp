@@ -944,6 +944,18 @@ TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
   EXPECT_EQ(pane->Page(), "none");
   EXPECT_TRUE(pane->Summary().contains("wrong CRC-32")) << pane->Summary().toStdString();
 
+  // A large table: its first rows at once, the rest once the window has painted them.
+  std::vector<std::vector<std::string>> many(30000, {"a longer text in the first field of every row", "x"});
+  const std::string big = TableFile(many);
+  ASSERT_GT(big.size(), PreviewPane::kLargeTable);
+  w.Open(w.Archive("big.h4r", ArchiveBuilder().Data("table.big.h4d", GzipBytes(big), uint32_t(big.size())).Build()));
+  PreviewRow(w, 0);
+  EXPECT_EQ(pane->Table()->rowCount(), PreviewPane::kFirstRows);
+  EXPECT_EQ(pane->Summary(), "table.big: the first 1000 of 30000 rows (reading the rest)");
+  QApplication::processEvents();
+  EXPECT_EQ(pane->Table()->rowCount(), 30000);
+  EXPECT_EQ(pane->Summary(), "table.big: 30000 rows");
+
   // View > Preview hides it; the next window starts without it.
   w.Find<QAction>("ViewPreview")->trigger();
   EXPECT_FALSE(pane->isVisible());
