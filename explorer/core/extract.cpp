@@ -174,9 +174,7 @@ bool Extractor::Finished(ExtractItem& item) {
   return true;
 }
 
-namespace {
-// The archive opened for extracting, or nothing with the fatal message in `report`.
-FilePtr OpenArchive(const std::string& path, const FileIdentity* listed, ExtractReport& report) {
+FilePtr OpenListedArchive(const std::string& path, const FileIdentity* listed, Result& report) {
   std::string note;
   FilePtr f(OpenInputFile(path, note));
   if (!f) {
@@ -193,6 +191,7 @@ FilePtr OpenArchive(const std::string& path, const FileIdentity* listed, Extract
   return f;
 }
 
+namespace {
 std::optional<FileIdentity> Listed(const FileIdentity* listed) {
   return listed ? std::optional<FileIdentity>(*listed) : std::nullopt;
 }
@@ -201,7 +200,7 @@ std::optional<FileIdentity> Listed(const FileIdentity* listed) {
 ExtractReport ExtractRow(const std::string& archive_path, const std::string& workspace, const EntryRow& row,
                          const FileIdentity* listed) {
   ExtractReport report;
-  FilePtr archive = OpenArchive(archive_path, listed, report);
+  FilePtr archive = OpenListedArchive(archive_path, listed, report);
   if (!archive) return report;
   Extractor x(archive.get(), archive_path, workspace, Listed(listed), 1);
   x.Extract(row);
@@ -215,7 +214,7 @@ ExtractReport ExtractEach(const std::string& archive_path, const std::string& wo
                           ProgressSink& progress, const FileIdentity* listed, int jobs,
                           std::optional<CodePage> page = std::nullopt, const std::string* root = nullptr) {
   ExtractReport report;
-  FilePtr archive = OpenArchive(archive_path, listed, report);
+  FilePtr archive = OpenListedArchive(archive_path, listed, report);
   if (!archive) return report;
   Extractor x(archive.get(), archive_path, workspace, Listed(listed), jobs, page);
   if (root) x.SetRoot(*root);

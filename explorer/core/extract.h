@@ -85,6 +85,11 @@ class Extractor {
   std::unique_ptr<Pool> pool_;
 };
 
+// The archive opened for reading its entries, or nothing with the fatal
+// message in `report`: "Cannot open file ...", or, when `listed` is given and
+// the file is no longer that one, "<path> changed since it was listed; open it again".
+FilePtr OpenListedArchive(const std::string& path, const FileIdentity* listed, Result& report);
+
 // Extract current / double-click: one row. Fatal "Cannot open file ..." when
 // the archive cannot be opened, "<path> changed since it was listed; open it
 // again" when `listed` is given and the archive is no longer that file

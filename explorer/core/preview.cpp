@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "extract.h"
 #include "h4r/format.h"
 #include "h4r/payload.h"
 
@@ -21,19 +22,8 @@ PreviewKind PreviewKindOf(const EntryRow& row) {
 EntryBytes ReadEntryBytes(const std::string& archive_path, const EntryRow& row, uint64_t limit,
                           const FileIdentity* listed) {
   EntryBytes out;
-  std::string note;
-  FilePtr archive(OpenInputFile(archive_path, note));
-  if (!archive) {
-    out.Stop(CannotOpen(archive_path, note), archive_path);
-    return out;
-  }
-  if (listed) {
-    const auto now = IdentityOf(archive.get());
-    if (!now || !(*now == *listed)) {
-      out.Stop(archive_path + " changed since it was listed; open it again", archive_path);
-      return out;
-    }
-  }
+  FilePtr archive = OpenListedArchive(archive_path, listed, out);
+  if (!archive) return out;
   if (!row.Extractable()) {
     out.Stop(row.object_name + ": the entry holds no data", archive_path, row.object_name);
     return out;
