@@ -661,6 +661,8 @@ TEST(MainWindow, TheGridReadsUnderADarkPalette) {
           << "row " << row << ": " << text.name().toStdString() << " on " << base.name().toStdString();
     }
     w.form->show();
+    grid->setCurrentIndex(w.form->Model()->index(4, 4));  // the bink entry: its first bytes beside the grid
+    w.form->PreviewCurrent();
     SaveScreenshot(w.form.get(), "explorer-dark.png");
   }
   QApplication::setPalette(before);
@@ -901,9 +903,11 @@ TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
   ASSERT_TRUE(pane->isVisible());
   PreviewRow(w, RowOf(w, "actor_sequence.demo_walk"));
   EXPECT_EQ(pane->Page(), "frames");
+  SaveScreenshot(w.form.get(), "explorer-preview-walk.png");
   const std::vector<image::Frame> shown = pane->Frames();
   PreviewRow(w, RowOf(w, "table.demo_names"));
   EXPECT_EQ(pane->Page(), "table");
+  SaveScreenshot(w.form.get(), "explorer-preview-table.png");
   PreviewRow(w, RowOf(w, "strings.demo_greeting"));
   EXPECT_EQ(pane->Page(), "bytes");
   const QString hex = pane->HexText();
