@@ -143,8 +143,8 @@ void PreviewPane::ShowEntry(const std::string& archive, const std::optional<Entr
     summary_->setText("Extra object " + FromGame(row->object_name) + " (no data)");
     return;
   }
-  // Frames, tables and sounds are read whole (up to the limit); other kinds only as far as shown.
-  const uint64_t limit = kind == PreviewKind::kBytes ? 4096 : kMaxEntryBytes;
+  // Frames and tables are read whole (up to the limit); other kinds (sounds too) only as far as shown.
+  const uint64_t limit = kind == PreviewKind::kFrames || kind == PreviewKind::kTable ? kMaxEntryBytes : 4096;
   EntryBytes read = ReadEntryBytes(archive, *row, limit, listed);
   if (read.Fatal()) return Fail(FromMessage(read.First(Grade::kFatal)));
   switch (kind) {

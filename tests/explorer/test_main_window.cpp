@@ -908,6 +908,8 @@ TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
   PreviewRow(w, RowOf(w, "table.demo_names"));
   EXPECT_EQ(pane->Page(), "table");
   SaveScreenshot(w.form.get(), "explorer-preview-table.png");
+  PreviewRow(w, RowOf(w, "sound.demo_chime"));  // no player yet: its first bytes
+  EXPECT_EQ(pane->Page(), "bytes");
   PreviewRow(w, RowOf(w, "strings.demo_greeting"));
   EXPECT_EQ(pane->Page(), "bytes");
   const QString hex = pane->HexText();
