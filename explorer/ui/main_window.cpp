@@ -163,6 +163,9 @@ void MainWindow::BuildMenus() {
   QAction* open = MakeAction(this, "OpenData", "&Open");
   QAction* exit = MakeAction(this, "Exit1", "E&xit");
   file->addAction(open);
+  QAction* exportChanges = MakeAction(this, "ExportChanges", "Export &changes...");
+  file->addAction(exportChanges);
+  connect(exportChanges, &QAction::triggered, this, &MainWindow::ExportChangesClick);
   file->addSeparator()->setObjectName("S1");
   file->addAction(exit);
   QMenu* action = menuBar()->addMenu("&Action");
@@ -735,6 +738,39 @@ void MainWindow::ExtractTo(bool selected) {
     progress_->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path));
   }
+}
+
+void MainWindow::ExportChangesClick() {
+  if (vars_.current_archive_path.empty()) return;
+  FileDialogSpec original;
+  original.title = "Original archive (the one the changes are made against)";
+  original.filter = "Heroes IV data files|*.h4r|All files|*.*";
+  original.initial_dir = ui::LastFolder("explorer/original", FromPath(vars_.game_data_folder));
+  const auto from = dialogs_.OpenFile(this, original);
+  if (!from) return;
+  ui::KeepFolder("explorer/original", from);
+  FileDialogSpec mod;
+  mod.title = "Export changes as";
+  mod.filter = "Heroes IV data files|*.h4r";
+  mod.default_ext = "h4r";
+  mod.overwrite_prompt = true;
+  mod.initial_dir = ui::LastFolder("explorer/export", FromPath(vars_.workspace + "packed/"));
+  const auto to = dialogs_.SaveFile(this, mod);
+  if (!to) return;
+  ui::KeepFolder("explorer/export", to);
+  const std::string original_path = ToPathText(from->file()), mod_path = ToPathText(to->file());
+  const DiffReport diff = DiffArchives(original_path, vars_.current_archive_path);
+  if (diff.Fatal()) return ui::ShowResult(dialogs_, this, diff, false, diff.First(Grade::kFatal));
+  const auto changed =
+      std::count_if(diff.changes.begin(), diff.changes.end(), [](const EntryChange& c) { return c.kind != 'D'; });
+  if (changed == 0)
+    return dialogs_.Message(this, QApplication::applicationName(),
+                            "No entry is added or changed against " + FromPath(original_path) + "; nothing exported.");
+  const ExportReport exported = ExportChanges(vars_.current_archive_path, diff, mod_path);
+  ui::ShowResult(dialogs_, this, exported, !exported.Fatal(),
+                 exported.Fatal() ? exported.First(Grade::kFatal)
+                                  : ui::CountOf(exported.exported, "entry", "entries") + " added or changed against " +
+                                        original_path + " exported to " + mod_path + ".");
 }
 
 void MainWindow::About1Click() {

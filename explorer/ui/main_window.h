@@ -69,6 +69,9 @@ class MainWindow final : public QMainWindow {
   // Action > Extract selected to... / Extract all to...: into a folder chosen
   // (its <object type>/ sub-folders), the folder kept for this archive.
   void ExtractTo(bool selected);
+  // File > Export changes...: the entries of the open archive that are added
+  // or changed against an original chosen (the game's), written as a mod.
+  void ExportChangesClick();
   void MainVerifyClick();  // Action > Verify archive
   void SearchChange(const QString& text);
   void About1Click();

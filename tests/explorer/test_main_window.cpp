@@ -1066,3 +1066,31 @@ TEST(MainWindow, ExtractToAFolderChosenAndKeptPerArchive) {
   w.Find<QAction>("MainExtrAllTo")->trigger();
   EXPECT_EQ(w.dialogs.asked.back().spec.initial_dir.toStdString(), w.dir.path().string());
 }
+
+// File > Export changes...: the open archive's entries added or changed
+// against an original, as a mod of their own.
+TEST(MainWindow, ExportChangesWritesOnlyWhatChanged) {
+  Window w;
+  const std::string original = w.Archive("data.h4r", Sample());
+  const std::string changed =
+      w.Archive("mine.h4r", ArchiveBuilder()
+                                .Data("table.one.h4d", GzipBytes(TextBytes(10000)), 10000, "dev\\tables\\")
+                                .Data("table.three.h4d", GzipBytes("new 3"), 5, "dev\\tables\\")
+                                .Data("table.added.h4d", GzipBytes("added"), 5)
+                                .Build());
+  w.Open(changed);
+  w.dialogs.QueueFile(QString::fromStdString(original));
+  w.dialogs.QueueFile(QString::fromStdString(w.dir / "mod.h4r"));
+  w.Find<QAction>("ExportChanges")->trigger();
+  EXPECT_EQ(w.dialogs.Texts("message").last().toStdString(),
+            "2 entries added or changed against " + original + " exported to " + (w.dir / "mod.h4r") + ".");
+  w.Open(w.dir / "mod.h4r");
+  EXPECT_EQ(w.Column(4), (QStringList{"table.three", "table.added"}));
+  // Nothing changed: nothing written.
+  w.Open(original);
+  w.dialogs.QueueFile(QString::fromStdString(original));
+  w.dialogs.QueueFile(QString::fromStdString(w.dir / "none.h4r"));
+  w.Find<QAction>("ExportChanges")->trigger();
+  EXPECT_TRUE(w.dialogs.Texts("message").last().startsWith("No entry is added or changed"));
+  EXPECT_FALSE(Exists(w.dir / "none.h4r"));
+}
