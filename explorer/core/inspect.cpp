@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "extract.h"
 #include "h4r/index.h"
 #include "h4r/payload.h"
 #include "h4r/writer.h"
@@ -448,12 +449,8 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
 
 ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, const std::string& out_path) {
   ExportReport report;
-  std::string note;
-  FilePtr from(OpenInputFile(new_path, note));
-  if (!from) {
-    report.Stop(CannotOpen(new_path, note), new_path);
-    return report;
-  }
+  FilePtr from = OpenListedArchive(new_path, nullptr, report);
+  if (!from) return report;
   const h4r::Index index = h4r::ReadWholeIndex(from.get(), new_path);
   if (!index.Succeeded()) {
     report.Stop(index.Fatal() ? index.First(Grade::kFatal) : index.First(Grade::kFailed), new_path);

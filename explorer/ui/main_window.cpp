@@ -539,18 +539,28 @@ void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
              : ExtractAll(vars_.current_archive_path, vars_.workspace, model_->Rows(), progress,
                           &vars_.current_archive_identity);
     progress_->hide();
-    const bool done = report.attempted == 0 || report.failed.size() < size_t(report.attempted);
-    std::string summary = ExtractAllMessage(report);
-    if (!report.Fatal())  // how many, and where (a cancelled run says it in its own words)
-      summary += "\nExtracted " + ui::CountOf(report.attempted - int64_t(report.failed.size()), "entry", "entries") +
-                 " to " + vars_.workspace + "extracted.";
-    ui::ShowResult(dialogs_, this, report, done, summary);
+    ShowExtraction(report, vars_.workspace + "extracted");
   } catch (const std::bad_alloc&) {
     progress_->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path) +
                                  "; the files extracted before are complete.");
   }
   progress_->hide();
+}
+
+void MainWindow::ShowExtraction(const ExtractReport& report, const std::string& folder) {
+  const bool done = report.attempted == 0 || report.failed.size() < size_t(report.attempted);
+  std::string summary = ExtractAllMessage(report);
+  if (!report.Fatal())  // how many, and where (a cancelled run says it in its own words)
+    summary += "\nExtracted " + ui::CountOf(report.attempted - int64_t(report.failed.size()), "entry", "entries") +
+               " to " + folder + ".";
+  ui::ShowResult(dialogs_, this, report, done, summary);
+}
+
+std::vector<EntryRow> MainWindow::ShownRows() const {
+  std::vector<EntryRow> shown;
+  for (size_t i = 0; i < model_->ShownCount(); ++i) shown.push_back(*model_->Row(int(i)));
+  return shown;
 }
 
 QMimeData* MainWindow::DragOutSelected() {
@@ -564,18 +574,17 @@ QMimeData* MainWindow::DragOutSelected() {
     return nullptr;
   }
   const std::string folder = ToPathText(drag_folder_->path()) + "/";
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
   BarProgress progress(progress_, this, cancelRun_);
   ExtractReport report;
   try {
-    report = ExtractAll(vars_.current_archive_path, folder, rows, progress, &vars_.current_archive_identity, 0,
-                        WorkspaceCodePage(vars_.workspace));
+    report = ExtractAll(vars_.current_archive_path, folder, rows, progress, &vars_.current_archive_identity, 0, page);
   } catch (const std::bad_alloc&) {
     report.Stop("Out of memory while extracting from " + vars_.current_archive_path);
   }
   progress_->hide();
   // The files made, by the names Extract selected gives them.
   QList<QUrl> urls;
-  const CodePage page = WorkspaceCodePage(vars_.workspace);
   for (const EntryRow& r : rows) {
     const QString file = FromPath(folder + ExtractedFileOf(r, page));
     if (QFileInfo(file).isFile() && !urls.contains(QUrl::fromLocalFile(file))) urls << QUrl::fromLocalFile(file);
@@ -699,19 +708,13 @@ void MainWindow::MainExtrAllClick() {
     return;
   }
   // While searching, "all" is every row the search shows.
-  std::vector<EntryRow> shown;
-  for (size_t i = 0; i < model_->ShownCount(); ++i) shown.push_back(*model_->Row(int(i)));
+  const std::vector<EntryRow> shown = ShownRows();
   ExtractRows(&shown);
 }
 
 void MainWindow::ExtractTo(bool selected) {
   if (vars_.current_archive_path.empty()) return;
-  std::vector<EntryRow> rows;
-  if (selected) {
-    rows = SelectedRows();
-  } else {
-    for (size_t i = 0; i < model_->ShownCount(); ++i) rows.push_back(*model_->Row(int(i)));
-  }
+  const std::vector<EntryRow> rows = selected ? SelectedRows() : ShownRows();
   if (rows.empty()) return;
   // The folder chosen the last time for this archive.
   const QString archive = QFileInfo(FromPath(vars_.current_archive_path)).absoluteFilePath();
@@ -728,12 +731,7 @@ void MainWindow::ExtractTo(bool selected) {
     const ExtractReport report = ExtractAllInto(vars_.current_archive_path, root, WorkspaceCodePage(vars_.workspace),
                                                 rows, progress, &vars_.current_archive_identity);
     progress_->hide();
-    std::string summary = ExtractAllMessage(report);
-    if (!report.Fatal())
-      summary += "\nExtracted " + ui::CountOf(report.attempted - int64_t(report.failed.size()), "entry", "entries") +
-                 " to " + root + ".";
-    ui::ShowResult(dialogs_, this, report, report.attempted == 0 || report.failed.size() < size_t(report.attempted),
-                   summary);
+    ShowExtraction(report, root);
   } catch (const std::bad_alloc&) {
     progress_->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path));

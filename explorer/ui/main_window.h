@@ -27,7 +27,8 @@ class QTimer;
 
 namespace vantrel {
 class GameRegistry;
-}
+struct ExtractReport;
+}  // namespace vantrel
 
 namespace vantrel::ui {
 
@@ -117,7 +118,10 @@ class MainWindow final : public QMainWindow {
   void EnableExtraction(QAction* current, QAction* all);
   void ShowCount();  // "shown of total" while searching, else the total
   std::vector<EntryRow> SelectedRows() const;
+  std::vector<EntryRow> ShownRows() const;              // the rows the grid shows (a search's), in its order
   void ExtractRows(const std::vector<EntryRow>* rows);  // null: every listed row
+  // How an extraction into `folder` went: the core's summary, then how many entries went there.
+  void ShowExtraction(const ExtractReport& report, const std::string& folder);
   void AddPluginItems(const PluginScan& scan);
 
   Session& vars_;

@@ -647,7 +647,6 @@ void TableEditor::keyPressEvent(QKeyEvent* e) {
 QString TableEditor::SettingsFile() const { return FromPath(vars_.workspace + kSettingsFileName); }
 
 void TableEditor::FormShow() {
-  vars_.modified = false;
   view_->setColumnWidth(0, 25);
   const QString asked = ui::TakeOpenRequest(vars_.workspace, kPluginKey);
   if (!asked.isEmpty()) OpenTable(ToPathText(asked));
