@@ -77,6 +77,15 @@ Answer QtDialogs::Ask(QWidget* parent, const QString& text) {
   }
 }
 
+Answer QtDialogs::AskSave(QWidget* parent, const QString& text) {
+  switch (QMessageBox::question(parent, "Confirm", text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                QMessageBox::Save)) {
+    case QMessageBox::Save: return Answer::kYes;
+    case QMessageBox::Discard: return Answer::kNo;
+    default: return Answer::kCancel;
+  }
+}
+
 std::optional<QString> QtDialogs::ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) {
   const QString folder = QFileDialog::getExistingDirectory(parent, title, initial_dir);
   if (folder.isEmpty()) return std::nullopt;

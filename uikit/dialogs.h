@@ -52,6 +52,9 @@ class Dialogs {
   virtual Answer Ask(QWidget* parent, const QString& text) {
     return Confirm(parent, text) ? Answer::kYes : Answer::kNo;
   }
+  // The question before unsaved changes go (closing, opening another file):
+  // Save, Discard or Cancel, given as Yes, No and Cancel.
+  virtual Answer AskSave(QWidget* parent, const QString& text) { return Ask(parent, text); }
   // A folder to work in (the platform's folder dialog); nothing when cancelled.
   virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) {
     (void)parent, (void)title, (void)initial_dir;
@@ -74,6 +77,7 @@ class QtDialogs final : public Dialogs {
   std::optional<FileChoice> SaveFile(QWidget* parent, const FileDialogSpec& spec) override;
   bool Confirm(QWidget* parent, const QString& text) override;
   Answer Ask(QWidget* parent, const QString& text) override;
+  Answer AskSave(QWidget* parent, const QString& text) override;
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) override;
   void Message(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;

@@ -213,7 +213,8 @@ bool SameFile(const h4r::IndexRead& later, const h4r::IndexRead& first, const st
 
 }  // namespace
 
-VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int jobs) {
+VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int jobs,
+                           const std::function<bool(std::string_view object_name)>& contents_of) {
   VerifyReport report;
   std::string note;
   FilePtr file(OpenInputFile(path, note));
@@ -267,7 +268,9 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
   OrderedPool<VerifyItem> pool(
       jobs,
       [&](VerifyItem& item, int) {
-        if (item.reason.empty() && !item.record.IsExtra()) item.reason = CheckContent(file.get(), item.record);
+        if (item.reason.empty() && !item.record.IsExtra() &&
+            (!contents_of || contents_of(h4r::ObjectNameOf(item.record.name))))
+          item.reason = CheckContent(file.get(), item.record);
       },
       [&](VerifyItem& item) {
         ++report.checked;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,11 @@ struct VerifyReport : Result {
 // row's unpacked size; stored kinds keep their unpacked size; sound and map
 // headers are the ones the writer makes for their sizes. `jobs` threads
 // unpack at once (0: one per core); the report is the same for any number.
-// Progress: one step per record.
-VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int jobs = 0);
+// Progress: one step per record. `contents_of`, when given, names the
+// entries (object names in the game's bytes) whose contents are unpacked;
+// the others have their places checked only.
+VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int jobs = 0,
+                           const std::function<bool(std::string_view object_name)>& contents_of = {});
 
 // "<archive>: all N entries hold together." or how many are bad.
 std::string VerifySummary(const std::string& path, const VerifyReport& report);

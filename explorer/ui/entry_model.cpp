@@ -4,11 +4,13 @@
 #include "entry_model.h"
 
 #include <QColor>
+#include <QFont>
 #include <algorithm>
 #include <memory>
 
 #include "codepage.h"
 #include "explorer/core/inspect.h"
+#include "plugins/sabrel/core/archive_writer.h"
 #include "text.h"
 
 namespace vantrel::ui {
@@ -22,6 +24,30 @@ int EntryModel::columnCount(const QModelIndex& parent) const { return parent.isV
 QVariant EntryModel::data(const QModelIndex& index, int role) const {
   if (index.row() < 0 || size_t(index.row()) >= ShownCount()) return {};
   const size_t row = Under(size_t(index.row()));
+  const Change change = ChangeAt(index.row());
+  if (change != Change::kNone) {
+    switch (role) {
+      case Qt::BackgroundRole:  // translucent: the palette's base shows through, light or dark
+        return change == Change::kAdded      ? QColor(40, 170, 70, 80)
+               : change == Change::kReplaced ? QColor(230, 160, 20, 90)
+                                             : QColor(220, 50, 50, 80);
+      case Qt::FontRole: {
+        QFont f;
+        f.setStrikeOut(change == Change::kRemoved);
+        f.setItalic(change == Change::kAdded);
+        return f;
+      }
+      case Qt::ToolTipRole: {
+        const sabrel::PackRow* file = staged_->FileOf(SearchedName(rows_.Text(row, kColObjectName), rows_.Extra(row)));
+        const QString from = file ? FromPath(sabrel::SourceFileOf(*file)) : QString();
+        return change == Change::kAdded      ? "Added from " + from + " (not saved yet)"
+               : change == Change::kReplaced ? "Replaced by " + from + " (not saved yet)"
+                                             : QString("Removed (not saved yet)");
+      }
+      case Qt::ForegroundRole: return {};
+      default: break;
+    }
+  }
   switch (role) {
     case Qt::DisplayRole: return FromGame(rows_.Cell(row, index.column()));
     case Qt::BackgroundRole:
@@ -40,6 +66,43 @@ QVariant EntryModel::headerData(int section, Qt::Orientation orientation, int ro
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kEntryColumns)
     return QString::fromLatin1(kColumnHeaders[section]);
   return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Change EntryModel::ChangeAt(int row) const {
+  if (!staged_ || staged_->empty() || row < 0 || size_t(row) >= ShownCount()) return Change::kNone;
+  const size_t at = Under(size_t(row));
+  return staged_->Of(SearchedName(rows_.Text(at, kColObjectName), rows_.Extra(at)));
+}
+
+void EntryModel::StagedChanged() {
+  if (ShownCount() > 0) emit dataChanged(index(0, 0), index(int(ShownCount()) - 1, kEntryColumns - 1));
+}
+
+void EntryModel::AppendRows(const std::vector<EntryRow>& rows) {
+  if (rows.empty()) return;
+  beginResetModel();
+  for (const EntryRow& r : rows) rows_.AddEntryRow(r, int(rows_.size()) + 1);
+  blank_ = 0;
+  Filter();
+  endResetModel();
+}
+
+void EntryModel::DropUnsaved(const std::string& game_name) {
+  EntryList kept;
+  bool dropped = false;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const EntryRow r = rows_.At(i);
+    if (!r.extra && r.offset == 0 && r.object_name == game_name)
+      dropped = true;
+    else
+      kept.AddEntryRow(r, int(kept.size()) + 1);
+  }
+  if (!dropped) return;
+  beginResetModel();
+  rows_ = std::move(kept);
+  blank_ = rows_.empty() ? 1 : 0;
+  Filter();
+  endResetModel();
 }
 
 void EntryModel::ClearTexts() {

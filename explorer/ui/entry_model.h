@@ -9,6 +9,7 @@
 
 #include "explorer/core/listing.h"
 #include "explorer/core/session.h"
+#include "explorer/core/staging.h"
 #include "platform/memory.h"
 
 namespace vantrel::ui {
@@ -42,6 +43,20 @@ class EntryModel final : public QAbstractTableModel {
   bool Searching() const { return !search_.empty(); }
   size_t ShownCount() const { return Searching() ? shown_.size() : rows_.size(); }
 
+  // The changes not yet saved: their rows are marked (a tint that reads on
+  // light and dark palettes, removed rows struck through, a tooltip saying
+  // what will happen). Null: none.
+  void SetStaged(const StagedChanges* staged) { staged_ = staged; }
+  // The marks changed: the grid is drawn again.
+  void StagedChanged();
+  // Rows appended (added entries, not yet in the archive).
+  void AppendRows(const std::vector<EntryRow>& rows);
+  // Every row whose object name is `game_name` and that is not in the
+  // archive (offset 0, not an extra object) dropped.
+  void DropUnsaved(const std::string& game_name);
+  // The change staged for a shown row.
+  Change ChangeAt(int row) const;
+
   // Every listed row, shown or not.
   const EntryList& Rows() const { return rows_; }
   // The shown row at a grid row.
@@ -59,6 +74,7 @@ class EntryModel final : public QAbstractTableModel {
   std::vector<uint32_t> shown_;  // while searching: the listed rows shown, in order
   PageBuffer sort_scratch_;      // a sort's keys, kept for the next sort
   int blank_ = 24;               // the grid starts with empty rows
+  const StagedChanges* staged_ = nullptr;
 };
 
 }  // namespace vantrel::ui

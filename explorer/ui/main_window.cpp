@@ -96,9 +96,11 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(BuildFilterPanel(central));
+  layout->addWidget(BuildChangedBar(central));
   layout->addWidget(BuildWorkArea(central), 1);
   layout->addWidget(BuildStatusPanel(central));
   setCentralWidget(central);
+  BuildChangeActions(menuBar()->findChild<QMenu*>("File1"), menuBar()->findChild<QMenu*>("Edit1"));
   // The classic size at first; the window may grow (the grid takes the
   // space), and comes back at the size and place it was closed with.
   central->setMinimumSize(772, 506);
@@ -133,6 +135,7 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!SettleChanges()) return event->ignore();  // Cancel: the window and its changes stay
   QSettings().setValue(kGeometryKey, saveGeometry());
   QMainWindow::closeEvent(event);
 }
@@ -458,14 +461,20 @@ bool MainWindow::ListArchive(const std::string& filter) {
 }
 
 void MainWindow::OpenArchive(const QString& path) {
+  if (!SettleChanges()) return;
+  staged_.Clear();
+  StopWatching();
   // Another archive starts unsearched: the search of the last one would
   // hide most of its rows ("0 of 100000").
   searchBox_->clear();
   model_->ClearTexts();
   kindFilter_->setCurrentIndex(0);  // no FilterBoxChange: only the user's choice runs it
   vars_.current_archive_path = ToPathText(path);
-  if (!ListArchive("")) return;
-  setWindowTitle(FromGame(vars_.window_title) + " - " + QFileInfo(path).fileName());
+  NoteWritable();
+  const bool listed = ListArchive("");
+  UpdateChangeActions();
+  if (!listed) return;  // the caption stays as it was
+  UpdateTitle();
   AddRecent(path);
 }
 
@@ -485,8 +494,9 @@ void MainWindow::OpenDataClick() {
 void MainWindow::RereadClick() {
   if (vars_.current_archive_path.empty()) return;
   model_->ClearTexts();
-  const int i = kindFilter_->currentIndex();
-  ListArchive(kKindFilter[i < 0 || i >= kKindFilterItems ? 0 : i].object_type);
+  NoteWritable();
+  if (ListArchive(KindFilterType())) ShowAddedRows();
+  UpdateChangeActions();
 }
 
 void MainWindow::FilterBoxChange(int index) {
@@ -496,7 +506,7 @@ void MainWindow::FilterBoxChange(int index) {
   }
   model_->ClearTexts();
   const int i = index < 0 || index >= kKindFilterItems ? 0 : index;
-  ListArchive(kKindFilter[i].object_type);
+  if (ListArchive(kKindFilter[i].object_type)) ShowAddedRows();
 }
 
 void MainWindow::EnableExtraction(QAction* current, QAction* all) {
@@ -540,6 +550,10 @@ void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
                           &vars_.current_archive_identity);
     progress_->hide();
     ShowExtraction(report, vars_.workspace + "extracted");
+    if (rows)
+      WatchExtracted(*rows, vars_.workspace);
+    else if (model_->Rows().size() <= 4096)
+      WatchExtracted(model_->Rows().ToVector(), vars_.workspace);
   } catch (const std::bad_alloc&) {
     progress_->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path) +
@@ -672,6 +686,7 @@ void MainWindow::OpenInPlugin(int data_row) {
         ExtractRow(vars_.current_archive_path, vars_.workspace, *row, &vars_.current_archive_identity);
     if (!report.Ok()) return dialogs_.ShowError(this, FromMessage(report.messages().front().text));
   }
+  WatchExtracted({*row}, vars_.workspace);
   ui::AskPluginToOpen(vars_.workspace, kind == PreviewKind::kFrames ? "ImageConverter" : "TablesEditor",
                       FromPath(file));
   MenuClick(plugin);
@@ -696,6 +711,7 @@ void MainWindow::ExtractAtRow(int data_row) {
     const ExtractReport report =
         ExtractRow(vars_.current_archive_path, vars_.workspace, entry, &vars_.current_archive_identity);
     if (!report.Ok()) dialogs_.ShowError(this, FromMessage(report.messages().front().text));
+    WatchExtracted({entry}, vars_.workspace);
   } catch (const std::bad_alloc&) {
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path));
   }
@@ -732,6 +748,7 @@ void MainWindow::ExtractTo(bool selected) {
                                                 rows, progress, &vars_.current_archive_identity);
     progress_->hide();
     ShowExtraction(report, root);
+    WatchExtracted(rows, root);
   } catch (const std::bad_alloc&) {
     progress_->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path));
@@ -793,15 +810,32 @@ QString DroppedArchive(const QMimeData* data) {
     if (url.isLocalFile() && url.toLocalFile().endsWith(".h4r", Qt::CaseInsensitive)) return url.toLocalFile();
   return {};
 }
+
+// Local files dropped that are not an archive: added to the open one.
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (data->hasUrls())
+    for (const QUrl& url : data->urls())
+      if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) files << url.toLocalFile();
+  return files;
+}
 }  // namespace
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedArchive(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  const bool can_add = !vars_.current_archive_path.empty() && read_only_.isEmpty();
+  if (!DroppedArchive(event->mimeData()).isEmpty() || (can_add && !DroppedFiles(event->mimeData()).isEmpty()))
+    event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
   const QString archive = DroppedArchive(event->mimeData());
-  if (archive.isEmpty()) return;
+  if (archive.isEmpty()) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty() || vars_.current_archive_path.empty() || !read_only_.isEmpty()) return;
+    event->acceptProposedAction();
+    AddFiles(files);
+    return;
+  }
   event->acceptProposedAction();
   OpenArchive(archive);
 }

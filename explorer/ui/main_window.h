@@ -6,14 +6,17 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "explorer/core/plugins.h"
 #include "explorer/core/session.h"
+#include "explorer/core/staging.h"
 
 class QAction;
 class QComboBox;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -92,6 +95,34 @@ class MainWindow final : public QMainWindow {
   // after the current row changes, when it is shown).
   void PreviewCurrent();
 
+  // Changing the archive: the changes are collected (the grid marks them,
+  // the title shows '*') and written by Save in one update.
+  // Action > Add files... (and files dropped on the grid): each file as the
+  // packer names it; files of entries the archive holds replace them (asked
+  // once, naming them). False when nothing was staged.
+  bool AddFiles(const QStringList& files);
+  void AddFilesClick();
+  // Action > Replace entry...: a chosen file becomes the data row's entry.
+  bool ReplaceEntry(int data_row, const QString& file);
+  void ReplaceEntryClick();
+  // Delete: the selected rows removed, after a confirmation naming how many.
+  void DeleteSelectedClick();
+  // File > Save (save_as empty) / Save as...: the changes written; the grid
+  // read again and the changed entries verified. False when nothing was written.
+  bool SaveChanges(const QString& save_as = {});
+  void SaveAsClick();
+  bool Unsaved() const { return !staged_.empty(); }
+  const StagedChanges& Staged() const { return staged_; }
+  // Unsaved changes before they would go: Save, Discard or Cancel (false).
+  bool SettleChanges();
+  // Files extracted from the open archive that were changed on disk since
+  // (by a plug-in or an image editor) are offered back as staged replaces,
+  // in the bar above the grid. Checked when the files or their folders
+  // change and when the window is activated.
+  void CheckExtracted();
+  void TakeChangedFiles();  // the bar's button: every file it names staged
+  QStringList ChangedFiles() const;
+
   // Rows dragged out to a file manager: the selected rows extracted (as
   // Extract selected names them) into a folder of the drag's own, and their
   // files as the drag's URLs; null when nothing could be extracted. The
@@ -100,6 +131,7 @@ class MainWindow final : public QMainWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;  // activation checks the extracted files
   void dragEnterEvent(QDragEnterEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // the size and place are kept
   void dropEvent(QDropEvent* event) override;
@@ -123,6 +155,18 @@ class MainWindow final : public QMainWindow {
   // How an extraction into `folder` went: the core's summary, then how many entries went there.
   void ShowExtraction(const ExtractReport& report, const std::string& folder);
   void AddPluginItems(const PluginScan& scan);
+  void BuildChangeActions(QMenu* file, QMenu* action);
+  QWidget* BuildChangedBar(QWidget* parent);  // extracted files changed: take them in
+  void UpdateTitle();                         // the archive's name, '*' while changes wait
+  void UpdateChangeActions();                 // greyed, with the reason, for a read-only archive
+  void StagedChanged();                       // marks, title, actions
+  std::string KindFilterType() const;
+  // Files extracted from the open archive (under `root`), watched for changes.
+  // `root`: the workspace (files under its extracted/) or a folder chosen (its <object type>/ folders).
+  void WatchExtracted(const std::vector<EntryRow>& rows, const std::string& root);
+  void StopWatching();
+  void ShowAddedRows();  // after a listing: the added entries (not saved yet) the kind filter shows
+  void NoteWritable();   // read_only_ for the archive just opened
 
   Session& vars_;
   Dialogs& dialogs_;
@@ -147,6 +191,23 @@ class MainWindow final : public QMainWindow {
   PreviewPane* preview_;
   QAction* previewAction_;
   QTimer* previewTimer_;  // a new current row restarts it: moving fast previews only where it stops
+
+  StagedChanges staged_;
+  QString read_only_;  // why the open archive cannot be changed ("" when it can)
+  QAction *addFilesAction_, *replaceAction_, *deleteAction_, *saveAction_, *saveAsAction_;
+  QAction *popupReplace_, *popupDelete_;
+  struct Watched {
+    std::string game_name;   // the entry's object name
+    std::string type, name;  // as text
+    int64_t stamp_ms = 0;
+    uint64_t size = 0;
+    bool offered = false;
+  };
+  std::map<std::string, Watched> watched_;  // by file
+  QFileSystemWatcher* watcher_;
+  QTimer* watchTimer_;
+  QWidget* changedBar_;
+  QLabel* changedText_;
 };
 
 class AboutBox final : public QDialog {

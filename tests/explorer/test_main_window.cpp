@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,8 @@
 #include "codepage.h"
 #include "dialogs.h"
 #include "explorer/core/extract.h"
+#include "explorer/core/inspect.h"
+#include "explorer/core/listing.h"
 #include "explorer/core/preview.h"
 #include "explorer/ui/entry_model.h"
 #include "explorer/ui/main_window.h"
@@ -1093,4 +1096,205 @@ TEST(MainWindow, ExportChangesWritesOnlyWhatChanged) {
   w.Find<QAction>("ExportChanges")->trigger();
   EXPECT_TRUE(w.dialogs.Texts("message").last().startsWith("No entry is added or changed"));
   EXPECT_FALSE(Exists(w.dir / "none.h4r"));
+}
+
+namespace {
+// The stored bytes of each data entry of an archive, by object name.
+std::map<std::string, std::string> StoredPayloads(const std::string& path) {
+  RowList rows;
+  NullProgress quiet;
+  ReadArchiveIndex(path, "", rows, quiet);
+  const std::string bytes = ReadAll(path);
+  std::map<std::string, std::string> out;
+  for (const EntryRow& r : rows.rows)
+    if (r.Extractable()) out[r.object_name] = bytes.substr(r.offset, r.stored_size);
+  return out;
+}
+
+QStringList Changes(const DiffReport& d) {
+  QStringList out;
+  for (const EntryChange& c : d.changes) out << QString(QChar(c.kind)) + " " + QString::fromStdString(c.object_name);
+  return out;
+}
+}  // namespace
+
+// Add (one file new, one over an entry the archive holds), Replace entry,
+// Delete: marked in the grid, '*' in the title, then one Save.
+TEST(MainWindow, ChangesAreMarkedThenSavedInOneUpdate) {
+  Window w;
+  const std::string archive = w.Archive("data.h4r", Sample());
+  WriteAll(w.dir / "before.h4r", Sample());
+  fs::permissions(archive, fs::perms(0640));
+  fs::create_directories(w.dir / "mine");
+  WriteAll(w.dir / "mine/table.added", "added");
+  WriteAll(w.dir / "mine/table.one", "one, edited");
+  WriteAll(w.dir / "mine/any name.txt", "three, replaced");
+  w.Open(archive);
+  const std::map<std::string, std::string> before = StoredPayloads(archive);
+
+  // table.one is in the archive: asked once, naming it.
+  w.dialogs.answers.push_back(Answer::kYes);
+  ASSERT_TRUE(w.form->AddFiles(
+      {QString::fromStdString(w.dir / "mine/table.added"), QString::fromStdString(w.dir / "mine/table.one")}));
+  EXPECT_TRUE(w.dialogs.Texts("confirm").last().contains("1 entry of these names: table.one."));
+  EXPECT_TRUE(w.form->ReplaceEntry(RowOf(w, "table.three"), QString::fromStdString(w.dir / "mine/any name.txt")));
+  w.form->findChild<QTableView*>("AGrid")->selectRow(RowOf(w, "bink.nine"));
+  w.dialogs.confirms.push_back(true);
+  w.form->DeleteSelectedClick();
+  EXPECT_EQ(w.dialogs.Texts("confirm").last(), "Remove bink.nine from the archive ?");
+
+  EntryModel* m = w.form->Model();
+  ASSERT_EQ(RowOf(w, "table.added"), 5);  // shown below the listed rows until saved
+  EXPECT_EQ(m->ChangeAt(RowOf(w, "table.added")), Change::kAdded);
+  EXPECT_EQ(m->ChangeAt(RowOf(w, "table.one")), Change::kReplaced);
+  EXPECT_EQ(m->ChangeAt(RowOf(w, "table.three")), Change::kReplaced);
+  EXPECT_EQ(m->ChangeAt(RowOf(w, "bink.nine")), Change::kRemoved);
+  EXPECT_EQ(m->ChangeAt(RowOf(w, "sound.two")), Change::kNone);
+  // The marks tint the palette's own base (light or dark) and keep its text colour.
+  const QModelIndex removed = m->index(RowOf(w, "bink.nine"), 4);
+  EXPECT_LT(removed.data(Qt::BackgroundRole).value<QColor>().alpha(), 128);
+  EXPECT_FALSE(removed.data(Qt::ForegroundRole).isValid());
+  EXPECT_TRUE(removed.data(Qt::FontRole).value<QFont>().strikeOut());
+  EXPECT_TRUE(
+      m->index(RowOf(w, "table.three"), 4).data(Qt::ToolTipRole).toString().endsWith("any name.txt (not saved yet)"));
+  EXPECT_TRUE(w.form->windowTitle().endsWith("data.h4r *"));
+  EXPECT_TRUE(w.Find<QAction>("FileSave")->isEnabled());
+  EXPECT_EQ(ReadAll(archive), Sample());  // nothing written yet
+
+  w.Find<QAction>("FileSave")->trigger();
+  const QString said = w.dialogs.Texts("message").last();
+  EXPECT_TRUE(said.startsWith(QString::fromStdString(archive + " updated: 2 replaced, 1 added, 1 removed.")))
+      << said.toStdString();
+  EXPECT_TRUE(said.endsWith("The 3 entries written verify.")) << said.toStdString();
+  EXPECT_TRUE(w.form->windowTitle().endsWith("data.h4r"));
+  EXPECT_FALSE(w.form->Unsaved());
+  EXPECT_EQ(w.Column(4), (QStringList{"table.one", "sound.two", "adv_object.tree  ,  adv_object.base", "table.three",
+                                      "table.added"}));
+  EXPECT_EQ(m->ChangeAt(0), Change::kNone);
+  // Exactly those changes; the archive holds together; the rest byte for byte.
+  const DiffReport diff = DiffArchives(w.dir / "before.h4r", archive);
+  ASSERT_TRUE(diff.Ok()) << diff.First(Grade::kFatal);
+  EXPECT_EQ(Changes(diff), (QStringList{"M table.one", "M table.three", "A table.added", "D bink.nine"}));
+  NullProgress quiet;
+  EXPECT_TRUE(VerifyArchive(archive, quiet).Ok());
+  EXPECT_EQ(StoredPayloads(archive).at("sound.two"), before.at("sound.two"));
+  EXPECT_EQ(fs::status(archive).permissions() & fs::perms::all, fs::perms(0640));
+  const std::string extracted = w.dir / "check/";
+  fs::create_directories(extracted + "extracted");
+  RowList rows;
+  ReadArchiveIndex(archive, "", rows, quiet);
+  for (const EntryRow& r : rows.rows)
+    if (r.object_name == "table.three") ExtractRow(archive, extracted, r);
+  EXPECT_EQ(ReadAll(extracted + "extracted/table/table.three"), "three, replaced");
+}
+
+TEST(MainWindow, SaveAsLeavesTheArchiveAndAddedRowsCanBeDropped) {
+  Window w;
+  const std::string archive = w.Archive("data.h4r", Sample());
+  WriteAll(w.dir / "table.extra", "x");
+  w.Open(archive);
+  // A file dropped on the window is added; deleting it again just drops it.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(w.dir / "table.extra"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.form.get(), &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.form.get(), &dropped);
+  ASSERT_EQ(RowOf(w, "table.extra"), 5);
+  w.form->findChild<QTableView*>("AGrid")->selectRow(5);
+  w.dialogs.confirms.push_back(true);
+  w.form->DeleteSelectedClick();
+  EXPECT_FALSE(w.Column(4).contains("table.extra"));
+  EXPECT_FALSE(w.form->Unsaved());
+  // Save as: a new archive; the one read stays as it was, the window goes on with the new one.
+  w.form->findChild<QTableView*>("AGrid")->selectRow(RowOf(w, "sound.two"));
+  w.dialogs.confirms.push_back(true);
+  w.form->DeleteSelectedClick();
+  w.dialogs.QueueFile(QString::fromStdString(w.dir / "copy.h4r"));
+  w.Find<QAction>("FileSaveAs")->trigger();
+  EXPECT_EQ(ReadAll(archive), Sample());
+  EXPECT_EQ(Changes(DiffArchives(archive, w.dir / "copy.h4r")), QStringList{"D sound.two"});
+  EXPECT_TRUE(w.form->windowTitle().endsWith("copy.h4r"));
+  EXPECT_EQ(w.vars.current_archive_path, w.dir / "copy.h4r");
+}
+
+// The changes are never lost: a changed archive is not written over, and
+// closing or opening another archive asks first.
+TEST(MainWindow, UnsavedChangesAreKept) {
+  Window w;
+  const std::string archive = w.Archive("data.h4r", Sample());
+  w.Open(archive);
+  w.form->findChild<QTableView*>("AGrid")->selectRow(0);
+  w.dialogs.confirms.push_back(true);
+  w.form->DeleteSelectedClick();
+  ASSERT_TRUE(w.form->Unsaved());
+  // Another program changed the archive since it was listed.
+  const std::string other = ArchiveBuilder().Data("table.x.h4d", GzipBytes("x"), 1).Build();
+  WriteAll(archive, other);
+  EXPECT_FALSE(w.form->SaveChanges());
+  EXPECT_TRUE(
+      w.dialogs.Texts("error").last().startsWith(QString::fromStdString(archive + " changed since it was listed")))
+      << w.dialogs.Texts("error").last().toStdString();
+  EXPECT_EQ(ReadAll(archive), other);
+  EXPECT_TRUE(w.form->Unsaved());
+  // Closing: Cancel keeps the window and the changes; opening another archive too.
+  w.form->show();
+  w.dialogs.answers.push_back(Answer::kCancel);
+  EXPECT_FALSE(w.form->close());
+  EXPECT_TRUE(w.dialogs.Texts("confirm").last().startsWith("Save the changes to data.h4r (1 removed) ?"));
+  EXPECT_TRUE(w.form->isVisible());
+  EXPECT_TRUE(w.form->Unsaved());
+  const std::string second = w.Archive("second.h4r", Sample());
+  w.dialogs.answers.push_back(Answer::kCancel);
+  w.form->OpenArchive(QString::fromStdString(second));
+  EXPECT_EQ(w.vars.current_archive_path, archive);
+  EXPECT_TRUE(w.form->Unsaved());
+  // Discard lets it close.
+  w.dialogs.answers.push_back(Answer::kNo);
+  EXPECT_TRUE(w.form->close());
+  EXPECT_EQ(ReadAll(archive), other);
+}
+
+TEST(MainWindow, AReadOnlyArchiveIsNotChanged) {
+  Window w;
+  const std::string archive = w.Archive("data.h4r", Sample());
+  fs::permissions(archive, fs::perms(0444));
+  w.Open(archive);
+  for (const char* name : {"MainAddFiles", "MainReplace", "MainDelete", "FileSave"}) {
+    EXPECT_FALSE(w.Find<QAction>(name)->isEnabled()) << name;
+    EXPECT_TRUE(w.Find<QAction>(name)->toolTip().contains("is read-only")) << name;
+  }
+  EXPECT_TRUE(w.Find<QAction>("MainExtrAll")->isEnabled());
+  WriteAll(w.dir / "table.x", "x");
+  EXPECT_FALSE(w.form->AddFiles({QString::fromStdString(w.dir / "table.x")}));
+  EXPECT_FALSE(w.form->Unsaved());
+}
+
+// A file extracted from the archive and then edited is offered back.
+TEST(MainWindow, EditedExtractedFilesComeBackAsReplaces) {
+  Window w;
+  const std::string archive = w.Archive("data.h4r", Sample());
+  w.Open(archive);
+  w.dialogs.confirms.push_back(true);
+  w.form->AGridDblClickCell(RowOf(w, "table.three") + 1, 4);
+  const std::string file = w.dir / "extracted/table/table.three";
+  ASSERT_EQ(ReadAll(file), "3");
+  auto* bar = w.Find<QWidget>("ChangedBar");
+  w.form->CheckExtracted();
+  EXPECT_FALSE(bar->isVisibleTo(w.form.get()));
+  WriteAll(file, "3, edited elsewhere");
+  // The watch sees the save by itself.
+  QTRY_VERIFY_WITH_TIMEOUT(bar->isVisibleTo(w.form.get()), 5000);
+  EXPECT_TRUE(w.Find<QLabel>("ChangedText")
+                  ->text()
+                  .contains("1 file extracted from this archive changed on disk: table.three"));
+  w.Find<QPushButton>("TakeChanged")->click();
+  EXPECT_FALSE(bar->isVisibleTo(w.form.get()));
+  EXPECT_EQ(w.form->Model()->ChangeAt(RowOf(w, "table.three")), Change::kReplaced);
+  ASSERT_TRUE(w.form->SaveChanges());
+  fs::remove(file);
+  w.dialogs.confirms.push_back(true);
+  w.form->AGridDblClickCell(RowOf(w, "table.three") + 1, 4);
+  EXPECT_EQ(ReadAll(file), "3, edited elsewhere");
 }

@@ -21,6 +21,7 @@ namespace vantrel::sabrel {
 namespace fs = std::filesystem;
 
 std::string SourceFileOf(const PackRow& row) {
+  if (!row.source_file.empty()) return row.source_file;
   return row.source_folder + row.object_name + std::string(h4r::KindOf(row.object_type).extension);
 }
 

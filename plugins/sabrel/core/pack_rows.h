@@ -16,6 +16,9 @@ struct PackRow {
   std::string object_name;
   std::string size;           // decimal text: the file's size when it was added
   std::string source_folder;  // ends with a separator
+  // When set, the file packed for this row, under any name (the explorer's
+  // Replace entry); otherwise the folder, the object name and its kind's extension.
+  std::string source_file = {};
 
   bool operator==(const PackRow&) const = default;
   bool Empty() const { return object_type.empty() && object_name.empty() && size.empty() && source_folder.empty(); }

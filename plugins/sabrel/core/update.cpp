@@ -41,8 +41,14 @@ using EntryKey = std::optional<std::pair<std::string, std::string>>;
 // file; then the new archive written beside the old one and swapped in.
 class ArchiveUpdate {
  public:
-  ArchiveUpdate(const std::string& path, const std::vector<PackRow>& files, CodePage page, UpdateResult& r)
-      : path_(path), files_(files), page_(page), r_(r), too_big_(path + " would be " + h4r::kTooLargeText + kNothing) {}
+  ArchiveUpdate(const std::string& path, const std::vector<PackRow>& files, CodePage page, const UpdateTarget& target,
+                UpdateResult& r)
+      : path_(path),
+        files_(files),
+        page_(page),
+        where_(target),
+        r_(r),
+        too_big_(path + " would be " + h4r::kTooLargeText + kNothing) {}
   bool Open();
   void Remove(const std::vector<std::string>& names);
   bool SizeKnownFits();
@@ -75,6 +81,8 @@ class ArchiveUpdate {
   const std::string& path_;
   const std::vector<PackRow>& files_;
   CodePage page_;
+  const UpdateTarget& where_;
+  bool in_place_ = true;  // the new archive replaces the one read
   UpdateResult& r_;
   const std::string too_big_;
   fs::path target_;
@@ -88,6 +96,12 @@ class ArchiveUpdate {
 
 bool ArchiveUpdate::Open() {
   target_ = ToPath(SaveTarget(path_));
+  if (!where_.save_as.empty()) {
+    const fs::path other = ToPath(SaveTarget(where_.save_as));
+    std::error_code same_error;
+    in_place_ = other == target_ || fs::equivalent(other, target_, same_error);
+    target_ = other;
+  }
   std::string note;
   old_file_.reset(OpenInputFile(path_, note));
   if (!old_file_) {
@@ -95,7 +109,7 @@ bool ArchiveUpdate::Open() {
     return false;
   }
   if (IsReadOnlyForUser(PathText(target_))) {
-    Stop(CannotCreate(path_, kReadOnlyNote));
+    Stop(CannotCreate(PathText(target_), kReadOnlyNote));
     return false;
   }
   // Held from reading the index to the rename: a second update refuses
@@ -111,6 +125,10 @@ bool ArchiveUpdate::Open() {
   }
   if (const std::string fault = h4r::IndexPlaceFault(index_, path_); !fault.empty()) {
     Stop(fault);
+    return false;
+  }
+  if (where_.listed && !(index_.identity == *where_.listed)) {
+    Stop(path_ + " changed since it was listed");
     return false;
   }
   slots_.reserve(rows().size() + files_.size());
@@ -274,9 +292,9 @@ void ArchiveUpdate::WriteAndSwap() {
   old_file_.reset();
 #endif
   std::string why;
-  if (!out_->CommitTo(PathText(target_), why, &index_.identity)) {
+  if (!out_->CommitTo(PathText(target_), why, in_place_ ? &index_.identity : nullptr)) {
     const bool own_words = why.ends_with("changed while it was being updated") || why.ends_with(")");
-    Stop(own_words && !why.ends_with(kReadOnlyNote) ? why : SaveFailure(CannotCreate(path_), why));
+    Stop(own_words && !why.ends_with(kReadOnlyNote) ? why : SaveFailure(CannotCreate(PathText(target_)), why));
     return;
   }
   r_.written = true;
@@ -285,9 +303,10 @@ void ArchiveUpdate::WriteAndSwap() {
 }  // namespace
 
 UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
-                           const std::vector<std::string>& remove, ProgressSink& progress, CodePage page) {
+                           const std::vector<std::string>& remove, ProgressSink& progress, CodePage page,
+                           const UpdateTarget& target) {
   UpdateResult r;
-  ArchiveUpdate update(path, files, page, r);
+  ArchiveUpdate update(path, files, page, target, r);
   if (!update.Open()) return r;
   update.Remove(remove);
   if (update.SizeKnownFits() && update.PackFiles(progress)) update.WriteAndSwap();

@@ -8,6 +8,7 @@
 
 #include "gametext.h"
 #include "pack_rows.h"
+#include "platform/files.h"
 #include "platform/sinks.h"
 #include "result.h"
 
@@ -24,6 +25,15 @@ struct UpdateResult : Result {
   int removed = 0;   // rows dropped
 };
 
+// Where an update writes and what it must find.
+struct UpdateTarget {
+  // When given: the archive must still be the one listed (else nothing is changed).
+  const FileIdentity* listed = nullptr;
+  // When given: the new archive is written here and the archive read stays as
+  // it is ("Save as"); a file already there is replaced.
+  std::string save_as = {};
+};
+
 // Each row of `files` becomes an entry as `pack` makes it: every data row
 // with its object type and object name is replaced in its place; when there
 // is none, the entry is added after the last data row. Every row whose object
@@ -34,7 +44,7 @@ struct UpdateResult : Result {
 // names' code page `page`; a file whose name it cannot hold fails its row.
 UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
                            const std::vector<std::string>& remove, ProgressSink& progress,
-                           CodePage page = CodePage::Windows1252);
+                           CodePage page = CodePage::Windows1252, const UpdateTarget& target = {});
 
 // "<path> updated: N replaced, N added, N removed." then the failures, or the fatal message.
 std::string UpdateSummary(const std::string& path, const UpdateResult& result);

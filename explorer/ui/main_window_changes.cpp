@@ -1,0 +1,505 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The explorer's changes to the open archive: files added, entries replaced
+// and removed, collected and then saved in one update; files extracted from
+// the archive and edited elsewhere, offered back.
+#include <QApplication>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <set>
+#include <unordered_set>
+
+#include "codepage.h"
+#include "dialogs.h"
+#include "entry_model.h"
+#include "explorer/core/extract.h"
+#include "explorer/core/inspect.h"
+#include "explorer/core/listing.h"
+#include "gametext.h"
+#include "main_window.h"
+#include "platform/files.h"
+#include "plugins/sabrel/core/archive_writer.h"
+#include "plugins/sabrel/core/update.h"
+#include "progress.h"
+#include "text.h"
+#include "widgets.h"
+
+namespace vantrel::ui {
+
+namespace {
+constexpr const char* kAddDialog = "explorer/addFiles";
+constexpr const char* kReplaceDialog = "explorer/replace";
+constexpr const char* kSaveAsDialog = "explorer/saveAs";
+constexpr size_t kWatchedMost = 4096;  // files of one extraction watched; a bigger one is not
+constexpr size_t kNamesShown = 8;
+
+// Names of the data rows of an archive, read from its index (whatever the grid's kind filter shows).
+class DataNames final : public RowSink {
+ public:
+  void AddEntryRow(const EntryRow& row, int) override {
+    if (!row.extra) names.insert(row.object_name);
+  }
+  std::unordered_set<std::string> names;
+};
+
+// "a, b, c and 4 more"
+QString NameList(const QStringList& names) {
+  QStringList shown = names.mid(0, int(kNamesShown));
+  QString text = shown.join(", ");
+  if (names.size() > shown.size()) text += " and " + QString::number(names.size() - shown.size()) + " more";
+  return text;
+}
+
+int64_t StampOf(const QFileInfo& info) { return info.lastModified().toMSecsSinceEpoch(); }
+}  // namespace
+
+void MainWindow::BuildChangeActions(QMenu* file, QMenu* action) {
+  saveAction_ = MakeAction(this, "FileSave", "&Save");
+  saveAction_->setShortcut(QKeySequence::Save);  // Ctrl+S
+  saveAsAction_ = MakeAction(this, "FileSaveAs", "Save &as...");
+  saveAsAction_->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+  QAction* beforeExport = findChild<QAction*>("ExportChanges");
+  file->insertAction(beforeExport, saveAction_);
+  file->insertAction(beforeExport, saveAsAction_);
+  addFilesAction_ = MakeAction(this, "MainAddFiles", "A&dd files...");
+  replaceAction_ = MakeAction(this, "MainReplace", "&Replace entry...");
+  deleteAction_ = MakeAction(this, "MainDelete", "De&lete");
+  deleteAction_->setShortcut(QKeySequence::Delete);
+  deleteAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);  // the grid's Delete, not the search box's
+  grid_->addAction(deleteAction_);
+  QAction* verify = action->actions().constLast();
+  action->insertAction(verify, addFilesAction_);
+  action->insertAction(verify, replaceAction_);
+  action->insertAction(verify, deleteAction_);
+  action->insertSeparator(verify);
+  popupReplace_ = MakeAction(this, "PopReplace", "Replace entry...");
+  popupDelete_ = MakeAction(this, "PopDelete", "Delete");
+  rowMenu_->addSeparator();
+  rowMenu_->addAction(popupReplace_);
+  rowMenu_->addAction(popupDelete_);
+  connect(saveAction_, &QAction::triggered, this, [this] { SaveChanges(); });
+  connect(saveAsAction_, &QAction::triggered, this, &MainWindow::SaveAsClick);
+  connect(addFilesAction_, &QAction::triggered, this, &MainWindow::AddFilesClick);
+  connect(replaceAction_, &QAction::triggered, this, &MainWindow::ReplaceEntryClick);
+  connect(popupReplace_, &QAction::triggered, this, &MainWindow::ReplaceEntryClick);
+  connect(deleteAction_, &QAction::triggered, this, &MainWindow::DeleteSelectedClick);
+  connect(popupDelete_, &QAction::triggered, this, &MainWindow::DeleteSelectedClick);
+  model_->SetStaged(&staged_);
+  UpdateChangeActions();
+}
+
+QWidget* MainWindow::BuildChangedBar(QWidget* parent) {
+  changedBar_ = new QFrame(parent);
+  changedBar_->setObjectName("ChangedBar");
+  static_cast<QFrame*>(changedBar_)->setFrameShape(QFrame::StyledPanel);
+  auto* row = new QHBoxLayout(changedBar_);
+  row->setContentsMargins(6, 2, 6, 2);
+  changedText_ = new QLabel(changedBar_);
+  changedText_->setObjectName("ChangedText");
+  changedText_->setWordWrap(true);
+  auto* take = new QPushButton("&Take into the archive", changedBar_);
+  take->setObjectName("TakeChanged");
+  take->setToolTip("Each file named replaces its entry; Save writes the archive");
+  auto* ignore = new QPushButton("Ignore", changedBar_);
+  ignore->setObjectName("IgnoreChanged");
+  row->addWidget(changedText_, 1);
+  row->addWidget(take);
+  row->addWidget(ignore);
+  connect(take, &QPushButton::clicked, this, &MainWindow::TakeChangedFiles);
+  connect(ignore, &QPushButton::clicked, this, [this] {
+    for (auto& [file, w] : watched_) w.offered = false;
+    for (auto& [file, w] : watched_) {
+      const QFileInfo info(FromPath(file));
+      w.stamp_ms = StampOf(info);
+      w.size = uint64_t(info.size());
+    }
+    changedBar_->hide();
+  });
+  changedBar_->hide();
+  watcher_ = new QFileSystemWatcher(this);
+  watchTimer_ = new QTimer(this);
+  watchTimer_->setSingleShot(true);
+  watchTimer_->setInterval(300);  // a save comes as several events: looked at once they settle
+  connect(watchTimer_, &QTimer::timeout, this, &MainWindow::CheckExtracted);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, watchTimer_, qOverload<>(&QTimer::start));
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, watchTimer_, qOverload<>(&QTimer::start));
+  return changedBar_;
+}
+
+std::string MainWindow::KindFilterType() const {
+  const int i = kindFilter_->currentIndex();
+  return kKindFilter[i < 0 || i >= kKindFilterItems ? 0 : i].object_type;
+}
+
+void MainWindow::UpdateTitle() {
+  QString title = FromGame(vars_.window_title);
+  if (!vars_.current_archive_path.empty())
+    title += " - " + QFileInfo(FromPath(vars_.current_archive_path)).fileName() + (Unsaved() ? " *" : "");
+  setWindowTitle(title);
+}
+
+void MainWindow::UpdateChangeActions() {
+  const bool open = !vars_.current_archive_path.empty();
+  const bool can = open && read_only_.isEmpty();
+  const QString why = !open ? QString("No archive is open") : read_only_;
+  for (QAction* a : {addFilesAction_, replaceAction_, deleteAction_, popupReplace_, popupDelete_}) {
+    a->setEnabled(can);
+    a->setToolTip(can ? a->text().remove('&').remove("...") : why);
+  }
+  saveAction_->setEnabled(can && Unsaved());
+  saveAction_->setToolTip(can ? "Write the changes into the archive" : why);
+  saveAsAction_->setEnabled(open);
+  for (QMenu* m : menuBar()->findChildren<QMenu*>()) m->setToolTipsVisible(true);
+}
+
+void MainWindow::StagedChanged() {
+  model_->StagedChanged();
+  UpdateTitle();
+  UpdateChangeActions();
+}
+
+void MainWindow::ShowAddedRows() {
+  const std::string filter = KindFilterType();
+  std::vector<EntryRow> rows;
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  for (const std::string& name : staged_.AddedNames()) {
+    const sabrel::PackRow* f = staged_.FileOf(name);
+    EntryRow r;
+    r.object_type = GameName(f->object_type, page).value_or("");
+    if (!filter.empty() && r.object_type != filter) continue;
+    r.object_name = name;
+    r.unpacked_size = uint32_t(std::min<uint64_t>(FileSizeOf(sabrel::SourceFileOf(*f)).value_or(0), UINT32_MAX));
+    r.developer_path = GameName(f->source_folder, page).value_or("");
+    rows.push_back(std::move(r));
+  }
+  model_->AppendRows(rows);
+  ShowCount();
+}
+
+void MainWindow::NoteWritable() {
+  const QString path = FromPath(vars_.current_archive_path);
+  const QString folder = QFileInfo(path).absolutePath();
+  if (IsReadOnlyForUser(vars_.current_archive_path))
+    read_only_ = QDir::toNativeSeparators(path) + " is read-only: it can be listed and extracted, not changed";
+  else if (!QFileInfo(folder).isWritable())
+    read_only_ = "The folder " + QDir::toNativeSeparators(folder) +
+                 " cannot be written: a changed archive is written beside the old one";
+  else
+    read_only_.clear();
+}
+
+bool MainWindow::AddFiles(const QStringList& files) {
+  if (vars_.current_archive_path.empty() || !read_only_.isEmpty() || files.isEmpty()) return false;
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  // The entries the archive holds, whatever kind the grid shows.
+  DataNames held;
+  NullProgress quiet;
+  const IndexReport listed = ReadArchiveIndex(vars_.current_archive_path, "", held, quiet);
+  if (listed.Fatal()) {
+    dialogs_.ShowError(this, FromMessage(listed.First(Grade::kFatal)));
+    return false;
+  }
+  struct Incoming {
+    sabrel::PackRow row;
+    std::string game_name, game_type;
+    bool held;
+  };
+  std::vector<Incoming> incoming;
+  QStringList refused, replacing;
+  std::set<std::string> seen;
+  for (const QString& f : files) {
+    const QFileInfo info(f);
+    if (!info.isFile()) {
+      refused << QDir::toNativeSeparators(f) + ": not a file";
+      continue;
+    }
+    Result measured;
+    sabrel::PackRow row =
+        sabrel::MakeRowFromFile(ToPathText(info.absolutePath()) + "/", ToPathText(info.fileName()), &measured);
+    std::string why;
+    const auto name = GameName(row.object_name, page, &why);
+    const auto type = GameName(row.object_type, page);
+    if (!measured.Ok() || !name || !type || row.object_type.empty()) {
+      refused << QDir::toNativeSeparators(f) + ": " +
+                     (!measured.Ok()        ? FromMessage(measured.First(Grade::kFatal))
+                      : !why.empty()        ? QString::fromStdString(why)
+                      : row.object_type.empty() ? QString("the name has no object type (the text before its first dot)")
+                                                : QString("the name cannot be written in code page ") +
+                                                      CodePageNumber(page));
+      continue;
+    }
+    if (!seen.insert(*name).second) continue;  // the same entry twice: the first file counts
+    const bool is_held = held.names.contains(*name) || staged_.Of(*name) == Change::kAdded;
+    if (held.names.contains(*name)) replacing << FromGame(*name);
+    incoming.push_back({std::move(row), *name, *type, is_held});
+  }
+  if (!refused.isEmpty()) dialogs_.ShowError(this, "Not added:\n" + refused.join("\n"));
+  if (!replacing.isEmpty()) {
+    const Answer a = dialogs_.Ask(this, "The archive holds " + QString::number(replacing.size()) +
+                                            (replacing.size() == 1 ? " entry" : " entries") +
+                                            " of these names: " + NameList(replacing) +
+                                            ".\nReplace them? (No adds only the others.)");
+    if (a == Answer::kCancel) return false;
+    if (a == Answer::kNo) std::erase_if(incoming, [&](const Incoming& i) { return held.names.contains(i.game_name); });
+  }
+  if (incoming.empty()) return false;
+  std::vector<EntryRow> shown;
+  const std::string filter = KindFilterType();
+  for (Incoming& i : incoming) {
+    const bool in_archive = held.names.contains(i.game_name);
+    const bool was_added = staged_.Of(i.game_name) == Change::kAdded;
+    if (!in_archive && !was_added && (filter.empty() || filter == i.game_type)) {
+      EntryRow r;
+      r.unpacked_size = uint32_t(std::min<uint64_t>(FileSizeOf(sabrel::SourceFileOf(i.row)).value_or(0), UINT32_MAX));
+      r.object_type = i.game_type;
+      r.object_name = i.game_name;
+      r.developer_path = GameName(i.row.source_folder, page).value_or("");
+      shown.push_back(std::move(r));
+    }
+    staged_.Put(i.game_name, std::move(i.row), in_archive);
+  }
+  model_->AppendRows(shown);
+  ShowCount();
+  StagedChanged();
+  return true;
+}
+
+void MainWindow::AddFilesClick() {
+  if (!addFilesAction_->isEnabled()) return;
+  FileDialogSpec spec;
+  spec.title = "Add files to the archive";
+  spec.filter = "All files|*.*";
+  spec.multi_select = true;
+  spec.initial_dir = ui::LastFolder(kAddDialog, FromPath(vars_.workspace + "extracted/"));
+  const auto choice = dialogs_.OpenFile(this, spec);
+  if (!choice) return;
+  ui::KeepFolder(kAddDialog, choice);
+  AddFiles(choice->files);
+}
+
+bool MainWindow::ReplaceEntry(int data_row, const QString& file) {
+  const std::optional<EntryRow> row = model_->Row(data_row);
+  if (!row || row->extra || !read_only_.isEmpty()) return false;
+  const QFileInfo info(file);
+  const auto size = FileSizeOf(ToPathText(info.absoluteFilePath()));
+  if (!info.isFile() || !size) {
+    dialogs_.ShowError(this, "Cannot open file " + QDir::toNativeSeparators(file));
+    return false;
+  }
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  sabrel::PackRow replacement{GameToUtf8(row->object_type, page), GameToUtf8(row->object_name, page),
+                              std::to_string(*size), ToPathText(info.absolutePath()) + "/",
+                              ToPathText(info.absoluteFilePath())};
+  // An added entry (not in the archive yet) stays added, with the new file.
+  staged_.Put(row->object_name, std::move(replacement), row->offset != 0);
+  StagedChanged();
+  return true;
+}
+
+void MainWindow::ReplaceEntryClick() {
+  const QModelIndex at = grid_->currentIndex();
+  const std::optional<EntryRow> row = at.isValid() ? model_->Row(at.row()) : std::nullopt;
+  if (!row || row->extra || !replaceAction_->isEnabled()) return;
+  FileDialogSpec spec;
+  spec.title = "Replace " + FromGame(row->object_name) + " with";
+  spec.filter = "All files|*.*";
+  spec.initial_dir = ui::LastFolder(kReplaceDialog, FromPath(vars_.workspace + "extracted/"));
+  const auto choice = dialogs_.OpenFile(this, spec);
+  if (!choice) return;
+  ui::KeepFolder(kReplaceDialog, choice);
+  ReplaceEntry(at.row(), choice->file());
+}
+
+void MainWindow::DeleteSelectedClick() {
+  if (!deleteAction_->isEnabled()) return;
+  const std::vector<EntryRow> rows = SelectedRows();
+  if (rows.empty()) return;
+  const QString what = rows.size() == 1 ? FromGame(std::string(SearchedName(rows[0].object_name, rows[0].extra)))
+                                        : QString::number(rows.size()) + " entries";
+  if (!dialogs_.Confirm(this, "Remove " + what + " from the archive ?")) return;
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  for (const EntryRow& r : rows) {
+    const std::string name(SearchedName(r.object_name, r.extra));
+    const bool unsaved = !r.extra && r.offset == 0 && staged_.Of(name) == Change::kAdded;
+    staged_.Remove(name, GameToUtf8(name, page));
+    if (unsaved) model_->DropUnsaved(name);
+  }
+  ShowCount();
+  StagedChanged();
+}
+
+bool MainWindow::SaveChanges(const QString& save_as) {
+  if (vars_.current_archive_path.empty()) return false;
+  if (save_as.isEmpty() && (!Unsaved() || !read_only_.isEmpty())) return false;
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  const std::vector<sabrel::PackRow> files = staged_.Files();
+  std::set<std::string, std::less<>> changed;  // the entries to verify
+  for (const sabrel::PackRow& f : files)
+    if (auto name = GameName(f.object_name, page)) changed.insert(*name);
+  sabrel::UpdateResult result;
+  const sabrel::UpdateTarget target{&vars_.current_archive_identity, ToPathText(save_as)};
+  {
+    BarProgress progress(progress_, this, cancelRun_);
+    try {
+      result = sabrel::UpdateArchive(vars_.current_archive_path, files, staged_.Removals(), progress, page, target);
+    } catch (const std::bad_alloc&) {
+      result.Stop("Out of memory while saving " + vars_.current_archive_path + "; nothing was changed.");
+    }
+  }
+  progress_->hide();
+  if (!result.written) {  // the changes stay, to be saved once the cause is put right
+    ui::ShowResult(dialogs_, this, result, false,
+                   sabrel::UpdateSummary(vars_.current_archive_path, result) +
+                       (result.Cancelled() ? "" : "\nThe changes are kept; nothing was written."));
+    return false;
+  }
+  const std::string written = save_as.isEmpty() ? vars_.current_archive_path : ToPathText(save_as);
+  std::string summary = sabrel::UpdateSummary(written, result);
+  staged_.Clear();
+  if (!save_as.isEmpty()) {
+    vars_.current_archive_path = written;
+    AddRecent(save_as);
+    StopWatching();  // the files extracted came from the other archive
+  }
+  model_->ClearTexts();
+  ListArchive(KindFilterType());
+  StagedChanged();
+  // The entries written are read back through the game's reader.
+  if (!changed.empty()) {
+    BarProgress progress(progress_, this, cancelRun_);
+    const VerifyReport check = VerifyArchive(written, progress, 0, [&](std::string_view name) {
+      return changed.find(name) != changed.end();
+    });
+    progress_->hide();
+    if (check.Fatal())
+      summary += "\n" + check.First(Grade::kFatal);
+    else if (check.bad.empty())
+      summary += "\nThe " + ui::CountOf(int64_t(changed.size()), "entry", "entries") + " written verify.";
+    else
+      for (const BadEntry& b : check.bad) summary += "\n" + b.object_name + ": " + b.reason;
+    ui::ShowResult(dialogs_, this, result, check.Ok() || check.Cancelled(), summary);
+    return true;
+  }
+  ui::ShowResult(dialogs_, this, result, true, summary);
+  return true;
+}
+
+void MainWindow::SaveAsClick() {
+  if (vars_.current_archive_path.empty()) return;
+  FileDialogSpec spec;
+  spec.title = "Save the archive as";
+  spec.filter = "Heroes IV data files|*.h4r";
+  spec.default_ext = "h4r";
+  spec.overwrite_prompt = true;
+  spec.initial_dir = ui::LastFolder(kSaveAsDialog, QFileInfo(FromPath(vars_.current_archive_path)).absolutePath());
+  const auto choice = dialogs_.SaveFile(this, spec);
+  if (!choice) return;
+  ui::KeepFolder(kSaveAsDialog, choice);
+  SaveChanges(choice->file());
+}
+
+bool MainWindow::SettleChanges() {
+  if (!Unsaved()) return true;
+  const QString name = QFileInfo(FromPath(vars_.current_archive_path)).fileName();
+  switch (dialogs_.AskSave(this, "Save the changes to " + name + " (" + QString::fromStdString(staged_.Summary()) +
+                                     ") ?")) {
+    case Answer::kYes: return SaveChanges();
+    case Answer::kNo: staged_.Clear(); return true;
+    default: return false;
+  }
+}
+
+// Extracted files, watched.
+
+void MainWindow::StopWatching() {
+  watched_.clear();
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  changedBar_->hide();
+}
+
+void MainWindow::WatchExtracted(const std::vector<EntryRow>& rows, const std::string& root) {
+  if (rows.size() > kWatchedMost) return;
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  const std::string prefix = "extracted/";
+  QStringList files, folders;
+  for (const EntryRow& r : rows) {
+    if (!r.Extractable()) continue;
+    std::string rel = ExtractedFileOf(r, page);
+    // The workspace keeps its extracted/ folder; a folder chosen holds the kinds' folders itself.
+    if (root != vars_.workspace && rel.starts_with(prefix)) rel.erase(0, prefix.size());
+    const std::string file = root + rel;
+    const QFileInfo info(FromPath(file));
+    if (!info.isFile()) continue;
+    watched_[file] = {r.object_name, GameToUtf8(r.object_type, page), GameToUtf8(r.object_name, page),
+                      StampOf(info), uint64_t(info.size()), false};
+    files << info.absoluteFilePath();
+    if (!folders.contains(info.absolutePath())) folders << info.absolutePath();
+  }
+  // A program that saves by writing a new file and renaming it over the old
+  // one ends the watch on the file: the folder's watch sees that.
+  files.removeIf([this](const QString& f) { return watcher_->files().contains(f); });
+  folders.removeIf([this](const QString& f) { return watcher_->directories().contains(f); });
+  if (!files.isEmpty()) watcher_->addPaths(files);
+  if (!folders.isEmpty()) watcher_->addPaths(folders);
+}
+
+void MainWindow::CheckExtracted() {
+  if (watched_.empty() || !read_only_.isEmpty()) return;
+  QStringList changed;
+  for (auto& [file, w] : watched_) {
+    const QFileInfo info(FromPath(file));
+    if (!info.isFile()) continue;
+    if (StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size) w.offered = true;
+    if (w.offered) changed << info.fileName();
+    // Watched again after a save by rename.
+    if (!watcher_->files().contains(info.absoluteFilePath())) watcher_->addPath(info.absoluteFilePath());
+  }
+  if (changed.isEmpty()) return changedBar_->hide();
+  changedText_->setText(QString::number(changed.size()) + (changed.size() == 1 ? " file" : " files") +
+                        " extracted from this archive changed on disk: " + NameList(changed) + ".");
+  changedBar_->show();
+}
+
+QStringList MainWindow::ChangedFiles() const {
+  QStringList files;
+  for (const auto& [file, w] : watched_)
+    if (w.offered) files << FromPath(file);
+  return files;
+}
+
+void MainWindow::TakeChangedFiles() {
+  if (!read_only_.isEmpty()) return;
+  for (auto& [file, w] : watched_) {
+    if (!w.offered) continue;
+    const QFileInfo info(FromPath(file));
+    w.offered = false;
+    w.stamp_ms = StampOf(info);
+    w.size = uint64_t(info.size());
+    if (!info.isFile()) continue;
+    staged_.Put(w.game_name,
+                sabrel::PackRow{w.type, w.name, std::to_string(info.size()), ToPathText(info.absolutePath()) + "/", file},
+                staged_.Of(w.game_name) != Change::kAdded);
+  }
+  changedBar_->hide();
+  StagedChanged();
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !watched_.empty()) watchTimer_->start();
+  return QMainWindow::event(event);
+}
+
+}  // namespace vantrel::ui
