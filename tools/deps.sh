@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian/Ubuntu packages that building and testing need, when missing.
-# Required: the compiler, CMake, Ninja, Qt 6, zlib, ISA-L, libpng, giflib, GoogleTest, the peers the
+# Required: the compiler, CMake, Ninja, Qt 6 (with Qt Multimedia: the preview plays sounds), zlib, ISA-L, libpng, giflib, GoogleTest, the peers the
 # tests run (gzip, python3, ImageMagick), clang-format (the test command checks formatting), and what the
 # install test checks the installed tree and the Debian package with (desktop-file-utils,
 # appstream, shared-mime-info, man-db, dpkg-dev and file for cpack, lintian), shellcheck (the
@@ -11,7 +11,7 @@
 # fuzzing pass), Xvfb (screenshots), igzip (package isal) and pigz (peers of the
 # benchmarks under bench/).
 set -euo pipefail
-required=(cmake ninja-build g++ qt6-base-dev zlib1g-dev libisal-dev libpng-dev libgif-dev libgtest-dev gzip python3 imagemagick clang-format git
+required=(cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev zlib1g-dev libisal-dev libpng-dev libgif-dev libgtest-dev gzip python3 imagemagick clang-format git
   desktop-file-utils appstream shared-mime-info man-db dpkg-dev file lintian shellcheck)
 optional=(libglib2.0-bin clang libclang-rt-dev xvfb xauth isal pigz)
 missing() {

@@ -383,6 +383,7 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
   }
   const h4r::Index old_index = h4r::ReadWholeIndex(old_file.get(), old_path);
   const h4r::Index new_index = h4r::ReadWholeIndex(new_file.get(), new_path);
+  report.new_identity = new_index.identity;
   for (const h4r::Index* index : {&old_index, &new_index}) {
     if (!index->Succeeded()) {
       // A payload past the end is as damaged as a cut index here: its content cannot be compared.
@@ -452,7 +453,9 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
 
 ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, const std::string& out_path) {
   ExportReport report;
-  FilePtr from = OpenListedArchive(new_path, nullptr, report);
+  // The rows named are those of the archive compared: a file changed since is not read.
+  const bool known = !(diff.new_identity == FileIdentity{});
+  FilePtr from = OpenListedArchive(new_path, known ? &diff.new_identity : nullptr, report);
   if (!from) return report;
   const h4r::Index index = h4r::ReadWholeIndex(from.get(), new_path);
   if (!index.Succeeded()) {

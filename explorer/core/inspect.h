@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/sinks.h"
 #include "result.h"
 
@@ -74,6 +75,7 @@ struct EntryChange {
 // the new archive's index order, then D in the old one's.
 struct DiffReport : Result {
   std::vector<EntryChange> changes;
+  FileIdentity new_identity;  // the new archive as it was read (its rows are what new_row counts)
 };
 
 // Compares two archives by entry (object type and object name; the k-th row

@@ -36,7 +36,8 @@ const sabrel::PackRow* StagedChanges::FileOf(std::string_view game_name) const {
 }
 
 size_t StagedChanges::Count(Change change) const {
-  return size_t(std::count_if(staged_.begin(), staged_.end(), [&](const auto& s) { return s.second.change == change; }));
+  return size_t(
+      std::count_if(staged_.begin(), staged_.end(), [&](const auto& s) { return s.second.change == change; }));
 }
 
 std::vector<const std::pair<const std::string, StagedChanges::Staged>*> StagedChanges::InOrder() const {

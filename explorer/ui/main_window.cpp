@@ -757,6 +757,7 @@ void MainWindow::ExtractTo(bool selected) {
 
 void MainWindow::ExportChangesClick() {
   if (vars_.current_archive_path.empty()) return;
+  if (Unsaved()) return ExportStaged();  // against the archive open: the changes waiting
   FileDialogSpec original;
   original.title = "Original archive (the one the changes are made against)";
   original.filter = "Heroes IV data files|*.h4r|All files|*.*";

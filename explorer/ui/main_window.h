@@ -74,7 +74,9 @@ class MainWindow final : public QMainWindow {
   // (its <object type>/ sub-folders), the folder kept for this archive.
   void ExtractTo(bool selected);
   // File > Export changes...: the entries of the open archive that are added
-  // or changed against an original chosen (the game's), written as a mod.
+  // or changed against an original chosen (the game's), written as a mod;
+  // while changes wait unsaved, the entries they add or replace (the open
+  // archive being the original).
   void ExportChangesClick();
   void MainVerifyClick();  // Action > Verify archive
   void SearchChange(const QString& text);
@@ -167,6 +169,7 @@ class MainWindow final : public QMainWindow {
   void StopWatching();
   void ShowAddedRows();  // after a listing: the added entries (not saved yet) the kind filter shows
   void NoteWritable();   // read_only_ for the archive just opened
+  void ExportStaged();   // Export changes... while changes wait
 
   Session& vars_;
   Dialogs& dialogs_;

@@ -3,10 +3,10 @@
 // and removed, collected and then saved in one update; files extracted from
 // the archive and edited elsewhere, offered back.
 #include <QApplication>
-#include <QComboBox>
 #include <QCloseEvent>
-#include <QDir>
+#include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
@@ -233,11 +233,11 @@ bool MainWindow::AddFiles(const QStringList& files) {
     const auto type = GameName(row.object_type, page);
     if (!measured.Ok() || !name || !type || row.object_type.empty()) {
       refused << QDir::toNativeSeparators(f) + ": " +
-                     (!measured.Ok()        ? FromMessage(measured.First(Grade::kFatal))
-                      : !why.empty()        ? QString::fromStdString(why)
-                      : row.object_type.empty() ? QString("the name has no object type (the text before its first dot)")
-                                                : QString("the name cannot be written in code page ") +
-                                                      CodePageNumber(page));
+                     (!measured.Ok() ? FromMessage(measured.First(Grade::kFatal))
+                      : !why.empty() ? QString::fromStdString(why)
+                      : row.object_type.empty()
+                          ? QString("the name has no object type (the text before its first dot)")
+                          : QString("the name cannot be written in code page ") + CodePageNumber(page));
       continue;
     }
     if (!seen.insert(*name).second) continue;  // the same entry twice: the first file counts
@@ -248,9 +248,8 @@ bool MainWindow::AddFiles(const QStringList& files) {
   if (!refused.isEmpty()) dialogs_.ShowError(this, "Not added:\n" + refused.join("\n"));
   if (!replacing.isEmpty()) {
     const Answer a = dialogs_.Ask(this, "The archive holds " + QString::number(replacing.size()) +
-                                            (replacing.size() == 1 ? " entry" : " entries") +
-                                            " of these names: " + NameList(replacing) +
-                                            ".\nReplace them? (No adds only the others.)");
+                                            (replacing.size() == 1 ? " entry" : " entries") + " of these names: " +
+                                            NameList(replacing) + ".\nReplace them? (No adds only the others.)");
     if (a == Answer::kCancel) return false;
     if (a == Answer::kNo) std::erase_if(incoming, [&](const Incoming& i) { return held.names.contains(i.game_name); });
   }
@@ -379,9 +378,8 @@ bool MainWindow::SaveChanges(const QString& save_as) {
   // The entries written are read back through the game's reader.
   if (!changed.empty()) {
     BarProgress progress(progress_, this, cancelRun_);
-    const VerifyReport check = VerifyArchive(written, progress, 0, [&](std::string_view name) {
-      return changed.find(name) != changed.end();
-    });
+    const VerifyReport check =
+        VerifyArchive(written, progress, 0, [&](std::string_view name) { return changed.find(name) != changed.end(); });
     progress_->hide();
     if (check.Fatal())
       summary += "\n" + check.First(Grade::kFatal);
@@ -410,11 +408,43 @@ void MainWindow::SaveAsClick() {
   SaveChanges(choice->file());
 }
 
+void MainWindow::ExportStaged() {
+  const std::vector<sabrel::PackRow> files = staged_.Files();
+  if (files.empty())
+    return dialogs_.Message(this, QApplication::applicationName(),
+                            "The changes waiting only remove entries, which a mod cannot do; nothing exported.");
+  FileDialogSpec mod;
+  mod.title = "Export changes as";
+  mod.filter = "Heroes IV data files|*.h4r";
+  mod.default_ext = "h4r";
+  mod.overwrite_prompt = true;
+  mod.initial_dir = ui::LastFolder("explorer/export", FromPath(vars_.workspace + "packed/"));
+  const auto to = dialogs_.SaveFile(this, mod);
+  if (!to) return;
+  ui::KeepFolder("explorer/export", to);
+  const std::string mod_path = ToPathText(to->file());
+  sabrel::PackOptions options;
+  options.page = WorkspaceCodePage(vars_.workspace);
+  sabrel::PackResult packed;
+  {
+    BarProgress progress(progress_, this, cancelRun_);
+    packed = sabrel::MakeArchive(files, mod_path, progress, options);
+  }
+  progress_->hide();
+  const bool done = packed.written;
+  std::string summary = done ? ui::CountOf(packed.packed, "entry", "entries") + " added or replaced in " +
+                                   vars_.current_archive_path + " exported to " + packed.output_path +
+                                   " (the changes themselves are not saved)."
+                             : sabrel::PackMessage(packed);
+  if (done && !packed.Ok()) summary += "\n" + sabrel::PackMessage(packed);
+  ui::ShowResult(dialogs_, this, packed, done, summary);
+}
+
 bool MainWindow::SettleChanges() {
   if (!Unsaved()) return true;
   const QString name = QFileInfo(FromPath(vars_.current_archive_path)).fileName();
-  switch (dialogs_.AskSave(this, "Save the changes to " + name + " (" + QString::fromStdString(staged_.Summary()) +
-                                     ") ?")) {
+  switch (dialogs_.AskSave(this,
+                           "Save the changes to " + name + " (" + QString::fromStdString(staged_.Summary()) + ") ?")) {
     case Answer::kYes: return SaveChanges();
     case Answer::kNo: staged_.Clear(); return true;
     default: return false;
@@ -444,7 +474,7 @@ void MainWindow::WatchExtracted(const std::vector<EntryRow>& rows, const std::st
     const QFileInfo info(FromPath(file));
     if (!info.isFile()) continue;
     watched_[file] = {r.object_name, GameToUtf8(r.object_type, page), GameToUtf8(r.object_name, page),
-                      StampOf(info), uint64_t(info.size()), false};
+                      StampOf(info), uint64_t(info.size()),           false};
     files << info.absoluteFilePath();
     if (!folders.contains(info.absolutePath())) folders << info.absolutePath();
   }
@@ -489,9 +519,10 @@ void MainWindow::TakeChangedFiles() {
     w.stamp_ms = StampOf(info);
     w.size = uint64_t(info.size());
     if (!info.isFile()) continue;
-    staged_.Put(w.game_name,
-                sabrel::PackRow{w.type, w.name, std::to_string(info.size()), ToPathText(info.absolutePath()) + "/", file},
-                staged_.Of(w.game_name) != Change::kAdded);
+    staged_.Put(
+        w.game_name,
+        sabrel::PackRow{w.type, w.name, std::to_string(info.size()), ToPathText(info.absolutePath()) + "/", file},
+        staged_.Of(w.game_name) != Change::kAdded);
   }
   changedBar_->hide();
   StagedChanged();

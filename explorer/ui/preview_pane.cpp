@@ -2,12 +2,17 @@
 // The explorer's preview pane.
 #include "preview_pane.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
@@ -18,6 +23,13 @@
 #include "codepage.h"
 #include "frame_image.h"
 #include "platform/sinks.h"
+
+#ifdef VANTREL_WITH_AUDIO
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#endif
 
 namespace vantrel::ui {
 
@@ -102,13 +114,117 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   hex_->setLineWrapMode(QPlainTextEdit::NoWrap);
   hex_->setFont(QFont("monospace"));
   emptyPage_ = new QWidget(pages_);
-  for (QWidget* page : {emptyPage_, framesPage_, static_cast<QWidget*>(table_), static_cast<QWidget*>(hex_)})
+  soundPage_ = BuildSoundPage();
+  for (QWidget* page :
+       {emptyPage_, framesPage_, static_cast<QWidget*>(table_), static_cast<QWidget*>(hex_), soundPage_})
     pages_->addWidget(page);
   Clear();
 }
 
+// A sound: Play/Stop, the position, the length; and a note when it cannot be played here.
+QWidget* PreviewPane::BuildSoundPage() {
+  auto* page = new QWidget(pages_);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* controls = new QHBoxLayout;
+  play_ = new QPushButton("Play", page);
+  play_->setObjectName("PreviewPlay");
+  position_ = new QSlider(Qt::Horizontal, page);
+  position_->setObjectName("PreviewPosition");
+  soundTime_ = new QLabel(page);
+  soundTime_->setObjectName("PreviewSoundTime");
+  controls->addWidget(play_);
+  controls->addWidget(position_, 1);
+  controls->addWidget(soundTime_);
+  soundNote_ = new QLabel(page);
+  soundNote_->setObjectName("PreviewSoundNote");
+  soundNote_->setWordWrap(true);
+  column->addLayout(controls);
+  column->addWidget(soundNote_);
+  column->addStretch(1);
+  return page;
+}
+
+namespace {
+QString Clock(qint64 ms) {
+  return QString("%1:%2.%3").arg(ms / 60000).arg(ms / 1000 % 60, 2, 10, QChar('0')).arg(ms % 1000 / 100);
+}
+}  // namespace
+
+bool PreviewPane::CanPlay() const { return play_->isEnabled(); }
+
+void PreviewPane::StopSound() {
+#ifdef VANTREL_WITH_AUDIO
+  if (player_) {
+    player_->stop();
+    player_->setSourceDevice(nullptr);
+  }
+#endif
+  delete soundBuffer_;
+  soundBuffer_ = nullptr;
+  delete soundBytes_;
+  soundBytes_ = nullptr;
+  duration_ = -1;
+}
+
+void PreviewPane::ShowSound(std::string bytes, const EntryRow& row) {
+  summary_->setText(QString("%1: MP3, %2 bytes").arg(FromGame(row.object_name)).arg(bytes.size()));
+  pages_->setCurrentWidget(soundPage_);
+  soundTime_->setText("");
+  position_->setRange(0, 0);
+  play_->setText("Play");
+#ifdef VANTREL_WITH_AUDIO
+  if (!player_) {
+    // Qt's FFmpeg backend decodes from memory with or without an audio
+    // device; the GStreamer one waits for a device before it reads anything.
+    const QString ffmpeg = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/multimedia";
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND") && QFileInfo::exists(ffmpeg) &&
+        !QDir(ffmpeg).entryList({"*ffmpeg*"}).isEmpty())
+      qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    player_ = new QMediaPlayer(this);
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+      audio_ = new QAudioOutput(this);
+      player_->setAudioOutput(audio_);
+    }
+    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+      duration_ = ms;
+      position_->setRange(0, int(ms));
+      soundTime_->setText(Clock(player_->position()) + " / " + Clock(ms));
+    });
+    connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+      if (!position_->isSliderDown()) position_->setValue(int(ms));
+      soundTime_->setText(Clock(ms) + " / " + Clock(duration_ < 0 ? 0 : duration_));
+    });
+    connect(player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+      play_->setText(state == QMediaPlayer::PlayingState ? "Stop" : "Play");
+    });
+    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& why) {
+      soundNote_->setText("The sound cannot be read: " + why);
+    });
+    connect(play_, &QPushButton::clicked, this, [this] {
+      if (player_->playbackState() == QMediaPlayer::PlayingState)
+        player_->stop();
+      else
+        player_->play();
+    });
+    connect(position_, &QSlider::sliderMoved, player_, [this](int ms) { player_->setPosition(ms); });
+  }
+  soundBytes_ = new QByteArray(bytes.data(), qsizetype(bytes.size()));
+  std::string().swap(bytes);  // one copy of the entry is enough
+  soundBuffer_ = new QBuffer(soundBytes_);
+  soundBuffer_->open(QIODevice::ReadOnly);
+  player_->setSourceDevice(soundBuffer_, QUrl("entry.mp3"));
+  play_->setEnabled(audio_ != nullptr);
+  soundNote_->setText(audio_ ? QString() : QString("No audio device here: the sound cannot be played."));
+#else
+  play_->setEnabled(false);
+  soundNote_->setText("This build has no sound player.");
+#endif
+}
+
 void PreviewPane::Clear() {
   ++shown_;
+  StopSound();
   timer_->stop();
   frames_.clear();
   current_ = 0;
@@ -123,7 +239,7 @@ QString PreviewPane::Summary() const { return summary_->text(); }
 
 QString PreviewPane::Page() const {
   QWidget* w = pages_->currentWidget();
-  return w == framesPage_ ? "frames" : w == table_ ? "table" : w == hex_ ? "bytes" : "none";
+  return w == framesPage_ ? "frames" : w == table_ ? "table" : w == hex_ ? "bytes" : w == soundPage_ ? "sound" : "none";
 }
 
 QString PreviewPane::HexText() const { return hex_->toPlainText(); }
@@ -143,8 +259,9 @@ void PreviewPane::ShowEntry(const std::string& archive, const std::optional<Entr
     summary_->setText("Extra object " + FromGame(row->object_name) + " (no data)");
     return;
   }
-  // Frames and tables are read whole (up to the limit); other kinds (sounds too) only as far as shown.
-  const uint64_t limit = kind == PreviewKind::kFrames || kind == PreviewKind::kTable ? kMaxEntryBytes : 4096;
+  // Frames, tables and sounds are read whole (up to the limit); other kinds only as far as shown.
+  const bool whole = kind == PreviewKind::kFrames || kind == PreviewKind::kTable || kind == PreviewKind::kSound;
+  const uint64_t limit = whole ? kMaxEntryBytes : 4096;
   EntryBytes read = ReadEntryBytes(archive, *row, limit, listed);
   if (read.Fatal()) return Fail(FromMessage(read.First(Grade::kFatal)));
   switch (kind) {
@@ -152,6 +269,12 @@ void PreviewPane::ShowEntry(const std::string& archive, const std::optional<Entr
       ShowFrames(read.bytes, row->object_type == "layers" ? image::ImageKind::Layer : image::ImageKind::Creature, *row);
       break;
     case PreviewKind::kTable: ShowTable(std::move(read.bytes), *row); break;
+    case PreviewKind::kSound:
+      if (!read.cut) {
+        ShowSound(std::move(read.bytes), *row);
+        break;
+      }
+      [[fallthrough]];  // too long to hold: its first bytes
     default: ShowBytes(read, *row); break;
   }
   if (summary_->text().isEmpty()) summary_->setText(FromGame(row->object_type) + ", " + sizes);

@@ -15,7 +15,11 @@
 #include "image/decode.h"
 #include "table/table_file.h"
 
+class QBuffer;
 class QCheckBox;
+class QMediaPlayer;
+class QAudioOutput;
+class QPushButton;
 class QLabel;
 class QPlainTextEdit;
 class QSlider;
@@ -50,11 +54,15 @@ class PreviewPane final : public QWidget {
 
   // What the pane shows, for tests.
   QString Summary() const;  // the line above the page
-  QString Page() const;     // "frames", "table", "bytes" or "none"
+  QString Page() const;     // "frames", "table", "sound", "bytes" or "none"
   const std::vector<image::Frame>& Frames() const { return frames_; }
   int CurrentFrame() const { return current_; }  // 0-based
   const TablePreviewModel* Table() const { return tableModel_; }
   QString HexText() const;
+  // The sound shown: its length as the decoder found it (-1 until known or
+  // without a player); whether it can be played here.
+  qint64 SoundDuration() const { return duration_; }
+  bool CanPlay() const;
 
   // Entries larger than this are previewed from their first bytes only.
   static constexpr uint64_t kMaxEntryBytes = 64ull << 20;
@@ -69,6 +77,9 @@ class PreviewPane final : public QWidget {
   void ShowFrames(const std::string& bytes, image::ImageKind kind, const EntryRow& row);
   void ShowTable(std::string bytes, const EntryRow& row);
   void ShowBytes(const EntryBytes& read, const EntryRow& row);
+  void ShowSound(std::string bytes, const EntryRow& row);
+  QWidget* BuildSoundPage();
+  void StopSound();
   void Fail(const QString& why);
 
   QLabel* summary_;
@@ -84,6 +95,16 @@ class PreviewPane final : public QWidget {
   TablePreviewModel* tableModel_;
   QPlainTextEdit* hex_;
   QWidget* emptyPage_;
+  QWidget* soundPage_;
+  QPushButton* play_;
+  QSlider* position_;
+  QLabel* soundTime_;
+  QLabel* soundNote_;
+  QMediaPlayer* player_ = nullptr;  // made with the first sound
+  QAudioOutput* audio_ = nullptr;   // none without an audio device
+  QBuffer* soundBuffer_ = nullptr;
+  QByteArray* soundBytes_ = nullptr;
+  qint64 duration_ = -1;
   std::vector<image::Frame> frames_;
   int current_ = 0;
   uint64_t shown_ = 0;  // counts what the pane was told to show: a deferred step for an older entry stops

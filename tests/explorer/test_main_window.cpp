@@ -5,12 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAudioDevice>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaDevices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -911,8 +913,9 @@ TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
   PreviewRow(w, RowOf(w, "table.demo_names"));
   EXPECT_EQ(pane->Page(), "table");
   SaveScreenshot(w.form.get(), "explorer-preview-table.png");
-  PreviewRow(w, RowOf(w, "sound.demo_chime"));  // no player yet: its first bytes
-  EXPECT_EQ(pane->Page(), "bytes");
+  PreviewRow(w, RowOf(w, "sound.demo_chime"));
+  EXPECT_EQ(pane->Page(), "sound");
+  QTRY_VERIFY_WITH_TIMEOUT(pane->SoundDuration() > 0, 10000);  // the demo's silent MP3, decoded
   PreviewRow(w, RowOf(w, "strings.demo_greeting"));
   EXPECT_EQ(pane->Page(), "bytes");
   const QString hex = pane->HexText();
@@ -1297,4 +1300,56 @@ TEST(MainWindow, EditedExtractedFilesComeBackAsReplaces) {
   w.dialogs.confirms.push_back(true);
   w.form->AGridDblClickCell(RowOf(w, "table.three") + 1, 4);
   EXPECT_EQ(ReadAll(file), "3, edited elsewhere");
+}
+
+// A sound entry plays in the pane; here, without an audio device, the pane
+// says so and the decoder's length of the MP3 shows what it read.
+TEST(MainWindow, PreviewDecodesASound) {
+  Window w;
+  // 100 silent MPEG-1 layer III frames: 128 kbit/s, 44.1 kHz, 417 bytes and 1152 samples each (2.612 s).
+  std::string mp3;
+  for (int i = 0; i < 100; ++i) mp3 += std::string("\xFF\xFB\x90\x00", 4) + std::string(413, '\0');
+  const std::string archive = w.Archive(
+      "sound.h4r",
+      ArchiveBuilder().Data("sound.quiet.h4d", SoundPayload(mp3), uint32_t(mp3.size() + 19), "dev\\sound\\").Build());
+  w.Open(archive);
+  PreviewRow(w, 0);
+  PreviewPane* pane = w.form->Preview();
+  ASSERT_EQ(pane->Page(), "sound") << pane->Summary().toStdString();
+  EXPECT_EQ(pane->Summary(), "sound.quiet: MP3, 41700 bytes");
+  QTRY_VERIFY_WITH_TIMEOUT(pane->SoundDuration() > 0, 10000);
+  EXPECT_NEAR(double(pane->SoundDuration()), 2612.0, 60.0);
+  EXPECT_TRUE(w.Find<QLabel>("PreviewSoundTime")->text().endsWith("/ 0:02.6"));
+  if (QMediaDevices::audioOutputs().isEmpty()) {
+    EXPECT_FALSE(pane->CanPlay());
+    EXPECT_EQ(w.Find<QLabel>("PreviewSoundNote")->text(), "No audio device here: the sound cannot be played.");
+  }
+  // Another row stops it and lets the bytes go.
+  w.form->Preview()->Clear();
+  EXPECT_EQ(pane->SoundDuration(), -1);
+}
+
+// The loop of a mod: open the game's archive, change entries, export the
+// changes; the game's archive is not written.
+TEST(MainWindow, ExportChangesWhileChangesWaitWritesThemAsAMod) {
+  Window w;
+  const std::string archive = w.Archive("data.h4r", Sample());
+  WriteAll(w.dir / "table.new", "new");
+  WriteAll(w.dir / "three.txt", "3, mine");
+  w.Open(archive);
+  ASSERT_TRUE(w.form->AddFiles({QString::fromStdString(w.dir / "table.new")}));
+  ASSERT_TRUE(w.form->ReplaceEntry(RowOf(w, "table.three"), QString::fromStdString(w.dir / "three.txt")));
+  w.form->findChild<QTableView*>("AGrid")->selectRow(RowOf(w, "sound.two"));
+  w.dialogs.confirms.push_back(true);
+  w.form->DeleteSelectedClick();
+  w.dialogs.QueueFile(QString::fromStdString(w.dir / "mod.h4r"));  // only the mod is asked for
+  w.Find<QAction>("ExportChanges")->trigger();
+  EXPECT_TRUE(w.dialogs.Texts("message").last().startsWith("2 entries added or replaced in"))
+      << w.dialogs.Texts("message").last().toStdString();
+  EXPECT_EQ(ReadAll(archive), Sample());
+  EXPECT_TRUE(w.form->Unsaved());
+  const DiffReport d = DiffArchives(archive, w.dir / "mod.h4r");
+  // The mod holds the new entry and the replaced one; a removal cannot be carried by a mod.
+  EXPECT_EQ(Changes(d), (QStringList{"A table.new", "M table.three", "D table.one", "D sound.two", "D adv_object.tree",
+                                     "D bink.nine"}));
 }
