@@ -42,6 +42,7 @@
 #include "explorer/core/preview.h"
 #include "explorer/core/workspace.h"
 #include "platform/files.h"
+#include "plugins/sabrel/core/archive_writer.h"
 #include "preview_pane.h"
 #include "progress.h"
 #include "text.h"
@@ -326,8 +327,13 @@ void MainWindow::PreviewCurrent() {
   previewTimer_->stop();
   if (!preview_->isVisibleTo(this) || vars_.current_archive_path.empty()) return preview_->Clear();
   const QModelIndex at = grid_->currentIndex();
-  preview_->ShowEntry(vars_.current_archive_path, at.isValid() ? model_->Row(at.row()) : std::nullopt,
-                      &vars_.current_archive_identity);
+  const std::optional<EntryRow> row = at.isValid() ? model_->Row(at.row()) : std::nullopt;
+  // An added entry is not in the archive until Save: its file is named instead.
+  if (const sabrel::PackRow* added =
+          row && !row->extra && row->offset == 0 ? staged_.FileOf(row->object_name) : nullptr)
+    return preview_->ShowNote(FromGame(row->object_name) + ": added from " + FromPath(sabrel::SourceFileOf(*added)) +
+                              " (not saved yet)");
+  preview_->ShowEntry(vars_.current_archive_path, row, &vars_.current_archive_identity);
 }
 
 // The entry grid.

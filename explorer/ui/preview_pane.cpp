@@ -235,6 +235,11 @@ void PreviewPane::Clear() {
   pages_->setCurrentWidget(emptyPage_);
 }
 
+void PreviewPane::ShowNote(const QString& text) {
+  Clear();
+  summary_->setText(text);
+}
+
 QString PreviewPane::Summary() const { return summary_->text(); }
 
 QString PreviewPane::Page() const {

@@ -51,6 +51,8 @@ class PreviewPane final : public QWidget {
   // Table texts are shown in the code page `page`.
   void ShowEntry(const std::string& archive, const std::optional<EntryRow>& row, const FileIdentity* listed);
   void Clear();
+  // Only a line of text (an entry that is not in the archive yet).
+  void ShowNote(const QString& text);
 
   // What the pane shows, for tests.
   QString Summary() const;  // the line above the page

@@ -1161,6 +1161,9 @@ TEST(MainWindow, ChangesAreMarkedThenSavedInOneUpdate) {
   EXPECT_TRUE(
       m->index(RowOf(w, "table.three"), 4).data(Qt::ToolTipRole).toString().endsWith("any name.txt (not saved yet)"));
   EXPECT_TRUE(w.form->windowTitle().endsWith("data.h4r *"));
+  PreviewRow(w, RowOf(w, "table.added"));
+  EXPECT_EQ(w.form->Preview()->Summary().toStdString(),
+            "table.added: added from " + (w.dir / "mine/table.added") + " (not saved yet)");
   EXPECT_TRUE(w.Find<QAction>("FileSave")->isEnabled());
   EXPECT_EQ(ReadAll(archive), Sample());  // nothing written yet
 
