@@ -71,6 +71,23 @@ bool JobsOption(const ParsedArgs& args, int& jobs) {
   return true;
 }
 
+bool CompressionOption(const ParsedArgs& args, Compression& compression) {
+  compression = {};
+  if (args.Has("--fast") && args.Has("--level")) {
+    std::fprintf(stderr, "--fast and --level: give one of them\n");
+    return false;
+  }
+  compression.fast = args.Has("--fast");
+  if (!args.Has("--level")) return true;
+  const std::string& text = args.options.at("--level");
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
+    std::fprintf(stderr, "--level %s: give a whole number from 0 to 9\n", text.c_str());
+    return false;
+  }
+  compression.level = text[0] - '0';
+  return true;
+}
+
 bool NamesCodePage(const ParsedArgs& args, const std::string& workspace, CodePage& page) {
   page = WorkspaceCodePage(workspace);
   if (!args.Has("--codepage")) return true;
@@ -128,9 +145,10 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {"gzip", GzipVerb, "gzip SOURCE DEST\ngzip --in-place FILE [--workspace DIR]",
+    {"gzip", GzipVerb,
+     "gzip SOURCE DEST [--level N | --fast]\ngzip --in-place FILE [--workspace DIR] [--level N | --fast]",
      "pack SOURCE into the gzip file DEST; with --in-place, pack FILE in place, through\n"
-     "DIR/gz.tmp, as the gzip tool does"},
+     "DIR/gz.tmp, as the gzip tool does; --level 0-9 (default 6), --fast: ISA-L's deflate"},
     {"gunzip", GunzipVerb, "gunzip SOURCE DEST\ngunzip --in-place FILE [--workspace DIR]",
      "unpack the gzip file SOURCE into DEST; with --in-place, unpack FILE in place,\n"
      "through DIR/gz.tmp, as the gzip tool does"},
@@ -150,13 +168,16 @@ const Verb kVerbs[] = {
      "compare two archives by entry and unpacked content: A (only in NEW), D (only in\n"
      "OLD) or M (changed), TYPE and NAME per line; --export writes the A and M entries\n"
      "of NEW as an archive of their own (a mod that does not carry the game's data)"},
-    {"update", UpdateVerb, "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251]",
+    {"update", UpdateVerb, "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251] [--level N | --fast]",
      "replace entries by files of the same object type and name (every row of that\n"
      "name), add the other files, drop every row named after --remove; the other\n"
-     "members are copied as they are"},
-    {"pack", PackVerb, "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251]",
+     "members are copied as they are; the files deflated as pack does"},
+    {"pack", PackVerb,
+     "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251] [--level N | --fast]",
      "build an archive from files (or a preset list); OUTPUT gets the extension .h4r;\n"
-     "N threads compress at once (default: one per core), with the same bytes"},
+     "N threads compress at once (default: one per core), with the same bytes;\n"
+     "--level 0-9: zlib's level (6, the default, makes the game's own tools' bytes);\n"
+     "--fast: ISA-L's deflate, for trying a mod (larger, many times quicker)"},
     {"preset", PresetVerb, "preset save LIST.set FILE... [--codepage 1252|1251]\npreset show LIST.set",
      "write a preset list from files, or print a preset list's rows"},
     {"table", TableVerb,

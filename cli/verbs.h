@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gametext.h"
+#include "gzip/stream.h"
 #include "platform/sinks.h"
 #include "result.h"
 
@@ -48,6 +49,10 @@ bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, Par
 // The value of --jobs: a whole number from 1 to 256, or 0 (one per core)
 // when the option is absent; false, with a line on stderr, when it is neither.
 bool JobsOption(const ParsedArgs& args, int& jobs);
+
+// How to deflate: --level 0..9 (zlib's; 6 when absent) or --fast (ISA-L's
+// deflate), not both; false, with a line on stderr, for anything else.
+bool CompressionOption(const ParsedArgs& args, Compression& compression);
 
 // The object names' code page for verbs that turn names into file names and
 // back: --codepage 1252|1251, else the workspace's (its vantrel.ini), else

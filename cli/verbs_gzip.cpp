@@ -15,7 +15,10 @@ constexpr int kInPlaceRefused = 3;
 
 int RunCodec(const Args& in, bool pack, const char* verb) {
   ParsedArgs a;
-  if (!ParseArgs(in, {"--workspace"}, a, {"--in-place"})) return Usage(verb);
+  Compression compression;
+  if (!ParseArgs(in, {"--workspace", "--level"}, a, {"--in-place", "--fast"}) || !CompressionOption(a, compression) ||
+      (!pack && (a.Has("--level") || a.Has("--fast"))))
+    return Usage(verb);
   const Args& args = a.operands;
   StderrSink sink;
   if (a.Has("--in-place")) {
@@ -24,7 +27,7 @@ int RunCodec(const Args& in, bool pack, const char* verb) {
     std::string workspace = a.Has("--workspace") ? a.options["--workspace"] : ".";
     if (workspace.empty() || workspace.back() != '/') workspace += '/';
     const tindra::InPlaceResult r =
-        tindra::GzipInPlace(args[0], workspace + tindra::kWorkingFileName, pack, &sink, true);
+        tindra::GzipInPlace(args[0], workspace + tindra::kWorkingFileName, pack, &sink, true, compression);
     PrintMessages(r);
     if (r.Ok()) return 0;
     return r.Fatal() ? kInPlaceRefused : r.codec_result;
@@ -36,6 +39,8 @@ int RunCodec(const Args& in, bool pack, const char* verb) {
   gz.FileDestination = args[1];
   gz.DeleteSource = false;
   gz.ReasonInMessages = true;
+  gz.CompressionLevel = compression.level;
+  gz.Fast = compression.fast;
   return pack ? gz.Compress() : gz.Decompress();
 }
 }  // namespace

@@ -64,8 +64,9 @@ int PackVerb(const Args& in) {
   ParsedArgs a;
   int jobs = 0;
   CodePage page;
-  if (!ParseArgs(in, {"--preset", "--jobs", "--codepage"}, a) || a.operands.empty() || !JobsOption(a, jobs) ||
-      !NamesCodePage(a, ".", page))
+  Compression compression;
+  if (!ParseArgs(in, {"--preset", "--jobs", "--codepage", "--level"}, a, {"--fast"}) || a.operands.empty() ||
+      !JobsOption(a, jobs) || !NamesCodePage(a, ".", page) || !CompressionOption(a, compression))
     return Usage(verb);
   const bool from_preset = a.Has("--preset");
   if (from_preset ? a.operands.size() != 1 : a.operands.size() < 2) return Usage(verb);
@@ -92,6 +93,7 @@ int PackVerb(const Args& in) {
   PackOptions options;
   options.jobs = jobs;
   options.page = page;
+  options.compression = compression;
   const PackResult r = MakeArchive(rows, output, progress, options);
   std::fprintf(stderr, "%s\n", PackMessage(r).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured ? Grade::kFailed : Grade::kOk));
@@ -103,14 +105,16 @@ int UpdateVerb(const Args& in) {
   Args files;
   std::vector<std::string> remove;
   bool removing = false, operands_only = false;
-  ParsedArgs page_option;
+  ParsedArgs page_option;  // and the compression's
   for (size_t i = 0; i < in.size(); ++i) {
     const std::string& arg = in[i];
     if (!operands_only && arg == "--") {
       operands_only = true;
       removing = false;
-    } else if (!operands_only && arg == "--codepage" && i + 1 < in.size()) {
-      page_option.options["--codepage"] = in[++i];
+    } else if (!operands_only && (arg == "--codepage" || arg == "--level") && i + 1 < in.size()) {
+      page_option.options[arg] = in[++i];
+    } else if (!operands_only && arg == "--fast") {
+      page_option.options[arg] = "";
     } else if (!operands_only && arg == "--remove") {
       removing = true;
     } else if (!operands_only && arg.size() > 1 && arg[0] == '-') {
@@ -124,10 +128,12 @@ int UpdateVerb(const Args& in) {
   WorkingOn(archive);
   bool unmeasured = false;
   CodePage page;
-  if (!NamesCodePage(page_option, ".", page)) return Usage(verb);
+  UpdateOptions options;
+  if (!NamesCodePage(page_option, ".", page) || !CompressionOption(page_option, options.compression))
+    return Usage(verb);
   const std::vector<PackRow> rows = RowsFromFiles(Args(files.begin() + 1, files.end()), unmeasured);
   NullProgress progress;
-  const UpdateResult r = UpdateArchive(archive, rows, remove, progress, page);
+  const UpdateResult r = UpdateArchive(archive, rows, remove, progress, page, options);
   std::fprintf(stderr, "%s\n", UpdateSummary(archive, r).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured && !r.Fatal() ? Grade::kFailed : Grade::kOk));
 }

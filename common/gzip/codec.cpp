@@ -94,8 +94,12 @@ int TGzip::Compress() {
     return kSourceOpen;
   }
   std::string mode = "w";
-  mode += std::to_string(CompressionLevel).substr(0, 1);
-  mode += CompressionType == Filtered ? 'f' : CompressionType == HuffmanOnly ? 'h' : ' ';
+  if (Fast) {
+    mode += Compression{0, true}.Letters();
+  } else {
+    mode += std::to_string(CompressionLevel).substr(0, 1);
+    mode += CompressionType == Filtered ? 'f' : CompressionType == HuffmanOnly ? 'h' : ' ';
+  }
   uint8_t flags = 0;
   if (GzipHeader & filename) flags |= kGzFlagName;
   if (GzipHeader & comment) flags |= kGzFlagComment;

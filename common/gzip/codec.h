@@ -32,7 +32,8 @@ class TGzip {
   std::string FileSource = "data.dat";
   std::string FileDestination = "data.dat.gz";
   std::string Comments = "Packed by Vantrel";
-  int CompressionLevel = 6;  // 1..9
+  int CompressionLevel = 6;  // 0..9 (zlib's levels)
+  bool Fast = false;         // ISA-L's deflate in place of zlib's (CompressionLevel and CompressionType unused)
   TCompressionType CompressionType = Standard;
   bool WindowOnError = true;
   // Unpacking: a damaged source's message gets the gzip layer's reason after

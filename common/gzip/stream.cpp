@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The gzip stream layer: RFC 1952 framing around zlib's raw deflate and
-// ISA-L's raw inflate (where ISA-L is not built for the target,
-// VANTREL_NO_ISAL, zlib inflates).
+// The gzip stream layer: RFC 1952 framing around zlib's raw deflate (or,
+// asked for, ISA-L's) and ISA-L's raw inflate (where ISA-L is not built for
+// the target, VANTREL_NO_ISAL, zlib does both).
 #include "gzip/stream.h"
 
 #ifndef VANTREL_NO_ISAL
@@ -39,7 +39,10 @@ struct GzFileState {
   z_stream strm{};
   bool strm_ready = false;
 #ifndef VANTREL_NO_ISAL
-  std::unique_ptr<inflate_state> inflater;  // reading
+  std::unique_ptr<inflate_state> inflater;   // reading
+  std::unique_ptr<isal_zstream> deflater;    // writing with ISA-L's deflate
+  std::unique_ptr<uint8_t[]> deflater_work;  // its level's buffer
+  uint64_t deflated_in = 0;                  // bytes it took
 #endif
 
   // Sticky status: Z_OK, Z_STREAM_END (end of data), Z_ERRNO (file error),
@@ -252,8 +255,39 @@ bool PutLong(std::FILE* f, uint32_t v) {
   return std::fwrite(b, 1, 4, f) == 4;
 }
 
+#ifndef VANTREL_NO_ISAL
+// Writing with ISA-L: compresses `len` bytes (the end of the data when
+// `last`), writing every filled block; false after a file error.
+bool IsalDeflate(GzFileState* s, const unsigned char* in, unsigned len, bool last) {
+  isal_zstream& z = *s->deflater;
+  z.next_in = const_cast<uint8_t*>(in);
+  z.avail_in = len;
+  z.end_of_stream = last ? 1 : 0;
+  for (;;) {
+    z.next_out = s->buf.get();
+    z.avail_out = kGzBufferSize;
+    if (isal_deflate(&z) != COMP_OK) {
+      s->z_err = Z_STREAM_ERROR;
+      return false;
+    }
+    const unsigned produced = kGzBufferSize - z.avail_out;
+    if (produced && std::fwrite(s->buf.get(), 1, produced, s->file) != produced) {
+      s->z_err = Z_ERRNO;
+      return false;
+    }
+    const bool finished = last ? z.internal_state.state == ZSTATE_END : z.avail_in == 0 && z.avail_out != 0;
+    if (finished) break;
+  }
+  s->deflated_in += len;
+  return true;
+}
+#endif
+
 // Writing: flushes the deflate stream with `flush`, writing every filled block.
 int DoFlush(GzFileState* s, int flush) {
+#ifndef VANTREL_NO_ISAL
+  if (s->deflater) return IsalDeflate(s, nullptr, 0, flush == Z_FINISH) ? Z_OK : s->z_err;
+#endif
   bool done = false;
   for (;;) {
     const unsigned len = kGzBufferSize - s->strm.avail_out;
@@ -286,9 +320,12 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
   char direction = 0;
   int level = Z_DEFAULT_COMPRESSION;
   int strategy = Z_DEFAULT_STRATEGY;
+  bool isal = false;
   for (char c : mode) {
     if (c == 'r' || c == 'w')
       direction = c;
+    else if (c == 'i')
+      isal = true;
     else if (c >= '0' && c <= '9')
       level = c - '0';
     else if (c == 'f')
@@ -305,9 +342,33 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
   if (!s->buf) return nullptr;
 
   if (direction == 'w') {
+#ifndef VANTREL_NO_ISAL
+    if (isal) {
+      // ISA-L's deflate at its level (1..3; 1 when none is given or it is past 3).
+      const int isal_level = level >= 1 && level <= ISAL_DEF_MAX_LEVEL ? level : 1;
+      const uint32_t work = isal_level == 1   ? ISAL_DEF_LVL1_DEFAULT
+                            : isal_level == 2 ? ISAL_DEF_LVL2_DEFAULT
+                                              : ISAL_DEF_LVL3_DEFAULT;
+      s->deflater.reset(new (std::nothrow) isal_zstream);
+      s->deflater_work.reset(new (std::nothrow) uint8_t[work]);
+      if (!s->deflater || !s->deflater_work) return nullptr;
+      isal_deflate_init(s->deflater.get());
+      s->deflater->level = uint32_t(isal_level);
+      s->deflater->level_buf = s->deflater_work.get();
+      s->deflater->level_buf_size = work;
+      s->deflater->gzip_flag = IGZIP_DEFLATE;  // raw deflate: the gzip framing is ours
+      s->deflater->flush = NO_FLUSH;
+    }
+    const bool zlib = !isal;
+#else
+    if (isal && (level < 1 || level > 3)) level = 1;  // zlib's fastest in its place
+    const bool zlib = true;
+#endif
     // Raw deflate (window bits -15): no zlib wrapper, the gzip framing is ours.
-    if (deflateInit2(&s->strm, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK) return nullptr;
-    s->strm_ready = true;
+    if (zlib) {
+      if (deflateInit2(&s->strm, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK) return nullptr;
+      s->strm_ready = true;
+    }
     s->strm.next_out = s->buf.get();
     s->strm.avail_out = kGzBufferSize;
     s->owns_file = borrowed == nullptr;
@@ -345,6 +406,10 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
 }
 
 }  // namespace
+
+std::string Compression::Name() const {
+  return fast ? "fast (ISA-L level " + std::to_string(kFastLevel) + ")" : "level " + std::to_string(level);
+}
 
 GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t flags) {
   return OpenState(path, nullptr, mode, flags);
@@ -533,6 +598,13 @@ int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
 int WriteGzFile(GzFileState* s, const void* buf, unsigned len) {
   if (!s || s->mode != 'w') return -2;
   if (s->z_err != Z_OK) return 0;  // sticky: nothing more is taken after a failure
+#ifndef VANTREL_NO_ISAL
+  if (s->deflater) {
+    if (!IsalDeflate(s, static_cast<const unsigned char*>(buf), len, false)) return 0;
+    s->crc = Crc(s->crc, static_cast<const unsigned char*>(buf), len);
+    return int(len);
+  }
+#endif
   s->strm.next_in = static_cast<Bytef*>(const_cast<void*>(buf));
   s->strm.avail_in = len;
   while (s->strm.avail_in != 0) {
@@ -569,7 +641,11 @@ int CloseGzFile(GzFileState* s, std::string* reason) {
   if (s->mode == 'w') {
     int err = s->z_err == Z_OK ? DoFlush(s, Z_FINISH) : s->z_err;
     if (err == Z_OK) {
-      if (!PutLong(s->file, uint32_t(s->crc)) || !PutLong(s->file, uint32_t(s->strm.total_in))) err = Z_ERRNO;
+      uint64_t total = s->strm.total_in;
+#ifndef VANTREL_NO_ISAL
+      if (s->deflater) total = s->deflated_in;
+#endif
+      if (!PutLong(s->file, uint32_t(s->crc)) || !PutLong(s->file, uint32_t(total))) err = Z_ERRNO;
     }
     s->z_err = err;
     return DestroyState(s);

@@ -26,12 +26,27 @@ constexpr uint8_t kGzFlagReserved = 0xE0;
 
 // Opens `path` for reading ('r') or writing ('w') as chosen by `mode`, read
 // left to right, the last letter of each kind winning: 'r'/'w' the direction,
-// '0'..'9' the deflate level, 'f' filtered, 'h' Huffman only; other letters are
-// ignored. Writing creates or empties the file and writes the 10-byte header
+// '0'..'9' the deflate level, 'f' filtered, 'h' Huffman only, 'i' ISA-L's
+// deflate in place of zlib's (its levels 1..3; without ISA-L, zlib's level
+// 1..3); other letters are ignored. Writing creates or empties the file and writes the 10-byte header
 // with `flags` as FLG. Reading checks the header; a bad header does not fail
 // here but makes the first read fail. Returns nullptr when the mode has no
 // direction letter, the path is empty or the file cannot be opened.
 GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t flags);
+
+// How members are deflated: zlib at `level` (0 stores the data in deflate's
+// stored blocks; 6, the default, makes the bytes the game's own tools make),
+// or, when `fast`, ISA-L's deflate at kFastLevel.
+struct Compression {
+  static constexpr int kFastLevel = 3;
+  int level = 6;
+  bool fast = false;
+  bool operator==(const Compression&) const = default;
+  // The mode letters after 'w': "6", "i3", ...
+  std::string Letters() const { return fast ? "i" + std::to_string(kFastLevel) : std::to_string(level); }
+  // "level 6", "fast (ISA-L level 3)".
+  std::string Name() const;
+};
 
 // Writing into a file that is already open (at its current position), which
 // the state borrows: CloseGzFile finishes the member but does not close it.

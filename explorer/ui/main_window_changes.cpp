@@ -348,7 +348,7 @@ bool MainWindow::SaveChanges(const QString& save_as) {
   for (const sabrel::PackRow& f : files)
     if (auto name = GameName(f.object_name, page)) changed.insert(*name);
   sabrel::UpdateResult result;
-  const sabrel::UpdateTarget target{&vars_.current_archive_identity, ToPathText(save_as)};
+  const sabrel::UpdateOptions target{&vars_.current_archive_identity, ToPathText(save_as)};
   {
     BarProgress progress(progress_, this, cancelRun_);
     try {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "explorer/core/extract.h"
+#include "explorer/core/inspect.h"
 #include "explorer/core/listing.h"
 #include "fixtures.h"
 #include "platform/files.h"
@@ -48,10 +49,12 @@ struct PackRun {
   int64_t steps = 0;
 };
 
-PackRun Pack(const std::vector<sabrel::PackRow>& rows, const std::string& out, int jobs) {
+PackRun Pack(const std::vector<sabrel::PackRow>& rows, const std::string& out, int jobs,
+             const Compression& compression = {}) {
   CountSteps steps;
   sabrel::PackOptions options;
   options.jobs = jobs;
+  options.compression = compression;
   PackRun run{"", sabrel::MakeArchive(rows, out, steps, options), steps.steps};
   run.bytes = Exists(out) ? ReadAll(out) : "";
   fs::remove(out);
@@ -190,5 +193,82 @@ TEST(Jobs, ExtractionGivesTheSameFilesAndReportWhateverTheJobs) {
     EXPECT_EQ(a.err, b.err);
     EXPECT_TRUE(Snapshot(ws1.path() / "extracted") == Snapshot(ws2.path() / "extracted")) << archive;
     EXPECT_TRUE(Snapshot(ws1.path() / "extracted") == first) << archive;
+  }
+}
+
+// Every compression level writes archives that verify and extract to the same
+// files, with the same bytes for any number of jobs; the command line takes
+// --level 0-9 and --fast, and GNU gzip reads what the gzip verb writes.
+TEST(Jobs, EveryLevelVerifiesExtractsAlikeAndKeepsItsBytesForAnyJobs) {
+  TempDir d;
+  const std::string src = (d.path() / "src").string() + "/";
+  fs::create_directories(src);
+  std::vector<sabrel::PackRow> rows;
+  for (const std::string& n : MakeSources(src)) rows.push_back(sabrel::MakeRowFromFile(src, n));
+  std::map<std::string, std::string> files_at_6;
+  std::map<std::string, uint64_t> sizes;
+  for (const Compression& c : {Compression{6, false}, Compression{0, false}, Compression{1, false},
+                               Compression{9, false}, Compression{6, true}}) {
+    const PackRun one = Pack(rows, d / "one.h4r", 1, c);
+    const PackRun four = Pack(rows, d / "one.h4r", 4, c);
+    ASSERT_TRUE(one.result.written && one.result.Ok()) << c.Name() << ": " << TextOf(one.result);
+    EXPECT_TRUE(one.bytes == four.bytes) << c.Name() << ": --jobs 1 and 4 wrote different archives";
+    sizes[c.Name()] = one.bytes.size();
+    WriteAll(d / "level.h4r", one.bytes);
+    NullProgress quiet;
+    EXPECT_TRUE(VerifyArchive(d / "level.h4r", quiet).Ok()) << c.Name();
+    RowList list;
+    ReadArchiveIndex(d / "level.h4r", "", list, quiet);
+    TempDir ws;
+    fs::create_directory(ws.path() / "extracted");
+    ASSERT_TRUE(ExtractAll(d / "level.h4r", ws.path().string() + "/", list.rows, quiet).Ok()) << c.Name();
+    const auto files = Snapshot(ws.path() / "extracted");
+    if (files_at_6.empty()) files_at_6 = files;
+    EXPECT_TRUE(files == files_at_6) << c.Name() << ": the extracted files differ";
+  }
+  EXPECT_LT(sizes["level 9"], sizes["level 1"]);
+  EXPECT_LT(sizes["level 1"], sizes["level 0"]);
+  EXPECT_LT(sizes["fast (ISA-L level 3)"], sizes["level 0"]);
+
+  // The command line: --level 6 is the default's bytes; --fast and --level the same for --jobs 1 and 4.
+  const auto pack = [&](const std::string& out, std::vector<std::string> extra) {
+    std::vector<std::string> args = {Cli(), "pack", d / out};
+    for (const sabrel::PackRow& r : rows) args.push_back(sabrel::SourceFileOf(r));
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult run = RunProgram(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return Exists(d / (out + ".h4r")) ? ReadAll(d / (out + ".h4r")) : std::string();
+  };
+  EXPECT_TRUE(pack("plain", {}) == pack("six", {"--level", "6"}));
+  for (const std::vector<std::string>& how : {std::vector<std::string>{"--fast"}, {"--level", "2"}}) {
+    std::vector<std::string> one = how, four = how;
+    one.insert(one.end(), {"--jobs", "1"});
+    four.insert(four.end(), {"--jobs", "4"});
+    EXPECT_TRUE(pack("a", one) == pack("b", four)) << how[0];
+  }
+  const std::string file = src + "table.t2";
+  for (const char* bad : {"10", "-1", "x", ""}) {
+    EXPECT_EQ(RunProgram({Cli(), "pack", d / "no", file, "--level", bad}).status, 64) << bad;
+    EXPECT_EQ(RunProgram({Cli(), "gzip", file, d / "no.gz", "--level", bad}).status, 64) << bad;
+    EXPECT_EQ(RunProgram({Cli(), "update", d / "a.h4r", file, "--level", bad}).status, 64) << bad;
+  }
+  EXPECT_EQ(RunProgram({Cli(), "pack", d / "no", file, "--fast", "--level", "3"}).status, 64);
+  EXPECT_FALSE(Exists(d / "no.h4r"));
+  EXPECT_FALSE(Exists(d / "no.gz"));
+  // update --fast: the file packed by ISA-L, the archive whole.
+  WriteAll(d / "a.h4r", ReadAll(d / "plain.h4r"));
+  ASSERT_EQ(RunProgram({Cli(), "update", d / "a.h4r", file, "--fast"}).status, 0);
+  NullProgress quiet;
+  EXPECT_TRUE(VerifyArchive(d / "a.h4r", quiet).Ok());
+
+  // GNU gzip tests and unpacks every level's gzip file.
+  for (const std::vector<std::string>& how :
+       {std::vector<std::string>{"--level", "0"}, {"--level", "1"}, {"--level", "9"}, {"--fast"}}) {
+    std::vector<std::string> args = {Cli(), "gzip", file, d / "t.gz"};
+    args.insert(args.end(), how.begin(), how.end());
+    ASSERT_EQ(RunProgram(args).status, 0) << how[0];
+    EXPECT_EQ(RunProgram({"gzip", "-t", d / "t.gz"}).status, 0) << how.back();
+    const RunResult out = RunProgram({"gzip", "-dc", d / "t.gz"});
+    EXPECT_TRUE(out.out == ReadAll(file)) << how.back();
   }
 }

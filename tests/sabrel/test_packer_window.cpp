@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include "fixtures.h"
 #include "platform/library.h"
 #include "platform/registry.h"
+#include "plugins/sabrel/core/archive_writer.h"
 #include "plugins/sabrel/core/preset_list.h"
 #include "plugins/sabrel/ui/packer_window.h"
 #include "testsupport.h"
@@ -533,4 +535,48 @@ TEST(PackerWindow, RemembersTheDialogsFoldersAndTheWindow) {
   again.show();
   EXPECT_EQ(again.size(), QSize(700, 520));
   again.hide();
+}
+
+// The Compression box: what Make and Update deflate with, kept per user.
+TEST(PackerWindow, TheCompressionBoxChoosesHowMakePacks) {
+  using namespace vantrel::sabrel;
+  {
+    Packer p;
+    auto* box = p.form->findChild<QComboBox*>("CompressionBox");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0), "Standard (same bytes as the original tools)");
+    EXPECT_EQ(box->currentIndex(), 0);
+    p.form->SetFolder(
+        QString::fromStdString(p.Folder("src", {{"table.a", TextBytes(200000, 1)}, {"table.b", TextBytes(90000, 2)}})));
+    p.form->Addall1Click();
+    std::map<int, std::string> made;
+    for (int choice : {0, 1, 2}) {
+      box->setCurrentIndex(choice);
+      const std::string out = p.ws + "packed/c" + std::to_string(choice) + ".h4r";
+      p.dialogs.QueueFile(QString::fromStdString(out));
+      p.form->MakeClick();
+      made[choice] = ReadAll(out);
+    }
+    // Each choice gives what the packer core gives with that compression.
+    const std::pair<int, Compression> expected[] = {{0, {6, false}}, {1, {9, false}}, {2, {6, true}}};
+    for (const auto& [choice, compression] : expected) {
+      NullProgress none;
+      PackOptions options;
+      options.compression = compression;
+      const PackResult r = MakeArchive(p.form->Entries(), p.ws + "x.h4r", none, options);
+      ASSERT_TRUE(r.written) << PackMessage(r);
+      EXPECT_TRUE(ReadAll(p.ws + "x.h4r") == made[choice]) << choice;
+    }
+    EXPECT_LT(made[1].size(), made[0].size());
+    EXPECT_GT(made[2].size(), made[0].size());
+    box->setCurrentIndex(2);
+  }
+  // The choice comes back in the next window.
+  ui::ScriptedDialogs dialogs;
+  ui::ScopedDialogsOverride scripted(&dialogs);
+  TempDir ws;
+  PackerWindow again(ws.path().string() + "/");
+  EXPECT_EQ(again.findChild<QComboBox*>("CompressionBox")->currentIndex(), 2);
+  EXPECT_EQ(again.ChosenCompression(), (Compression{6, true}));
 }

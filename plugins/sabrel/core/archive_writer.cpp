@@ -55,7 +55,8 @@ struct IndexEntry {
 // which case the payload file is cut back to where it was.
 class PayloadWriter {
  public:
-  PayloadWriter(std::FILE* f, CodePage page) : f_(f), page_(page) {}
+  PayloadWriter(std::FILE* f, CodePage page, const Compression& compression)
+      : f_(f), page_(page), mode_("w" + compression.Letters()) {}
 
   bool Pack(const PackRow& row, const std::string& developer_path, IndexEntry& e, std::string& why,
             std::string& warning) {
@@ -141,10 +142,11 @@ class PayloadWriter {
   }
 
   // A gzip member whose stored name is the object name, made as the codec
-  // makes it: level 6, default strategy, FNAME only.
+  // makes it: default strategy, FNAME only, at the level chosen (6, the
+  // default, gives the game's own tools' bytes).
   bool Gzip(const std::string& stored_name, const std::string& header, std::FILE* in, uint64_t& copied,
             std::string& why) {
-    GzFileState* gz = OpenGzStream(f_, "w6 ", kGzFlagName);
+    GzFileState* gz = OpenGzStream(f_, mode_, kGzFlagName);
     if (!gz) {
       why = "cannot start the gzip member";
       return false;
@@ -199,6 +201,7 @@ class PayloadWriter {
 
   std::FILE* f_;
   CodePage page_;
+  std::string mode_;  // the gzip members' mode letters
   bool write_failed_ = false;
   bool too_big_ = false;
   uint64_t room_ = h4r::kMaxArchive;
@@ -252,9 +255,10 @@ bool CopyAll(std::FILE* from, std::FILE* to) {
 
 }  // namespace
 
-PackedEntry PackEntry(const PackRow& row, const std::string& developer_path, std::FILE* out, CodePage page) {
+PackedEntry PackEntry(const PackRow& row, const std::string& developer_path, std::FILE* out, CodePage page,
+                      const Compression& compression) {
   PackedEntry p;
-  PayloadWriter writer(out, page);
+  PayloadWriter writer(out, page, compression);
   IndexEntry e{};
   p.ok = writer.Pack(row, developer_path, e, p.why, p.warning);
   p.write_failed = writer.WriteFailed();
@@ -350,7 +354,7 @@ bool ArchiveBuild::CheckOutput() {
 }
 
 void ArchiveBuild::PackInto(PackItem& item, std::FILE* out, uint64_t room) {
-  PayloadWriter writer(out, options_.page);
+  PayloadWriter writer(out, options_.page, options_.compression);
   writer.SetRoom(room);
   item.ok = writer.Pack(rows_[item.row], developer_paths_[item.row], item.entry, item.why, item.warning);
   item.write_failed = writer.WriteFailed();

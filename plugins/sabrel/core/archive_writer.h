@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gametext.h"
+#include "gzip/stream.h"
 #include "h4r/record.h"
 #include "pack_rows.h"
 #include "platform/sinks.h"
@@ -56,6 +57,9 @@ struct PackOptions {
   // The object names' code page: each name, as it is on disk, is written in
   // it (a row whose name it cannot hold fails).
   CodePage page = CodePage::Windows1252;
+  // How the gzipped kinds are deflated (zlib level 6 by default: the bytes
+  // of the game's own tools).
+  Compression compression = {};
 };
 
 // One entry made as MakeArchive makes it, appended to `out` at its position
@@ -67,7 +71,7 @@ struct PackedEntry {
   std::string why, warning;
 };
 PackedEntry PackEntry(const PackRow& row, const std::string& developer_path, std::FILE* out,
-                      CodePage page = CodePage::Windows1252);
+                      CodePage page = CodePage::Windows1252, const Compression& compression = {});
 
 // "row N (object name): reason".
 std::string PackFailureLine(const PackFailure& failure);

@@ -41,7 +41,7 @@ using EntryKey = std::optional<std::pair<std::string, std::string>>;
 // file; then the new archive written beside the old one and swapped in.
 class ArchiveUpdate {
  public:
-  ArchiveUpdate(const std::string& path, const std::vector<PackRow>& files, CodePage page, const UpdateTarget& target,
+  ArchiveUpdate(const std::string& path, const std::vector<PackRow>& files, CodePage page, const UpdateOptions& target,
                 UpdateResult& r)
       : path_(path),
         files_(files),
@@ -81,7 +81,7 @@ class ArchiveUpdate {
   const std::string& path_;
   const std::vector<PackRow>& files_;
   CodePage page_;
-  const UpdateTarget& where_;
+  const UpdateOptions& where_;
   bool in_place_ = true;  // the new archive replaces the one read
   UpdateResult& r_;
   const std::string too_big_;
@@ -208,7 +208,7 @@ bool ArchiveUpdate::PackFiles(ProgressSink& progress) {
   for (size_t i = 0; i < files_.size(); ++i) {
     const PackRow& row = files_[i];
     const off_t at = ftello(members);
-    PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, row.source_folder, members, page_);
+    PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, row.source_folder, members, page_, where_.compression);
     progress.Step();
     if (progress.Cancelled()) {
       progress.Finish();
@@ -304,7 +304,7 @@ void ArchiveUpdate::WriteAndSwap() {
 
 UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
                            const std::vector<std::string>& remove, ProgressSink& progress, CodePage page,
-                           const UpdateTarget& target) {
+                           const UpdateOptions& target) {
   UpdateResult r;
   ArchiveUpdate update(path, files, page, target, r);
   if (!update.Open()) return r;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gametext.h"
+#include "gzip/stream.h"
 #include "pack_rows.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
@@ -25,13 +26,15 @@ struct UpdateResult : Result {
   int removed = 0;   // rows dropped
 };
 
-// Where an update writes and what it must find.
-struct UpdateTarget {
+// Where an update writes, what it must find, how it packs.
+struct UpdateOptions {
   // When given: the archive must still be the one listed (else nothing is changed).
   const FileIdentity* listed = nullptr;
   // When given: the new archive is written here and the archive read stays as
   // it is ("Save as"); a file already there is replaced.
   std::string save_as = {};
+  // How the files are deflated (the members kept are copied as they are).
+  Compression compression = {};
 };
 
 // Each row of `files` becomes an entry as `pack` makes it: every data row
@@ -44,7 +47,7 @@ struct UpdateTarget {
 // names' code page `page`; a file whose name it cannot hold fails its row.
 UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
                            const std::vector<std::string>& remove, ProgressSink& progress,
-                           CodePage page = CodePage::Windows1252, const UpdateTarget& target = {});
+                           CodePage page = CodePage::Windows1252, const UpdateOptions& options = {});
 
 // "<path> updated: N replaced, N added, N removed." then the failures, or the fatal message.
 std::string UpdateSummary(const std::string& path, const UpdateResult& result);

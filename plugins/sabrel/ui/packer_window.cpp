@@ -19,10 +19,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "codepage.h"
 #include "folderlists.h"
@@ -34,6 +36,10 @@
 #include "widgets.h"
 
 namespace vantrel::sabrel {
+
+namespace {
+constexpr const char* kCompressionKey = "packer/compression";  // per user: 0 standard, 1 smallest, 2 fast
+}  // namespace
 
 using ui::FromGame;
 using ui::FromMessage;
@@ -181,6 +187,21 @@ QWidget* PackerWindow::BuildStatusPanel() {
   bottom->addWidget(label1);
   bottom->addWidget(entryCount_);
   bottom->addStretch(1);
+  // How Make and Update deflate: the standard bytes, the smallest, or fast drafts.
+  auto* label2 = new QLabel("Co&mpression:", panel2);
+  label2->setObjectName("CompressionLabel");
+  compression_ = new QComboBox(panel2);
+  compression_->setObjectName("CompressionBox");
+  compression_->addItems(
+      {"Standard (same bytes as the original tools)", "Smallest (zlib 9)", "Fast (for trying a mod)"});
+  compression_->setToolTip(
+      "Standard: zlib level 6, as the game's own tools pack. Smallest: zlib level 9, a little smaller and slower. "
+      "Fast: ISA-L's deflate, many times quicker and larger; the game reads all three");
+  label2->setBuddy(compression_);
+  compression_->setCurrentIndex(std::clamp(QSettings().value(kCompressionKey, 0).toInt(), 0, 2));
+  connect(compression_, &QComboBox::currentIndexChanged, this, [](int i) { QSettings().setValue(kCompressionKey, i); });
+  bottom->addWidget(label2);
+  bottom->addWidget(compression_);
   bottom->addWidget(progress_);
   // Beside the bar while Make or Update runs: stops it; the archive is left as it was.
   cancelRun_ = new QPushButton("Cancel", panel2);
@@ -336,6 +357,14 @@ void PackerWindow::done(int result) {
   QDialog::done(result);
 }
 
+Compression PackerWindow::ChosenCompression() const {
+  switch (compression_->currentIndex()) {
+    case 1: return {9, false};
+    case 2: return {6, true};
+    default: return {};
+  }
+}
+
 void PackerWindow::MakeClick() {
   if (rows_.empty()) return;
   if (NothingToPack(rows_)) {
@@ -356,6 +385,7 @@ void PackerWindow::MakeClick() {
   ui::BarProgress progress(progress_, this, cancelRun_);
   PackOptions options;
   options.page = WorkspaceCodePage(vars_.workspace);  // the names' code page, as the table editor sets it
+  options.compression = ChosenCompression();
   const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress, options);
   progress_->hide();
   if (result.written) unsaved_ = false;
@@ -380,7 +410,9 @@ void PackerWindow::Update1Click() {
   ui::KeepFolder("packer/update", choice);
   const std::string path = ToPathText(choice->file());
   ui::BarProgress progress(progress_, this, cancelRun_);
-  const UpdateResult result = UpdateArchive(path, files, {}, progress, WorkspaceCodePage(vars_.workspace));
+  UpdateOptions options;
+  options.compression = ChosenCompression();
+  const UpdateResult result = UpdateArchive(path, files, {}, progress, WorkspaceCodePage(vars_.workspace), options);
   progress_->hide();
   if (result.written) unsaved_ = false;
   ui::ShowResult(dialogs_, this, result, result.written, UpdateSummary(path, result));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs.h"
+#include "gzip/stream.h"
 #include "plugins/sabrel/core/pack_rows.h"
 
 class QAction;
@@ -35,6 +36,8 @@ struct PackerState {
 class PackerWindow final : public QDialog {
   Q_OBJECT
  public:
+  // The choice of the Compression box.
+  Compression ChosenCompression() const;
   explicit PackerWindow(const std::string& workspace, QWidget* parent = nullptr);
 
   // Event handlers, public so that tests can drive them.
@@ -89,6 +92,7 @@ class PackerWindow final : public QDialog {
   QLabel* entryCount_;
   QProgressBar* progress_;
   QPushButton* cancelRun_;
+  QComboBox* compression_;  // how Make and Update deflate, kept per user
   bool shown_once_ = false;
   bool unsaved_ = false;  // the list changed since it was loaded, saved or packed
 };

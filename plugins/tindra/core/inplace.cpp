@@ -49,7 +49,7 @@ bool MoveFileTo(const std::string& from, const std::string& to, std::string& why
 }  // namespace
 
 InPlaceResult GzipInPlace(const std::string& file, const std::string& working_file, bool pack,
-                          MessageSink* codec_messages, bool reasons) {
+                          MessageSink* codec_messages, bool reasons, const Compression& compression) {
   InPlaceResult r;
   const std::string chosen = SaveTarget(file);  // the real file behind a link
   std::error_code ec;
@@ -85,6 +85,8 @@ InPlaceResult GzipInPlace(const std::string& file, const std::string& working_fi
   gz.FileDestination = chosen;
   gz.DeleteSource = false;  // deleted below, once a signal no longer puts it back
   gz.ReasonInMessages = reasons;
+  gz.CompressionLevel = compression.level;
+  gz.Fast = compression.fast;
   r.codec_result = pack ? gz.Compress() : gz.Decompress();
   if (r.codec_result == TGzip::kOk) {
     put_back.Release();

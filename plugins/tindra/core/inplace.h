@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "gzip/stream.h"
 #include "result.h"
 
 namespace vantrel {
@@ -30,8 +31,9 @@ struct InPlaceResult : Result {
 // working file that exists already may hold a file's only copy: it is never
 // touched. `file` may be a symbolic link: the file behind it is processed and
 // the link stays. `codec_messages` receives the codec's error texts, with the
-// gzip layer's reason after them when `reasons` is set.
+// gzip layer's reason after them when `reasons` is set. Packing deflates as
+// `compression` says.
 InPlaceResult GzipInPlace(const std::string& file, const std::string& working_file, bool pack,
-                          MessageSink* codec_messages, bool reasons = false);
+                          MessageSink* codec_messages, bool reasons = false, const Compression& compression = {});
 
 }  // namespace vantrel::tindra
