@@ -31,6 +31,7 @@
 #include "plugins/sabrel/core/archive_writer.h"
 #include "plugins/sabrel/core/preset_list.h"
 #include "plugins/sabrel/ui/packer_window.h"
+#include "screenshots.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -571,6 +572,8 @@ TEST(PackerWindow, TheCompressionBoxChoosesHowMakePacks) {
     EXPECT_LT(made[1].size(), made[0].size());
     EXPECT_GT(made[2].size(), made[0].size());
     box->setCurrentIndex(2);
+    p.form->show();
+    SaveScreenshot(p.form.get(), "packer-compression.png");
   }
   // The choice comes back in the next window.
   ui::ScriptedDialogs dialogs;
