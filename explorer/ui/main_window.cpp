@@ -560,6 +560,8 @@ void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
       WatchExtracted(*rows, vars_.workspace);
     else if (model_->Rows().size() <= 4096)
       WatchExtracted(model_->Rows().ToVector(), vars_.workspace);
+    else
+      WatchExtracted({}, vars_.workspace);  // too many to watch; the files watched are the archive's again
   } catch (const std::bad_alloc&) {
     progress_->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path) +
@@ -771,16 +773,9 @@ void MainWindow::ExportChangesClick() {
   const auto from = dialogs_.OpenFile(this, original);
   if (!from) return;
   ui::KeepFolder("explorer/original", from);
-  FileDialogSpec mod;
-  mod.title = "Export changes as";
-  mod.filter = "Heroes IV data files|*.h4r";
-  mod.default_ext = "h4r";
-  mod.overwrite_prompt = true;
-  mod.initial_dir = ui::LastFolder("explorer/export", FromPath(vars_.workspace + "packed/"));
-  const auto to = dialogs_.SaveFile(this, mod);
+  const std::optional<std::string> to = ChooseModFile();
   if (!to) return;
-  ui::KeepFolder("explorer/export", to);
-  const std::string original_path = ToPathText(from->file()), mod_path = ToPathText(to->file());
+  const std::string original_path = ToPathText(from->file()), mod_path = *to;
   const DiffReport diff = DiffArchives(original_path, vars_.current_archive_path);
   if (diff.Fatal()) return ui::ShowResult(dialogs_, this, diff, false, diff.First(Grade::kFatal));
   const auto changed =

@@ -165,11 +165,13 @@ class MainWindow final : public QMainWindow {
   std::string KindFilterType() const;
   // Files extracted from the open archive (under `root`), watched for changes.
   // `root`: the workspace (files under its extracted/) or a folder chosen (its <object type>/ folders).
+  // No rows: the files watched were all written again from the archive.
   void WatchExtracted(const std::vector<EntryRow>& rows, const std::string& root);
   void StopWatching();
   void ShowAddedRows();  // after a listing: the added entries (not saved yet) the kind filter shows
   void NoteWritable();   // read_only_ for the archive just opened
   void ExportStaged();   // Export changes... while changes wait
+  std::optional<std::string> ChooseModFile();  // where Export changes... writes (none: cancelled)
 
   Session& vars_;
   Dialogs& dialogs_;

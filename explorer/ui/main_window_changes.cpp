@@ -119,12 +119,7 @@ QWidget* MainWindow::BuildChangedBar(QWidget* parent) {
   row->addWidget(ignore);
   connect(take, &QPushButton::clicked, this, &MainWindow::TakeChangedFiles);
   connect(ignore, &QPushButton::clicked, this, [this] {
-    for (auto& [file, w] : watched_) w.offered = false;
-    for (auto& [file, w] : watched_) {
-      const QFileInfo info(FromPath(file));
-      w.stamp_ms = StampOf(info);
-      w.size = uint64_t(info.size());
-    }
+    WatchExtracted({}, vars_.workspace);  // as they are now: offered again only when changed again
     changedBar_->hide();
   });
   changedBar_->hide();
@@ -408,11 +403,7 @@ void MainWindow::SaveAsClick() {
   SaveChanges(choice->file());
 }
 
-void MainWindow::ExportStaged() {
-  const std::vector<sabrel::PackRow> files = staged_.Files();
-  if (files.empty())
-    return dialogs_.Message(this, QApplication::applicationName(),
-                            "The changes waiting only remove entries, which a mod cannot do; nothing exported.");
+std::optional<std::string> MainWindow::ChooseModFile() {
   FileDialogSpec mod;
   mod.title = "Export changes as";
   mod.filter = "Heroes IV data files|*.h4r";
@@ -420,15 +411,24 @@ void MainWindow::ExportStaged() {
   mod.overwrite_prompt = true;
   mod.initial_dir = ui::LastFolder("explorer/export", FromPath(vars_.workspace + "packed/"));
   const auto to = dialogs_.SaveFile(this, mod);
-  if (!to) return;
+  if (!to) return std::nullopt;
   ui::KeepFolder("explorer/export", to);
-  const std::string mod_path = ToPathText(to->file());
+  return ToPathText(to->file());
+}
+
+void MainWindow::ExportStaged() {
+  const std::vector<sabrel::PackRow> files = staged_.Files();
+  if (files.empty())
+    return dialogs_.Message(this, QApplication::applicationName(),
+                            "The changes waiting only remove entries, which a mod cannot do; nothing exported.");
+  const std::optional<std::string> mod_path = ChooseModFile();
+  if (!mod_path) return;
   sabrel::PackOptions options;
   options.page = WorkspaceCodePage(vars_.workspace);
   sabrel::PackResult packed;
   {
     BarProgress progress(progress_, this, cancelRun_);
-    packed = sabrel::MakeArchive(files, mod_path, progress, options);
+    packed = sabrel::MakeArchive(files, *mod_path, progress, options);
   }
   progress_->hide();
   const bool done = packed.written;
@@ -461,7 +461,15 @@ void MainWindow::StopWatching() {
 }
 
 void MainWindow::WatchExtracted(const std::vector<EntryRow>& rows, const std::string& root) {
-  if (rows.size() > kWatchedMost) return;
+  if (rows.empty()) {  // every file (an extraction too large to list) written anew from the archive
+    for (auto& [file, w] : watched_) {
+      const QFileInfo info(FromPath(file));
+      w = {w.game_name, w.type, w.name, StampOf(info), uint64_t(info.size()), false};
+    }
+    return;
+  }
+  // A large extraction is not watched, but the files it wrote over are the archive's again.
+  const bool watch_new = rows.size() <= kWatchedMost;
   const CodePage page = WorkspaceCodePage(vars_.workspace);
   const std::string prefix = "extracted/";
   QStringList files, folders;
@@ -471,6 +479,7 @@ void MainWindow::WatchExtracted(const std::vector<EntryRow>& rows, const std::st
     // The workspace keeps its extracted/ folder; a folder chosen holds the kinds' folders itself.
     if (root != vars_.workspace && rel.starts_with(prefix)) rel.erase(0, prefix.size());
     const std::string file = root + rel;
+    if (!watch_new && !watched_.contains(file)) continue;
     const QFileInfo info(FromPath(file));
     if (!info.isFile()) continue;
     watched_[file] = {r.object_name, GameToUtf8(r.object_type, page), GameToUtf8(r.object_name, page),
