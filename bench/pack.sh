@@ -3,7 +3,8 @@
 # In one run: vantrel-cli pack of 300 text files (~100 MB), with --jobs 1 and
 # with the default (one thread per core), against gzip -6 -c and pigz -6 -p2
 # (when installed) of the same files; prints the ratios (ours / peer) and
-# checks that both runs wrote the same bytes.
+# checks that both runs wrote the same bytes. Then pack --fast against pack
+# and igzip -3 (goal: 0.2x pack or less), and the archive's size at each level.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 mkdir -p "$work/src"
@@ -30,3 +31,17 @@ if command -v pigz > /dev/null; then
 else
   echo "  pigz is not installed (tools/deps.sh installs it): skipped"
 fi
+
+fast=$(best "'$cli' pack '$work/fast' '$work'/src/table.* --fast 2>/dev/null")
+echo "pack --fast ${fast}s: ratio to pack (default jobs) $(ratio "$fast" "$all")"
+if command -v igzip > /dev/null; then
+  ig=$(best "igzip -3 -c '$work'/src/table.* > '$work/peer.gz'")
+  echo "  igzip -3 -c ${ig}s: ratio $(ratio "$fast" "$ig")"
+fi
+six=$(stat -c %s "$work/all.h4r")
+echo "archive sizes (level 6: $six bytes):"
+for level in 0 1 9; do
+  "$cli" pack "$work/l$level" "$work"/src/table.* --level $level 2>/dev/null
+  echo "  --level $level: $(stat -c %s "$work/l$level.h4r") bytes, $(ratio "$(stat -c %s "$work/l$level.h4r")" "$six")x level 6"
+done
+echo "  --fast: $(stat -c %s "$work/fast.h4r") bytes, $(ratio "$(stat -c %s "$work/fast.h4r")" "$six")x level 6"

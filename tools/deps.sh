@@ -9,11 +9,11 @@
 # the distribution has them: gio (libglib2.0-bin, the file type detected as a desktop does),
 # clang with its fuzzer runtime (the
 # fuzzing pass), Xvfb (screenshots), igzip (package isal) and pigz (peers of the
-# benchmarks under bench/).
+# benchmarks under bench/), libdeflate-gzip (package libdeflate-tools, a peer of the extraction benchmark).
 set -euo pipefail
 required=(cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev zlib1g-dev libisal-dev libpng-dev libgif-dev libgtest-dev gzip python3 imagemagick clang-format git
   desktop-file-utils appstream shared-mime-info man-db dpkg-dev file lintian shellcheck)
-optional=(libglib2.0-bin clang libclang-rt-dev xvfb xauth isal pigz)
+optional=(libglib2.0-bin clang libclang-rt-dev xvfb xauth isal pigz libdeflate-tools)
 missing() {
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"

@@ -78,19 +78,29 @@ bool PayloadReader::CopyTo(std::FILE* out, uint64_t skip) {
       case CopyEnd::kWriteFailed: Fail(PayloadFault::kWriteFailed); return false;
     }
   }
-  std::unique_ptr<unsigned char[]> buf(new unsigned char[kBlock]);
-  for (;;) {
-    const int64_t n = Read(buf.get(), kBlock);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    const uint64_t drop = std::min<uint64_t>(skip, uint64_t(n));
+  // Unpacked into a large block before each write: few system calls an entry.
+  constexpr size_t kWriteBlock = 2 * kBlock;
+  std::unique_ptr<unsigned char[]> buf(new unsigned char[kWriteBlock]);
+  for (bool end = false; !end;) {
+    size_t have = 0;
+    while (have < kWriteBlock) {
+      const int64_t n = Read(buf.get() + have, kWriteBlock - have);
+      if (n < 0) return false;
+      if (n == 0) {
+        end = true;
+        break;
+      }
+      have += size_t(n);
+    }
+    const size_t drop = size_t(std::min<uint64_t>(skip, have));
     skip -= drop;
-    const size_t keep = size_t(n) - size_t(drop);
+    const size_t keep = have - drop;
     if (keep && std::fwrite(buf.get() + drop, 1, keep, out) != keep) {
       Fail(PayloadFault::kWriteFailed);
       return false;
     }
   }
+  return true;
 }
 
 std::string PayloadReader::Reason() const {

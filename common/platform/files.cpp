@@ -197,10 +197,13 @@ void ScratchFile::SetCommitHook(void (*hook)(const std::string&)) { g_commit_hoo
 ScratchFile::ScratchFile(const fs::path& folder, const std::string& hint) {
   RemoveStaleOnce(folder);
   static std::atomic<unsigned> counter{0};
-  std::random_device rd;
+  // Seeded once a thread from the system's random source (a run makes
+  // thousands of these names); O_EXCL settles a clash.
+  thread_local std::mt19937 random_names(std::random_device{}());
   for (int attempt = 0; attempt < 100; ++attempt) {
     char tail[64];
-    std::snprintf(tail, sizeof tail, ".%ld.%08x%04x.vtmp", ProcessId(), unsigned(rd()), unsigned(counter++ & 0xFFFF));
+    std::snprintf(tail, sizeof tail, ".%ld.%08x%04x.vtmp", ProcessId(), unsigned(random_names()),
+                  unsigned(counter++ & 0xFFFF));
     const std::string candidate = PathText(folder / ("~" + hint + tail));
     // The stream is the file's only handle from here on.
     file_ = CreateExclusive(candidate);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "h4r/payload.h"
@@ -29,6 +31,10 @@ struct ExtractContext {
   // The object names' code page: a file is named by the name's text, in the
   // platform's own form.
   CodePage page = CodePage::Windows1252;
+  // The <object type>/ folders this run has made or found: each is looked
+  // for once, not once per entry.
+  mutable std::mutex folders_lock;
+  mutable std::set<std::string> folders;
 };
 
 // One row on its way: made by a worker, finished in row order.
@@ -66,6 +72,10 @@ bool Prepare(const ExtractContext& ctx, ExtractItem& item, std::string_view exte
   }
   folder = ToPath(ctx.root + type + "/");
   item.output = ctx.root + type + "/" + name + std::string(extension);
+  {
+    std::lock_guard<std::mutex> hold(ctx.folders_lock);
+    if (ctx.folders.contains(type)) return true;
+  }
   // Another run (or worker) may make the folder at the same moment: what
   // counts is that it is there.
   std::error_code ec;
@@ -74,6 +84,8 @@ bool Prepare(const ExtractContext& ctx, ExtractItem& item, std::string_view exte
     item.error = "cannot create the folder " + PathText(folder);
     return false;
   }
+  std::lock_guard<std::mutex> hold(ctx.folders_lock);
+  ctx.folders.insert(type);
   return true;
 }
 
