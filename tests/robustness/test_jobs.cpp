@@ -271,4 +271,9 @@ TEST(Jobs, EveryLevelVerifiesExtractsAlikeAndKeepsItsBytesForAnyJobs) {
     const RunResult out = RunProgram({"gzip", "-dc", d / "t.gz"});
     EXPECT_TRUE(out.out == ReadAll(file)) << how.back();
   }
+  // In place, as the gzip tool does.
+  WriteAll(d / "in-place", ReadAll(file));
+  ASSERT_EQ(
+      RunProgram({Cli(), "gzip", "--in-place", d / "in-place", "--workspace", d.path().string(), "--fast"}).status, 0);
+  EXPECT_TRUE(RunProgram({"gzip", "-dc", d / "in-place"}).out == ReadAll(file));
 }
