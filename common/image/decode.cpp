@@ -115,6 +115,7 @@ class FrameDecoder {
         st_(st) {}
   std::string Header(uint16_t& count);
   std::string DecodeOne(bool last, Frame& f);
+  const FrameLayout& Layout() const { return layout_; }
 
  private:
   std::string ReadRecord(Frame& f);
@@ -137,6 +138,7 @@ class FrameDecoder {
   const unsigned char* rows_ = nullptr;  // the row table, 8 bytes a row
   const unsigned char* pixels_ = nullptr;
   int64_t pixel_count_ = 0;
+  FrameLayout layout_;
 };
 
 std::string FrameDecoder::Header(uint16_t& count) {
@@ -155,6 +157,8 @@ std::string FrameDecoder::Header(uint16_t& count) {
 std::string FrameDecoder::DecodeOne(bool last, Frame& f) {
   if (next_ > in_.size) return "the record lies beyond the end of the file";
   in_.pos = next_;
+  layout_ = {};
+  layout_.record_at = next_;
   std::string why = ReadRecord(f);
   if (why.empty()) why = ReadBlocks();
   if (why.empty()) why = FindNext(last);
@@ -169,6 +173,8 @@ std::string FrameDecoder::ReadRecord(Frame& f) {
   if (!in_.U16(palette_size) || !in_.U16(marker)) return "cut inside the record";
   if (palette_size > 256) return "palette of " + std::to_string(palette_size) + " entries (256 at most)";
   if (!in_.Has(3ull * palette_size)) return "cut inside the palette";
+  layout_.palette_at = in_.pos;
+  layout_.palette_size = palette_size;
   std::memcpy(st_.palette, in_.p + in_.pos, 3ull * palette_size);
   in_.pos += 3ull * palette_size;
   uint16_t name_len;
@@ -184,6 +190,9 @@ std::string FrameDecoder::ReadRecord(Frame& f) {
   else if (type == kAlphaFrame)
     st_.alpha = true;
   alpha_frame_ = st_.alpha;
+  layout_.alpha = alpha_frame_;
+  layout_.x0 = creature_ ? left_ : 0;
+  layout_.y0 = creature_ ? top_ : 0;
   const int64_t width = int64_t(right) - left_, height = int64_t(bottom) - top_;
   st_.last_width = int32_t(width);
   st_.last_height = int32_t(height);
@@ -211,6 +220,8 @@ std::string FrameDecoder::ReadRecord(Frame& f) {
 // alpha block, two 4-bit levels a byte.
 std::string FrameDecoder::ReadBlocks() {
   if (!in_.Has(height_ * 8)) return "cut inside the row table";
+  layout_.rows_at = in_.pos;
+  layout_.rows = height_;
   rows_ = in_.p + in_.pos;
   in_.pos += size_t(height_ * 8);
   pixel_count_ = 0;
@@ -219,8 +230,11 @@ std::string FrameDecoder::ReadBlocks() {
   if (pixel_count_ < 0) return "negative pixel count";
   if (!in_.Has(uint64_t(pixel_count_))) return "cut inside the pixel block";
   pixels_ = in_.p + in_.pos;
+  layout_.pixels_at = in_.pos;
+  layout_.pixel_count = pixel_count_;
   in_.pos += size_t(pixel_count_);
   if (!alpha_frame_) return "";
+  layout_.alpha_at = in_.pos;
   const uint64_t ab = (uint64_t(pixel_count_) + 1) / 2;
   if (!in_.Has(ab)) return "cut inside the alpha block";
   alpha_.resize(size_t(ab) * 2);
@@ -284,7 +298,8 @@ std::string FrameDecoder::Draw(Frame& f) const {
 
 }  // namespace
 
-DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState& st, ProgressSink& progress) {
+DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState& st, ProgressSink& progress,
+                          std::vector<FrameLayout>* layout) {
   DecodeResult res;
   FrameDecoder decoder(bytes, kind, st);
   if (const std::string why = decoder.Header(res.count); !why.empty()) {
@@ -300,6 +315,7 @@ DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState
       return res;
     }
     res.frames.push_back(std::move(f));
+    if (layout) layout->push_back(decoder.Layout());
     progress.Step();
   }
   return res;

@@ -68,8 +68,25 @@ enum class ImageKind { Layer = 0, Object = 1, Creature = 2, NotSupported = 99 };
 // "actor_sequence" (exact, case-sensitive), anything else not supported.
 ImageKind ImageKindOf(const std::string& path);
 
-// The same over bytes in memory (for tests and fuzzing).
-DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState& state, ProgressSink& progress);
+// Where a frame's parts lie in its file, as the decoder read them.
+struct FrameLayout {
+  size_t record_at = 0;       // the record's first byte (its palette size)
+  size_t palette_at = 0;      // P entries of 3 bytes: blue, green, red
+  uint16_t palette_size = 0;  // P
+  size_t rows_at = 0;         // the row table: 8 bytes a row (start, end, offset into the pixel block)
+  uint64_t rows = 0;
+  size_t pixels_at = 0;  // palette indices, one byte a pixel
+  int64_t pixel_count = 0;
+  size_t alpha_at = 0;  // alpha frames: two 4-bit levels a byte (pixel 2k low); else 0
+  bool alpha = false;
+  int64_t x0 = 0, y0 = 0;  // where a run's start 0 of row 0 lies on the canvas
+  bool operator==(const FrameLayout&) const = default;
+};
+
+// The same over bytes in memory (for tests and fuzzing); with `layout`, each
+// frame decoded adds its layout.
+DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState& state, ProgressSink& progress,
+                          std::vector<FrameLayout>* layout = nullptr);
 
 // Limits that keep a hostile file from asking for unbounded memory.
 inline constexpr uint64_t kMaxFrameDataBytes = 96ull << 20;  // all canvases of one file together

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Putting edited pictures back into a Creature or Layer file: the file keeps
+// every byte the decoder does not turn into pixels (header words, names,
+// frame types, boxes, row tables, the areas after alpha frames) and gets new
+// palettes, palette indices and alpha levels, so its length and layout stay.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/decode.h"
+#include "result.h"
+
+namespace vantrel::image {
+
+// A frame's new picture: its canvas size (a Creature's right x bottom, a
+// Layer's box), pixels as decoded frames hold them (0xAARRGGBB words, rows
+// top-down), in the form the PNG export writes (AsShown).
+struct NewPicture {
+  std::string name;  // the frame's name; the k-th picture of a name goes to the k-th frame of it
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+struct ReskinOptions {
+  // Partial opacity in a frame without alpha: rounded to 0 or 255 instead of refused.
+  bool flatten = false;
+};
+
+struct FrameChange {
+  std::string name;
+  uint64_t changed = 0;  // pixels given a new index or alpha level
+  int largest_error = 0;  // the largest difference in one colour channel (0..255) of a changed pixel
+  bool quantised = false;  // more colours than the palette holds: they were reduced to it
+  uint64_t carried = 0;    // changed pixels that had a colour carried over from an earlier frame's palette
+};
+
+// Fatal: nothing can be written (the original does not decode, a picture does
+// not fit its frame, pixels outside the frame's runs or partial opacity
+// without flatten; the message names the frame). `bytes` has the original's
+// length; `frames` one line per frame given.
+struct ReskinResult : Result {
+  std::string bytes;
+  std::vector<FrameChange> frames;
+};
+
+// The original file (`kind`: Creature or Layer) with the frames that
+// `pictures` name re-skinned. A pixel whose new colour and opacity equal what
+// the export wrote for it keeps its index and alpha level (unchanged pictures
+// give back the original bytes); changed ones get palette entries: exact when
+// the frame's old and new colours fit its palette, else the new colours are
+// reduced (libimagequant) around the entries the frame still uses, entry 0
+// staying the transparent colour.
+ReskinResult Reskin(const std::string& original, ImageKind kind, const std::vector<NewPicture>& pictures,
+                    const ReskinOptions& options = {});
+
+// "frame walk_1: 120 pixels changed, largest colour error 3" lines.
+std::string ReskinSummary(const ReskinResult& result);
+
+}  // namespace vantrel::image

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Re-skinning Creature and Layer files: unchanged pictures give the original
+// back, recoloured ones decode to their colours within the error reported and
+// keep every byte the decoder does not draw with, refusals write nothing.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image/reskin.h"
+#include "imagefiles.h"
+#include "testsupport.h"
+
+using namespace vantrel;
+using namespace vantrel::image;
+using namespace vantrel::test;
+
+namespace {
+
+// A frame of w x h with every pixel in its runs, the indices cycling over `used`.
+FrameSpec Patterned(const std::string& name, int w, int h, std::vector<std::array<uint8_t, 3>> palette,
+                    std::vector<uint8_t> used, uint8_t type = 0) {
+  FrameSpec f = SolidFrame(name, w, h);
+  f.palette = std::move(palette);
+  f.type = type;
+  for (size_t i = 0; i < f.pixels.size(); ++i) f.pixels[i] = char(used[i % used.size()]);
+  if (type == 4) {
+    f.alpha.assign((f.pixels.size() + 1) / 2, '\0');
+    for (size_t i = 0; i < f.alpha.size(); ++i) f.alpha[i] = char((i * 7) & 0xFF);
+  }
+  return f;
+}
+
+std::vector<std::array<uint8_t, 3>> Ramp(int n, int seed) {
+  std::vector<std::array<uint8_t, 3>> p;
+  for (int i = 0; i < n; ++i) p.push_back({uint8_t(i * 3 + seed), uint8_t(255 - i), uint8_t(i * 5 + seed * 7)});
+  return p;
+}
+
+// Frames of every kind: plain and alpha (with a trailing area), a palette of
+// 1 entry drawing with colours carried over, one of 256, runs with gaps.
+std::vector<FrameSpec> Frames(bool layer) {
+  std::vector<FrameSpec> frames;
+  frames.push_back(Patterned("plain", 6, 4, Ramp(8, 1), {0, 1, 2, 3, 4, 5, 6, 7}));
+  // P = 1: every pixel but 0 draws with the previous frame's entries.
+  frames.push_back(Patterned("carried", 4, 4, Ramp(1, 3), {0, 1, 2, 5}));
+  FrameSpec alpha = Patterned("alpha", 5, 3, Ramp(6, 2), {1, 2, 3, 0, 5}, 4);
+  alpha.trailing = layer ? std::string(3, '\x22') + "tail" : "tail bytes";
+  frames.push_back(alpha);
+  std::vector<uint8_t> all(256);
+  for (int i = 0; i < 256; ++i) all[size_t(i)] = uint8_t(i);
+  frames.push_back(Patterned("full", 32, 16, Ramp(256, 4), all));  // each entry drawn twice
+  FrameSpec gaps = Patterned("gaps", 8, 3, Ramp(4, 5), {1, 2, 3});
+  gaps.rows = {{2, 6, 0}, {0, 0, 4}, {1, 8, 4}};  // a run in the middle, an empty row, an inset run
+  gaps.pixels = gaps.pixels.substr(0, 11);
+  frames.push_back(gaps);
+  if (!layer)
+    for (FrameSpec& f : frames) {  // a Creature's box sits inside its canvas
+      f.left = 2;
+      f.top = 1;
+      f.right += 2;
+      f.bottom += 1;
+    }
+  return frames;
+}
+
+std::string File(ImageKind kind) {
+  return kind == ImageKind::Layer ? LayerFile(Frames(true)) : CreatureFile(Frames(false), 3);
+}
+
+std::vector<Frame> Decode(const std::string& bytes, ImageKind kind, std::vector<FrameLayout>* layout = nullptr) {
+  DecoderState st;
+  NullProgress quiet;
+  DecodeResult r = DecodeFrames(bytes, kind, st, quiet, layout);
+  EXPECT_TRUE(r.Ok()) << r.Reason();
+  EXPECT_EQ(r.frames.size(), r.count);
+  return r.frames;
+}
+
+// The pictures as the PNG export writes them.
+std::vector<NewPicture> Exported(const std::vector<Frame>& frames) {
+  std::vector<NewPicture> out;
+  for (const Frame& f : frames) {
+    NewPicture p{f.name, f.width, f.height, {}};
+    for (size_t i = 0; i < f.PixelCount(); ++i) p.pixels.push_back(AsShown(f.Pixels()[i], TransparentKey(f)));
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+// The bytes of a file that the decoder draws with: palettes, pixel and alpha blocks.
+std::vector<bool> Drawn(const std::string& bytes, const std::vector<FrameLayout>& layout) {
+  std::vector<bool> drawn(bytes.size(), false);
+  for (const FrameLayout& l : layout) {
+    std::fill_n(drawn.begin() + ptrdiff_t(l.palette_at), 3 * l.palette_size, true);
+    std::fill_n(drawn.begin() + ptrdiff_t(l.pixels_at), l.pixel_count, true);
+    if (l.alpha) std::fill_n(drawn.begin() + ptrdiff_t(l.alpha_at), (l.pixel_count + 1) / 2, true);
+  }
+  return drawn;
+}
+
+int Error(uint32_t a, uint32_t b) {
+  int e = 0;
+  for (int s : {0, 8, 16}) e = std::max(e, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+  return e;
+}
+
+}  // namespace
+
+TEST(Reskin, UnchangedPicturesGiveTheOriginalBytes) {
+  for (ImageKind kind : {ImageKind::Creature, ImageKind::Layer}) {
+    const std::string file = File(kind);
+    const ReskinResult r = Reskin(file, kind, Exported(Decode(file, kind)));
+    ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+    EXPECT_TRUE(r.bytes == file) << int(kind);
+    for (const FrameChange& f : r.frames) EXPECT_EQ(f.changed, 0u) << f.name;
+    // No picture at all: the same.
+    EXPECT_TRUE(Reskin(file, kind, {}).bytes == file);
+  }
+}
+
+// New colours: each frame's visible pixels get a colour of their own
+// (more than a palette of 8 holds), some turn transparent.
+TEST(Reskin, RecolouredFramesDecodeToTheirColoursAndKeepTheRest) {
+  for (ImageKind kind : {ImageKind::Creature, ImageKind::Layer}) {
+    const std::string file = File(kind);
+    std::vector<FrameLayout> layout;
+    const std::vector<Frame> old = Decode(file, kind, &layout);
+    std::vector<NewPicture> pictures = Exported(old);
+    std::mt19937 random(7);
+    for (NewPicture& p : pictures) {
+      for (size_t i = 0; i < p.pixels.size(); ++i) {
+        uint32_t& px = p.pixels[i];
+        // "full" keeps its even pixels (the even entries) and needs 256 new colours for 128 free entries.
+        if ((px >> 24) == 0 || (p.name == "full" && i % 2 == 0)) continue;
+        const uint32_t opacity = px >> 24;
+        px = (opacity << 24) | ((px + random() % 40000) & 0x00FFFFFFu);
+      }
+      if (p.name == "plain") p.pixels[size_t(p.width) * 2 + 3] = 0;  // now transparent
+    }
+    const ReskinResult r = Reskin(file, kind, pictures);
+    ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+    ASSERT_EQ(r.bytes.size(), file.size());
+    std::vector<FrameLayout> new_layout;
+    const std::vector<Frame> now = Decode(r.bytes, kind, &new_layout);
+    ASSERT_EQ(now.size(), old.size());
+    EXPECT_TRUE(new_layout == layout);
+    const std::vector<bool> drawn = Drawn(file, layout);
+    for (size_t i = 0; i < file.size(); ++i)
+      if (!drawn[i]) ASSERT_EQ(file[i], r.bytes[i]) << "byte " << i << " is not the decoder's to change";
+    ASSERT_EQ(r.frames.size(), old.size());
+    for (size_t k = 0; k < now.size(); ++k) {
+      const FrameChange& change = r.frames[k];
+      EXPECT_GT(change.changed, 0u) << change.name;
+      const NewPicture& want = pictures[k];
+      for (size_t i = 0; i < now[k].PixelCount(); ++i) {
+        const uint32_t got = AsShown(now[k].Pixels()[i], TransparentKey(now[k]));
+        if ((want.pixels[i] >> 24) == 0) {
+          EXPECT_EQ(got >> 24, 0u) << change.name << " pixel " << i;
+          continue;
+        }
+        EXPECT_EQ(got >> 24, want.pixels[i] >> 24) << change.name << " pixel " << i;
+        EXPECT_LE(Error(got, want.pixels[i]), change.largest_error) << change.name << " pixel " << i;
+      }
+    }
+    EXPECT_TRUE(r.frames[3].quantised);  // 256 entries, more new colours than that
+    EXPECT_GT(r.frames[1].carried, 0u) << "P = 1: its colours come from the frame before";
+  }
+}
+
+TEST(Reskin, RefusalsWriteNothing) {
+  const ImageKind kind = ImageKind::Creature;
+  const std::string file = File(kind);
+  const std::vector<Frame> old = Decode(file, kind);
+  const auto refused = [&](std::vector<NewPicture> pictures, const std::string& why, ReskinOptions o = {}) {
+    const ReskinResult r = Reskin(file, kind, pictures, o);
+    EXPECT_TRUE(r.Fatal()) << why;
+    EXPECT_TRUE(r.bytes.empty());
+    EXPECT_NE(r.First(Grade::kFatal).find(why), std::string::npos) << r.First(Grade::kFatal);
+  };
+  std::vector<NewPicture> outside = Exported(old);
+  outside[0].pixels[0] = 0xFF123456;  // the canvas corner, left of the box
+  refused(outside, "frame 1 (plain): 1 visible pixels lie outside the frame's runs");
+  std::vector<NewPicture> partial = Exported(old);
+  partial[0].pixels[size_t(partial[0].width) * 1 + 3] = 0x80123456;
+  refused(partial, "frame 1 (plain): 1 pixels are partly transparent");
+  ReskinOptions flatten;
+  flatten.flatten = true;
+  EXPECT_TRUE(Reskin(file, kind, partial, flatten).Ok());
+  std::vector<NewPicture> small = Exported(old);
+  small[1].width -= 1;
+  refused(small, "frame 2 (carried): the picture is");
+  refused({NewPicture{"nobody", 1, 1, {0}}}, "the file has no frame named nobody");
+  EXPECT_TRUE(Reskin("\x01", kind, {}).Fatal());
+}
