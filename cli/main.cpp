@@ -192,12 +192,15 @@ const Verb kVerbs[] = {
      "print the game's data folder and version, tab-separated, as the registry names\n"
      "them (on Linux: a Wine prefix's, by default $WINEPREFIX or ~/.wine; on Windows:\n"
      "the machine's, --prefix not taken); exit 1 when the game is not found"},
-    {"image", ImageVerb, "image FILE (--save BASE | --png BASE | --sheet OUT.png | --gif OUT.gif [--delay MS])...",
+    {"image", ImageVerb,
+     "image FILE (--save BASE | --png BASE | --sheet OUT.png | --gif OUT.gif [--delay MS])...\n"
+     "image --reskin ORIGINAL OUT (--png BASE | --sheet SHEET.png) [--flatten]",
      "decode a Creature or Layer file, write BASE_<frame name>.bmp (--save) or .png\n"
      "(--png: RGBA, the transparent colour at opacity 0) for each frame and print its type, frame\n"
      "count, width and height; --sheet: every frame in one PNG (rows of 16) and\n"
      "OUT.json with each frame's name, x, y, width and height; --gif: a looping\n"
-     "animation, MS per frame (default 100)"},
+     "animation, MS per frame (default 100); --reskin: the frames as --png or --sheet\n"
+     "wrote them put back into a copy of ORIGINAL (same length, new palettes and pixels)"},
 };
 
 const Verb* VerbNamed(std::string_view name) {

@@ -93,6 +93,44 @@ std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<
   return names;
 }
 
+PngRead ReadPng(const std::string& path) {
+  PngRead r;
+#ifdef VANTREL_NO_IMAGE_CODECS
+  r.Stop("cannot read " + path + kPngMissing, path);
+#else
+  std::string note;
+  uint64_t size = 0;
+  FilePtr f(OpenInputFile(path, note, &size));
+  if (!f || size > kMaxImageFile) {
+    r.Stop(f ? path + " is far larger than any frame" : CannotOpen(path, note), path);
+    return r;
+  }
+  std::string bytes(size_t(size), '\0');
+  if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
+    r.Stop("cannot read " + path, path);
+    return r;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    r.Stop(path + " is not a PNG file that can be read: " + image.message, path);
+    return r;
+  }
+  image.format = PNG_FORMAT_BGRA;  // the bytes of little-endian 0xAARRGGBB words
+  if (uint64_t(image.width) * image.height * 4 > kMaxFrameDataBytes) {
+    png_image_free(&image);
+    r.Stop(path + " is far larger than any frame", path);
+    return r;
+  }
+  r.frame = Frame::Blank(int(image.width), int(image.height));
+  if (!png_image_finish_read(&image, nullptr, r.frame.Pixels(), 0, nullptr)) {
+    r.Stop(path + " is not a PNG file that can be read: " + image.message, path);
+    png_image_free(&image);
+  }
+#endif
+  return r;
+}
+
 BmpSaveReport SavePngSequence(const std::string& base, const std::vector<Frame>& frames,
                               const std::function<void()>& step) {
   return SaveSequence(PngNamesFor(base, frames), frames, WritePng, step);

@@ -30,7 +30,8 @@ int ChannelError(uint32_t a, uint32_t b) {
 
 // How far apart two colours look (green counts most, blue least).
 int Distance(uint32_t a, uint32_t b) {
-  const int db = Channel(a, 0) - Channel(b, 0), dg = Channel(a, 8) - Channel(b, 8), dr = Channel(a, 16) - Channel(b, 16);
+  const int db = Channel(a, 0) - Channel(b, 0), dg = Channel(a, 8) - Channel(b, 8),
+            dr = Channel(a, 16) - Channel(b, 16);
   return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
@@ -87,8 +88,9 @@ class FrameReskin {
     return block % 2 ? b >> 4 : b & 0x0F;
   }
   uint32_t EntryAt(int j) const {
-    return j < l_.palette_size ? EntryColour(reinterpret_cast<const unsigned char*>(out_.data()) + l_.palette_at + 3 * j)
-                               : carried_[j];
+    return j < l_.palette_size
+               ? EntryColour(reinterpret_cast<const unsigned char*>(out_.data()) + l_.palette_at + 3 * j)
+               : carried_[j];
   }
   std::string ChooseEntries(const std::vector<uint32_t>& colours, std::map<uint32_t, int>& chosen, FrameChange& change);
 
@@ -146,8 +148,7 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
       opacity = opacity >= 128 ? 255 : 0;
     }
     const uint8_t level = uint8_t((opacity + 8) / 17);
-    wants.push_back({p.block, now & 0x00FFFFFFu, level, opacity == 0 || (l_.alpha && level == 0),
-                     Index(p.block) >= P});
+    wants.push_back({p.block, now & 0x00FFFFFFu, level, opacity == 0 || (l_.alpha && level == 0), Index(p.block) >= P});
   }
   if (partial)
     return std::to_string(partial) +
@@ -229,8 +230,8 @@ std::string FrameReskin::ChooseEntries(const std::vector<uint32_t>& colours, std
     if (!img) return "the colours cannot be reduced (libimagequant)";
     for (int j = 0; j < P; ++j)
       if (fixed_[size_t(j)])
-        liq_image_add_fixed_color(img.get(), liq_color{uint8_t(entries_[j] >> 16), uint8_t(entries_[j] >> 8),
-                                                      uint8_t(entries_[j]), 255});
+        liq_image_add_fixed_color(
+            img.get(), liq_color{uint8_t(entries_[j] >> 16), uint8_t(entries_[j] >> 8), uint8_t(entries_[j]), 255});
     liq_result* raw = nullptr;
     if (liq_image_quantize(img.get(), attr.get(), &raw) != LIQ_OK || !raw)
       return "the colours cannot be reduced (libimagequant)";
@@ -285,6 +286,14 @@ ReskinResult Reskin(const std::string& original, ImageKind kind, const std::vect
   for (size_t k = 0; k < decoded.frames.size(); ++k) frames_named[decoded.frames[k].name].push_back(k);
   std::map<std::string, size_t> used;
   for (const NewPicture& p : pictures) {
+    if (p.frame >= 0) {
+      if (size_t(p.frame) >= picture_of.size() || decoded.frames[size_t(p.frame)].name != p.name) {
+        r.Stop("the file has no frame " + std::to_string(p.frame + 1) + " named " + p.name);
+        return r;
+      }
+      picture_of[size_t(p.frame)] = &p;
+      continue;
+    }
     const auto at = frames_named.find(p.name);
     const size_t nth = used[p.name]++;
     if (at == frames_named.end() || nth >= at->second.size()) {

@@ -21,6 +21,7 @@ struct NewPicture {
   std::string name;  // the frame's name; the k-th picture of a name goes to the k-th frame of it
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
+  int frame = -1;  // when set: the frame's place in the file (0-based), which must bear the name
 };
 
 struct ReskinOptions {
@@ -30,8 +31,8 @@ struct ReskinOptions {
 
 struct FrameChange {
   std::string name;
-  uint64_t changed = 0;  // pixels given a new index or alpha level
-  int largest_error = 0;  // the largest difference in one colour channel (0..255) of a changed pixel
+  uint64_t changed = 0;    // pixels given a new index or alpha level
+  int largest_error = 0;   // the largest difference in one colour channel (0..255) of a changed pixel
   bool quantised = false;  // more colours than the palette holds: they were reduced to it
   uint64_t carried = 0;    // changed pixels that had a colour carried over from an earlier frame's palette
 };

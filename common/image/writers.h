@@ -52,6 +52,13 @@ BmpSaveReport SaveBmpSequence(const std::string& base, const std::vector<Frame>&
 // encodes); fatal "Cannot create file <path>" with the reason.
 Result WritePng(const std::string& path, const Frame& frame);
 
+// A PNG file read back as 8-bit RGBA (libpng converts any colour type) into
+// a frame's pixel words; fatal with the reason when it cannot be read.
+struct PngRead : Result {
+  Frame frame;
+};
+PngRead ReadPng(const std::string& path);
+
 // The PNG file names of a sequence: as BmpNamesFor, ending in ".png".
 std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<Frame>& frames);
 

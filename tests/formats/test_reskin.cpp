@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 
 #include "image/reskin.h"
+#include "image/writers.h"
 #include "imagefiles.h"
 #include "testsupport.h"
 
@@ -191,4 +193,84 @@ TEST(Reskin, RefusalsWriteNothing) {
   refused(small, "frame 2 (carried): the picture is");
   refused({NewPicture{"nobody", 1, 1, {0}}}, "the file has no frame named nobody");
   EXPECT_TRUE(Reskin("\x01", kind, {}).Fatal());
+}
+
+// The command line: frames exported with --png and --sheet come back as the
+// same bytes; a sheet recoloured by ImageMagick re-skins to its colours
+// within the error reported; a sheet that does not match writes nothing.
+TEST(Reskin, CommandLineRoundTripsAndAnImageMagickRecolour) {
+  TempDir d;
+  for (ImageKind kind : {ImageKind::Creature, ImageKind::Layer}) {
+    const std::string file = d / (kind == ImageKind::Creature ? "actor_sequence.fixture" : "layers.fixture");
+    const std::string bytes = File(kind);
+    WriteAll(file, bytes);
+    ASSERT_EQ(RunProgram({Cli(), "image", file, "--png", d / "f", "--sheet", d / "sheet.png"}).status, 0);
+    for (const std::vector<std::string>& from :
+         {std::vector<std::string>{"--png", d / "f"}, std::vector<std::string>{"--sheet", d / "sheet.png"}}) {
+      std::vector<std::string> args = {Cli(), "image", "--reskin", file, d / "same"};
+      args.insert(args.end(), from.begin(), from.end());
+      const RunResult run = RunProgram(args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(ReadAll(d / "same") == bytes) << from[0];
+    }
+    // Recoloured in an image editor.
+    ASSERT_EQ(RunProgram({"convert", d / "sheet.png", "-modulate", "100,100,160", d / "sheet.png"}).status, 0);
+    const RunResult run = RunProgram({Cli(), "image", "--reskin", file, d / "new", "--sheet", d / "sheet.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<FrameLayout> layout, new_layout;
+    const std::vector<Frame> old = Decode(bytes, kind, &layout);
+    const std::string made = ReadAll(d / "new");
+    ASSERT_EQ(made.size(), bytes.size());
+    const std::vector<Frame> now = Decode(made, kind, &new_layout);
+    EXPECT_TRUE(new_layout == layout);
+    const std::vector<bool> drawn = Drawn(bytes, layout);
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (!drawn[i]) ASSERT_EQ(bytes[i], made[i]) << "byte " << i;
+    // Each frame against its cell of the recoloured sheet, within the error its line states.
+    std::vector<NewPicture> want;
+    {
+      ASSERT_EQ(RunProgram({Cli(), "image", "--reskin", file, d / "again", "--sheet", d / "sheet.png"}).status, 0);
+      EXPECT_TRUE(ReadAll(d / "again") == made) << "the same input gives the same bytes";
+    }
+    const PngRead sheet = ReadPng(d / "sheet.png");
+    ASSERT_TRUE(sheet.Ok());
+    int cell_w = 0, cell_h = 0;
+    for (const Frame& f : old) {
+      cell_w = std::max(cell_w, f.width);
+      cell_h = std::max(cell_h, f.height);
+    }
+    for (size_t k = 0; k < now.size(); ++k) {
+      std::smatch m;
+      const std::string line = "frame " + now[k].name + ": ";
+      const std::string err = run.err.substr(run.err.find(line));
+      const int bound =
+          std::regex_search(err, m, std::regex("^frame [^:]+: \\d+ pixels changed, largest colour error (\\d+)"))
+              ? std::stoi(m[1])
+              : 0;
+      const int x0 = int(k % 16) * cell_w, y0 = int(k / 16) * cell_h;
+      for (int y = 0; y < now[k].height; ++y)
+        for (int x = 0; x < now[k].width; ++x) {
+          const uint32_t target = sheet.frame.Pixels()[size_t(y0 + y) * size_t(sheet.frame.width) + size_t(x0 + x)];
+          const uint32_t got =
+              AsShown(now[k].Pixels()[size_t(y) * size_t(now[k].width) + size_t(x)], TransparentKey(now[k]));
+          if ((target >> 24) == 0) continue;
+          ASSERT_LE(Error(got, target), bound) << now[k].name << " at " << x << "," << y;
+        }
+    }
+    // A sheet whose cells do not match: refused, naming the first mismatch, nothing written.
+    ASSERT_EQ(RunProgram({"convert", d / "sheet.png", "-crop", "50%x50%+0+0", "+repage", d / "small.png"}).status, 0);
+    std::string json = ReadAll(d / "sheet.json");
+    WriteAll(d / "small.json", json);
+    const RunResult small = RunProgram({Cli(), "image", "--reskin", file, d / "no", "--sheet", d / "small.png"});
+    EXPECT_EQ(small.status, 2);
+    EXPECT_NE(small.err.find("lies outside the sheet; nothing was written."), std::string::npos) << small.err;
+    json.replace(json.find(old[1].name), old[1].name.size(), "renamed");
+    WriteAll(d / "sheet.json", json);
+    const RunResult renamed = RunProgram({Cli(), "image", "--reskin", file, d / "no", "--sheet", d / "sheet.png"});
+    EXPECT_EQ(renamed.status, 2);
+    EXPECT_NE(renamed.err.find("cell 2 of " + (d / "sheet.json") + " is named renamed, the frame " + old[1].name),
+              std::string::npos)
+        << renamed.err;
+    EXPECT_FALSE(Exists(d / "no"));
+  }
 }

@@ -82,6 +82,13 @@ int main(int argc, char** argv) {
   Put(dir, "creature", "variant3", CreatureFile(frames, 3));
   Put(dir, "layer", "frames", LayerFile(frames));
   Put(dir, "layer", "one", LayerFile({SolidFrame("f1", 2, 1)}));
+  // Re-skins: a kind byte, the file's length, the file, then the edits.
+  const auto reskin = [](char kind, const std::string& file, const std::string& edits) {
+    return std::string(1, kind) + Le32(uint32_t(file.size())) + file + edits;
+  };
+  Put(dir, "reskin", "creature", reskin(0, CreatureFile(frames), "\x11\x80\xff"));
+  Put(dir, "reskin", "layer", reskin(1, LayerFile(frames), "\x05\x42"));
+  Put(dir, "reskin", "unchanged", reskin(0, CreatureFile(frames, 3), ""));
   // Executables and registries.
   Put(dir, "peversion", "pe32", PeImage({0x040904B0}, {{"040904B0", "1.0.0.1"}}));
   Put(dir, "peversion", "pe32plus", PeImage({0x041904E3, 0x040904B0}, {{"041904E3", "3.0"}, {"040904B0", "x"}}, true));
