@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Decode throughput of a large Creature file (200 frames of 256 x 256, every
 # other one an alpha frame) in megapixels per second; the goal is 100 or more.
+# Then the re-skin encoder on the same file, per megapixel, against the decoder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build/bin/bench-image-decode ] || tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -187,7 +187,8 @@ int ImageVerb(const Args& in) {
   }
   // Asked for and not written (no frames, none with a pixel): said, exit 1.
   if (a.Has("--sheet")) {
-    const Result sheet = WriteSpriteSheet(a.options["--sheet"], r.frames);
+    const Result sheet =
+        WriteSpriteSheet(a.options["--sheet"], r.frames, kind == ImageKind::Creature ? "creature" : "layer");
     if (!sheet.Succeeded()) {
       PrintMessages(sheet);
       return 1;

@@ -208,6 +208,10 @@ std::string FrameDecoder::ReadRecord(Frame& f) {
   if (pixel_bytes_ > kMaxFrameDataBytes) return "the frames would need more than 96 MiB";
   f.width = int(canvas_width_);
   f.height = int(canvas_height_);
+  f.left = left_;
+  f.top = top_;
+  f.right = right;
+  f.bottom = bottom;
   f.transparent = PaletteColor(st_, 0);
   const uint32_t fill =
       uint32_t(st_.palette[0][0]) | (uint32_t(st_.palette[0][1]) << 8) | (uint32_t(st_.palette[0][2]) << 16);

@@ -17,7 +17,8 @@ namespace vantrel::image {
 struct Frame {
   int width = 0, height = 0;
   std::string name;
-  uint32_t transparent = 0;  // palette entry 0 as a Windows colour (red in the low byte)
+  uint32_t transparent = 0;                          // palette entry 0 as a Windows colour (red in the low byte)
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // the bounding box as the file records it
   // width * height pixels; the storage may be shared with the other frames of a decode.
   std::shared_ptr<uint32_t[]> storage;
 

@@ -159,7 +159,7 @@ std::string JsonString(const std::string& bytes) {
 
 }  // namespace
 
-Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& frames) {
+Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& frames, const std::string& kind) {
   Result result;
   if (frames.empty()) {
     result.Stop(CannotCreate(png_path, ": there are no frames"), png_path);
@@ -185,7 +185,8 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
   Frame sheet = Frame::Blank(cell_w * columns, cell_h * rows, 0);
   std::string json = "{\n  \"image\": " + JsonString(png_path.substr(png_path.find_last_of('/') + 1)) +
                      ",\n  \"width\": " + std::to_string(sheet.width) +
-                     ",\n  \"height\": " + std::to_string(sheet.height) + ",\n  \"frames\": [";
+                     ",\n  \"height\": " + std::to_string(sheet.height) +
+                     (kind.empty() ? std::string() : ",\n  \"kind\": " + JsonString(kind)) + ",\n  \"frames\": [";
   for (size_t i = 0; i < frames.size(); ++i) {
     const Frame& f = frames[i];
     const int x = int(i % kSheetColumns) * cell_w, y = int(i / kSheetColumns) * cell_h;
@@ -197,7 +198,9 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
                      [key](uint32_t px) { return AsShown(px, key); });
     json += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(f.name) + ", \"x\": " + std::to_string(x) +
             ", \"y\": " + std::to_string(y) + ", \"width\": " + std::to_string(f.width) +
-            ", \"height\": " + std::to_string(f.height) + "}";
+            ", \"height\": " + std::to_string(f.height) + ", \"left\": " + std::to_string(f.left) +
+            ", \"top\": " + std::to_string(f.top) + ", \"right\": " + std::to_string(f.right) +
+            ", \"bottom\": " + std::to_string(f.bottom) + "}";
   }
   json += "\n  ]\n}\n";
   result = WritePngKeyed(png_path, sheet, false);

@@ -71,10 +71,12 @@ BmpSaveReport SavePngSequence(const std::string& base, const std::vector<Frame>&
 // most 16, each in a cell the size of the largest canvas, at the cell's
 // top-left, written as one RGBA PNG (each frame as WritePng shows it, pixels
 // outside the frames transparent),
-// and beside it `<sheet without .png>.json`: the sheet's name and size and,
-// for each frame, its name, x, y, width and height in the sheet.
+// and beside it `<sheet without .png>.json`: the sheet's name and size, the
+// file's kind (`kind`, when given: "creature", "layer") and, for each frame,
+// its name, x, y, width and height in the sheet, then its box in its file
+// (left, top, right, bottom), so cropped Layer frames can be lined up again.
 inline constexpr int kSheetColumns = 16;
-Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& frames);
+Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& frames, const std::string& kind = {});
 
 // The frames as one looping animated GIF (giflib encodes), `delay_ms` per
 // frame (rounded to hundredths of a second), on a screen the size of the

@@ -205,6 +205,17 @@ TEST(Reskin, CommandLineRoundTripsAndAnImageMagickRecolour) {
     const std::string bytes = File(kind);
     WriteAll(file, bytes);
     ASSERT_EQ(RunProgram({Cli(), "image", file, "--png", d / "f", "--sheet", d / "sheet.png"}).status, 0);
+    // The sheet's list names the kind and each frame's box in its file (read by Python's json).
+    const RunResult listed =
+        RunProgram({"python3", "-c",
+                    "import json,sys; j=json.load(open(sys.argv[1])); print(j['kind']); "
+                    "[print(f['name'], f['left'], f['top'], f['right'], f['bottom']) for f in j['frames']]",
+                    d / "sheet.json"});
+    std::string boxes = kind == ImageKind::Creature ? "creature\n" : "layer\n";
+    for (const FrameSpec& f : Frames(kind == ImageKind::Layer))
+      boxes += f.name + " " + std::to_string(f.left) + " " + std::to_string(f.top) + " " + std::to_string(f.right) +
+               " " + std::to_string(f.bottom) + "\n";
+    EXPECT_EQ(listed.out, boxes) << listed.err;
     for (const std::vector<std::string>& from :
          {std::vector<std::string>{"--png", d / "f"}, std::vector<std::string>{"--sheet", d / "sheet.png"}}) {
       std::vector<std::string> args = {Cli(), "image", "--reskin", file, d / "same"};
