@@ -56,6 +56,16 @@ struct ReskinResult : Result {
 ReskinResult Reskin(const std::string& original, ImageKind kind, const std::vector<NewPicture>& pictures,
                     const ReskinOptions& options = {});
 
+// The pictures of `frames` (the file's, decoded) read back as the export
+// wrote them: the PNG sequence of `base` (a frame whose file is missing is
+// left out), or a sprite sheet and its list (every frame; a cell whose name
+// or size does not match its frame is refused). "" or why not, naming the
+// file and the first mismatch.
+std::string ReadPngPictures(const std::string& base, const std::vector<Frame>& frames,
+                            std::vector<NewPicture>& pictures);
+std::string ReadSheetPictures(const std::string& sheet_path, const std::vector<Frame>& frames,
+                              std::vector<NewPicture>& pictures);
+
 // "frame walk_1: 120 pixels changed, largest colour error 3" lines.
 std::string ReskinSummary(const ReskinResult& result);
 

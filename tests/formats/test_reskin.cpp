@@ -148,7 +148,9 @@ TEST(Reskin, RecolouredFramesDecodeToTheirColoursAndKeepTheRest) {
     EXPECT_TRUE(new_layout == layout);
     const std::vector<bool> drawn = Drawn(file, layout);
     for (size_t i = 0; i < file.size(); ++i)
-      if (!drawn[i]) ASSERT_EQ(file[i], r.bytes[i]) << "byte " << i << " is not the decoder's to change";
+      if (!drawn[i]) {
+        ASSERT_EQ(file[i], r.bytes[i]) << "byte " << i << " is not the decoder's to change";
+      }
     ASSERT_EQ(r.frames.size(), old.size());
     for (size_t k = 0; k < now.size(); ++k) {
       const FrameChange& change = r.frames[k];
@@ -236,7 +238,9 @@ TEST(Reskin, CommandLineRoundTripsAndAnImageMagickRecolour) {
     EXPECT_TRUE(new_layout == layout);
     const std::vector<bool> drawn = Drawn(bytes, layout);
     for (size_t i = 0; i < bytes.size(); ++i)
-      if (!drawn[i]) ASSERT_EQ(bytes[i], made[i]) << "byte " << i;
+      if (!drawn[i]) {
+        ASSERT_EQ(bytes[i], made[i]) << "byte " << i;
+      }
     // Each frame against its cell of the recoloured sheet, within the error its line states.
     std::vector<NewPicture> want;
     {
