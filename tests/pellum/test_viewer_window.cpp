@@ -18,6 +18,8 @@
 
 #include "dialogs.h"
 #include "explorer/core/plugins.h"
+#include "image/reskin.h"
+#include "image/writers.h"
 #include "imagefiles.h"
 #include "platform/library.h"
 #include "plugins/pellum/ui/viewer_window.h"
@@ -377,4 +379,44 @@ TEST(ImageViewer, PictureMenuSavesOrCopiesTheFrameShown) {
   EXPECT_EQ(be32(20), 3u);  // IHDR height
   v.W<QAction>("CopyFrame")->trigger();
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(4, 3));
+}
+
+// Import frames: an edited PNG of the sequence (its name chosen among the
+// others) is put back into the file shown; the viewer shows the re-skinned
+// frames, decoded, and Save re-skinned file writes what the encoder gives.
+TEST(ImageViewer, ImportedFramesAreShownReskinnedAndSaved) {
+  Viewer v;
+  FrameSpec a = SolidFrame("a", 3, 2, 1), b = SolidFrame("b", 2, 2, 1);
+  a.palette = b.palette = {{0, 0, 0}, {255, 0, 0}, {0, 0, 0}};
+  const std::string file = LayerFile({a, b});
+  v.Open("layers.abc", file);
+  fs::create_directory(v.dir.path() / "out");
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
+  v.W<QPushButton>("SavePngBtn")->click();
+  // b's second row painted green in an image editor.
+  image::PngRead edited = image::ReadPng(v.ws + "out/x_b.png");
+  ASSERT_TRUE(edited.Ok());
+  edited.frame.Pixels()[2] = edited.frame.Pixels()[3] = 0xFF00FF00;
+  ASSERT_TRUE(image::WritePng(v.ws + "out/x_b.png", edited.frame).Ok());
+  ASSERT_TRUE(v.form->ImportFrames({QString::fromStdString(v.ws + "out/x_b.png")}));
+  EXPECT_TRUE(v.dialogs.Texts("message").last().startsWith("frame a: 0 pixels changed\nframe b: 2 pixels changed"))
+      << v.dialogs.Texts("message").last().toStdString();
+  ASSERT_EQ(v.form->Frames().size(), 2u);
+  EXPECT_EQ(v.form->Frames()[1].Pixels()[3], 0xFF00FF00u);  // shown as the game will draw it
+  EXPECT_EQ(v.form->Frames()[1].Pixels()[0], 0xFF0000FFu);  // the first row as it was
+  EXPECT_TRUE(v.form->Reskinned());
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/layers.abc"));
+  v.form->SaveReskinnedClick();
+  const std::string saved = ReadAll(v.ws + "out/layers.abc");
+  ASSERT_EQ(saved.size(), file.size());
+  std::vector<image::NewPicture> pictures;
+  image::DecoderState st;
+  NullProgress quiet;
+  const auto frames = image::DecodeFrames(file, image::ImageKind::Layer, st, quiet).frames;
+  ASSERT_EQ(image::ReadPngPictures(v.ws + "out/x", frames, pictures), "");
+  EXPECT_TRUE(saved == image::Reskin(file, image::ImageKind::Layer, pictures).bytes);
+  // A file that is no frame of it: refused, nothing changed.
+  WriteAll(v.ws + "out/other.png", ReadAll(v.ws + "out/x_a.png"));
+  EXPECT_FALSE(v.form->ImportFrames({QString::fromStdString(v.ws + "out/other.png")}));
+  EXPECT_TRUE(v.dialogs.Texts("error").last().endsWith("; nothing was changed."));
 }

@@ -26,6 +26,9 @@
 #include "codepage.h"
 #include "folderlists.h"
 #include "frame_image.h"
+#include "image/reskin.h"
+#include "image/writers.h"
+#include "platform/files.h"
 #include "progress.h"
 #include "widgets.h"
 
@@ -258,6 +261,18 @@ void ViewerWindow::Wire() {
   menu->addAction(copy);
   connect(save_png, &QAction::triggered, this, &ViewerWindow::SaveFramePng);
   connect(copy, &QAction::triggered, this, &ViewerWindow::CopyFrame);
+  menu->addSeparator();
+  QAction* import = ui::MakeAction(this, "ImportFrames", "Import frames...");
+  QAction* save_reskinned = ui::MakeAction(this, "SaveReskinned", "Save re-skinned file...");
+  menu->addAction(import);
+  menu->addAction(save_reskinned);
+  connect(import, &QAction::triggered, this, &ViewerWindow::ImportFramesClick);
+  connect(save_reskinned, &QAction::triggered, this, &ViewerWindow::SaveReskinnedClick);
+  connect(menu, &QMenu::aboutToShow, this, [this, import, save_reskinned] {
+    const ImageKind kind = ImageKindOf(vars_.file_path);
+    import->setEnabled(!frames_.empty() && (kind == ImageKind::Creature || kind == ImageKind::Layer));
+    save_reskinned->setEnabled(Reskinned());
+  });
   for (QWidget* w : {static_cast<QWidget*>(picture_), static_cast<QWidget*>(frameImage_)}) {
     w->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(w, &QWidget::customContextMenuRequested, this,
@@ -342,6 +357,7 @@ void ViewerWindow::OpenFile(const QString& path) {
   const ImageKind kind = ImageKindOf(vars_.file_path);
   fileType_->setText(FileTypeText(kind));
   if (kind != ImageKind::Layer && kind != ImageKind::Creature) return;  // the previous file stays on screen
+  reskinned_.clear();
 
   DecodeProgress progress(frameCount_, progress_);
   DecodeResult r = kind == ImageKind::Layer ? LoadLayerFrames(vars_.file_path, state_, progress)
@@ -388,6 +404,102 @@ void ViewerWindow::SaveFramePng() {
   ui::ShowResult(dialogs_, this, written, written.Succeeded(),
                  written.Succeeded() ? "Frame " + std::to_string(current_) + " written to " + path + "."
                                      : written.First(Grade::kFatal));
+}
+
+bool ViewerWindow::ImportFrames(const QStringList& files) {
+  const ImageKind kind = ImageKindOf(vars_.file_path);
+  if (files.isEmpty() || (kind != ImageKind::Creature && kind != ImageKind::Layer)) return false;
+  std::string original;
+  {
+    std::string note;
+    uint64_t size = 0;
+    FilePtr f(OpenInputFile(vars_.file_path, note, &size));
+    original.resize(f && size <= kMaxImageFile ? size_t(size) : 0);
+    if (!f || original.size() != size || std::fread(original.data(), 1, original.size(), f.get()) != original.size()) {
+      dialogs_.ShowError(this, FromPath(CannotOpen(vars_.file_path, note)));
+      return false;
+    }
+  }
+  // The file's own frames, decoded afresh (the frames shown may carry colours of the file before).
+  DecoderState fresh;
+  NullProgress quiet;
+  const DecodeResult decoded = DecodeFrames(original, kind, fresh, quiet);
+  std::vector<NewPicture> pictures;
+  std::string why;
+  const std::string first = ToPathText(files.front());
+  const std::string list =
+      ToPathText(QFileInfo(files.front()).path() + "/" + QFileInfo(files.front()).completeBaseName() + ".json");
+  if (files.size() == 1 && QFileInfo::exists(FromPath(list))) {
+    why = ReadSheetPictures(first, decoded.frames, pictures);
+  } else {
+    // A PNG sequence: its base is what a chosen file's name holds before "_<frame name>.png".
+    const std::vector<std::string> ends = PngNamesFor("", decoded.frames);
+    std::string base;
+    for (const QString& file : files)
+      for (const std::string& end : ends)
+        if (base.empty() && ToPathText(file).ends_with(end))
+          base = ToPathText(file).substr(0, ToPathText(file).size() - end.size());
+    if (base.empty())
+      why = "the files chosen are no frames of " + vars_.file_path + " (Save as png names them <name>_<frame>.png)";
+    else
+      why = ReadPngPictures(base, decoded.frames, pictures);
+  }
+  ReskinResult r;
+  if (why.empty()) r = Reskin(original, kind, pictures);
+  if (!why.empty() || r.Fatal()) {
+    dialogs_.ShowError(this, FromMessage(why.empty() ? r.First(Grade::kFatal) : why) + "; nothing was changed.");
+    return false;
+  }
+  // Shown through the decoder, as the game will read it.
+  DecoderState again;
+  frames_ = DecodeFrames(r.bytes, kind, again, quiet).frames;
+  state_ = again;
+  reskinned_ = std::move(r.bytes);
+  current_ = frames_.empty() ? 0 : std::clamp(current_, 1, Count());
+  ShowCurrentFrame();
+  UpdateNavButtons();
+  fileType_->setText(QString(FileTypeText(kind)) + " (re-skinned)");
+  dialogs_.Message(this, QApplication::applicationName(),
+                   FromMessage(ReskinSummary(r)) + "Save re-skinned file... writes it.");
+  return true;
+}
+
+void ViewerWindow::ImportFramesClick() {
+  ui::FileDialogSpec spec;
+  spec.title = "Import frames (a PNG sequence, or a sprite sheet)";
+  spec.filter = "Png files|*.png";
+  spec.multi_select = true;
+  spec.initial_dir = ui::LastFolder("viewer/import", ui::LastFolder("viewer/save", folders_->Folder()));
+  const auto choice = dialogs_.OpenFile(this, spec);
+  if (!choice) return;
+  ui::KeepFolder("viewer/import", choice);
+  ImportFrames(choice->files);
+}
+
+bool ViewerWindow::SaveReskinned(const QString& path) {
+  if (!Reskinned()) return false;
+  std::string why;
+  const std::string target = ToPathText(path);
+  if (!SaveWholeFile(target, reskinned_, "reskin", &why)) {
+    dialogs_.ShowError(this, FromPath(SaveFailure(CannotCreate(target), why)));
+    return false;
+  }
+  dialogs_.Message(this, QApplication::applicationName(), "Re-skinned file written to " + FromPath(target) + ".");
+  return true;
+}
+
+void ViewerWindow::SaveReskinnedClick() {
+  if (!Reskinned()) return;
+  ui::FileDialogSpec spec;
+  spec.title = "Save re-skinned file";
+  spec.filter = "All files|*.*";
+  spec.file_name = QFileInfo(FromPath(vars_.file_path)).fileName();
+  spec.initial_dir = ui::LastFolder("viewer/reskin", folders_->Folder());
+  spec.overwrite_prompt = true;
+  const auto choice = dialogs_.SaveFile(this, spec);
+  if (!choice) return;
+  ui::KeepFolder("viewer/reskin", choice);
+  SaveReskinned(choice->file());
 }
 
 void ViewerWindow::CopyFrame() {

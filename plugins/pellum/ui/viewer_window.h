@@ -91,6 +91,16 @@ class ViewerWindow final : public QDialog {
   void SaveGifBtnClick();  // one looping animated GIF at the viewer's speed
   void SaveFramePng();     // the picture's pop-up menu: the frame shown as one PNG
   void CopyFrame();        // ... or onto the clipboard, as shown
+  // The picture's pop-up menu: edited frames (a PNG sequence as Save as png
+  // wrote it, or a sprite sheet with its list) put back into the file shown,
+  // keeping its structure; the re-skinned frames are shown at once, decoded
+  // as the game would. False when nothing was taken.
+  bool ImportFrames(const QStringList& files);
+  void ImportFramesClick();
+  // ... then the re-skinned file saved under a name chosen.
+  bool SaveReskinned(const QString& path);
+  void SaveReskinnedClick();
+  bool Reskinned() const { return !reskinned_.empty(); }
 
   // Opens a file as a click on it in the file list does.
   void OpenFile(const QString& path);
@@ -125,7 +135,8 @@ class ViewerWindow final : public QDialog {
   ui::Dialogs& dialogs_;
   DecoderState state_;
   std::vector<Frame> frames_;
-  uint16_t count_ = 0;  // N of the last Creature or Layer file
+  std::string reskinned_;  // the file shown, re-skinned and not yet saved (else empty)
+  uint16_t count_ = 0;     // N of the last Creature or Layer file
   int current_ = 0;
   bool animating_ = false;
 
