@@ -6,6 +6,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #ifdef VANTREL_WITH_IMAGEQUANT
 #include <libimagequant.h>
@@ -92,7 +94,8 @@ class FrameReskin {
                ? EntryColour(reinterpret_cast<const unsigned char*>(out_.data()) + l_.palette_at + 3 * j)
                : carried_[j];
   }
-  std::string ChooseEntries(const std::vector<uint32_t>& colours, std::map<uint32_t, int>& chosen, FrameChange& change);
+  std::string ChooseEntries(const std::vector<uint32_t>& colours, std::unordered_map<uint32_t, int>& chosen,
+                            FrameChange& change);
 
   std::string& out_;
   const FrameLayout& l_;
@@ -157,7 +160,7 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
   std::vector<uint32_t> colours;
   for (const Want& w : wants)
     if (!w.transparent) colours.push_back(w.colour);
-  std::map<uint32_t, int> chosen;
+  std::unordered_map<uint32_t, int> chosen;
   if (const std::string why = ChooseEntries(colours, chosen, change); !why.empty()) return why;
 
   // Written: the entries, then each pixel's index and level; pixel bytes shared by two runs must agree.
@@ -167,12 +170,13 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
     e[1] = uint8_t(entries_[j] >> 8);
     e[2] = uint8_t(entries_[j] >> 16);
   }
-  std::map<size_t, std::pair<uint8_t, uint8_t>> written;
+  std::vector<int32_t> written(size_t(l_.pixel_count), -1);  // index | level << 8, for each pixel byte
   for (const Want& w : wants) {
     const uint8_t index = w.transparent ? 0 : uint8_t(chosen.at(w.colour));
     const uint8_t level = w.transparent ? 0 : (l_.alpha ? w.level : 15);
-    const auto [at, added] = written.try_emplace(w.block, index, level);
-    if (!added && at->second != std::pair(index, level)) return "two of its runs share pixel bytes that would differ";
+    int32_t& was = written[w.block];
+    if (was >= 0 && was != (index | level << 8)) return "two of its runs share pixel bytes that would differ";
+    was = index | level << 8;
     out_[l_.pixels_at + w.block] = char(index);
     if (l_.alpha) {
       char& b = out_[l_.alpha_at + w.block / 2];
@@ -189,19 +193,19 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
 // Palette entries for the new colours: one that already holds the colour,
 // else a free entry (one no kept pixel uses), else the colours are reduced to
 // the free entries and each takes the nearest entry.
-std::string FrameReskin::ChooseEntries(const std::vector<uint32_t>& colours, std::map<uint32_t, int>& chosen,
+std::string FrameReskin::ChooseEntries(const std::vector<uint32_t>& colours, std::unordered_map<uint32_t, int>& chosen,
                                        FrameChange& change) {
   const int P = l_.palette_size;
   std::vector<uint32_t> missing;
+  std::unordered_map<uint32_t, int> held;  // colour -> the first entry that holds it
+  for (int j = 255; j >= 1; --j) held[entries_[j]] = j;
+  std::unordered_set<uint32_t> seen;
   for (uint32_t c : colours) {
-    if (chosen.contains(c)) continue;
-    int found = -1;
-    for (int j = 1; j < 256 && found < 0; ++j)
-      if (entries_[j] == c) found = j;
-    if (found >= 0) {
-      chosen[c] = found;
-      if (found < P) fixed_[size_t(found)] = true;
-    } else if (std::find(missing.begin(), missing.end(), c) == missing.end()) {
+    if (!seen.insert(c).second) continue;
+    if (const auto at = held.find(c); at != held.end()) {
+      chosen[c] = at->second;
+      if (at->second < P) fixed_[size_t(at->second)] = true;
+    } else {
       missing.push_back(c);
     }
   }
@@ -224,7 +228,9 @@ std::string FrameReskin::ChooseEntries(const std::vector<uint32_t>& colours, std
     for (uint32_t c : colours)
       if (!chosen.contains(c)) rgba.insert(rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
     std::unique_ptr<liq_attr, void (*)(liq_attr*)> attr(liq_attr_create(), liq_attr_destroy);
-    if (!attr || liq_set_max_colors(attr.get(), P) != LIQ_OK) return "the colours cannot be reduced (libimagequant)";
+    // Speed 8 of 10: a frame's few thousand colours need no slower search.
+    if (!attr || liq_set_max_colors(attr.get(), P) != LIQ_OK || liq_set_speed(attr.get(), 8) != LIQ_OK)
+      return "the colours cannot be reduced (libimagequant)";
     std::unique_ptr<liq_image, void (*)(liq_image*)> img(
         liq_image_create_rgba(attr.get(), rgba.data(), int(rgba.size() / 4), 1, 0), liq_image_destroy);
     if (!img) return "the colours cannot be reduced (libimagequant)";
@@ -249,14 +255,30 @@ std::string FrameReskin::ChooseEntries(const std::vector<uint32_t>& colours, std
 #endif
   // Each missing colour takes the nearest entry it may use: this palette's
   // (not entry 0, the transparent colour) or one carried over.
+  // The entries in order of green: the search walks out from the colour's
+  // green and stops where green alone is farther than the best so far.
+  std::vector<std::pair<int, int>> by_green;  // green, entry
+  for (int j = 1; j < 256; ++j) by_green.emplace_back(Channel(entries_[j], 8), j);
+  std::sort(by_green.begin(), by_green.end());
   for (uint32_t c : missing) {
+    const int green = Channel(c, 8);
+    const auto mid = std::lower_bound(by_green.begin(), by_green.end(), std::pair(green, 0));
     int best = -1, best_distance = 0;
-    for (int j = 1; j < 256; ++j) {
-      const int d = Distance(c, entries_[j]);
-      if (best < 0 || d < best_distance) {
-        best = j;
+    const auto consider = [&](const std::pair<int, int>& e) {
+      const int d = Distance(c, entries_[e.second]);
+      if (best < 0 || d < best_distance || (d == best_distance && e.second < best)) {
+        best = e.second;
         best_distance = d;
       }
+    };
+    for (auto up = mid; up != by_green.end(); ++up) {
+      if (best >= 0 && 4 * (up->first - green) * (up->first - green) > best_distance) break;
+      consider(*up);
+    }
+    for (auto down = mid; down != by_green.begin();) {
+      --down;
+      if (best >= 0 && 4 * (green - down->first) * (green - down->first) > best_distance) break;
+      consider(*down);
     }
     chosen[c] = best;
   }
