@@ -38,20 +38,24 @@ std::vector<std::array<uint8_t, 3>> Ramp(int n, int seed) {
   return p;
 }
 
-// Frames of every kind: plain and alpha (with a trailing area), a palette of
-// 1 entry drawing with colours carried over, one of 256, runs with gaps.
+// Frames of every kind: types 0, 1 and 3 (plain), 4 (alpha, with a trailing
+// area) and 9 (another, keeping the frame before's alpha), a palette of 1
+// entry drawing with colours carried over, one of 256, runs with gaps.
 std::vector<FrameSpec> Frames(bool layer) {
   std::vector<FrameSpec> frames;
   frames.push_back(Patterned("plain", 6, 4, Ramp(8, 1), {0, 1, 2, 3, 4, 5, 6, 7}));
   // P = 1: every pixel but 0 draws with the previous frame's entries.
-  frames.push_back(Patterned("carried", 4, 4, Ramp(1, 3), {0, 1, 2, 5}));
+  frames.push_back(Patterned("carried", 4, 4, Ramp(1, 3), {0, 1, 2, 5}, 1));
   FrameSpec alpha = Patterned("alpha", 5, 3, Ramp(6, 2), {1, 2, 3, 0, 5}, 4);
   alpha.trailing = layer ? std::string(3, '\x22') + "tail" : "tail bytes";
   frames.push_back(alpha);
+  frames.push_back(Patterned("inherits", 3, 2, Ramp(3, 6), {1, 2}, 9));  // type 9 keeps the alpha frame's setting
+  frames.back().alpha = std::string(3, '\x5a');
+  frames.back().trailing = layer ? std::string(2, '\x33') : "";
   std::vector<uint8_t> all(256);
   for (int i = 0; i < 256; ++i) all[size_t(i)] = uint8_t(i);
   frames.push_back(Patterned("full", 32, 16, Ramp(256, 4), all));  // each entry drawn twice
-  FrameSpec gaps = Patterned("gaps", 8, 3, Ramp(4, 5), {1, 2, 3});
+  FrameSpec gaps = Patterned("gaps", 8, 3, Ramp(4, 5), {1, 2, 3}, 3);
   gaps.rows = {{2, 6, 0}, {0, 0, 4}, {1, 8, 4}};  // a run in the middle, an empty row, an inset run
   gaps.pixels = gaps.pixels.substr(0, 11);
   frames.push_back(gaps);
@@ -111,7 +115,13 @@ int Error(uint32_t a, uint32_t b) {
 TEST(Reskin, UnchangedPicturesGiveTheOriginalBytes) {
   for (ImageKind kind : {ImageKind::Creature, ImageKind::Layer}) {
     const std::string file = File(kind);
-    const ReskinResult r = Reskin(file, kind, Exported(Decode(file, kind)));
+    std::vector<FrameLayout> layout;
+    const std::vector<Frame> frames = Decode(file, kind, &layout);
+    ASSERT_EQ(layout.size(), 6u);
+    EXPECT_EQ((std::vector<bool>{layout[0].alpha, layout[1].alpha, layout[2].alpha, layout[3].alpha, layout[4].alpha,
+                                 layout[5].alpha}),
+              (std::vector<bool>{false, false, true, true, false, false}));
+    const ReskinResult r = Reskin(file, kind, Exported(frames));
     ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
     EXPECT_TRUE(r.bytes == file) << int(kind);
     for (const FrameChange& f : r.frames) EXPECT_EQ(f.changed, 0u) << f.name;
@@ -166,7 +176,7 @@ TEST(Reskin, RecolouredFramesDecodeToTheirColoursAndKeepTheRest) {
         EXPECT_LE(Error(got, want.pixels[i]), change.largest_error) << change.name << " pixel " << i;
       }
     }
-    EXPECT_TRUE(r.frames[3].quantised);  // 256 entries, more new colours than that
+    EXPECT_TRUE(r.frames[4].quantised);  // 256 entries, more new colours than that
     EXPECT_GT(r.frames[1].carried, 0u) << "P = 1: its colours come from the frame before";
   }
 }
