@@ -17,16 +17,6 @@ using vantrel::pellum::FileTypeText;
 
 namespace {
 
-// A whole file of at most an image file's size; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::string note;
-  uint64_t size = 0;
-  FilePtr f(OpenInputFile(path, note, &size));
-  if (!f || size > kMaxImageFile) return false;
-  bytes.assign(size_t(size), '\0');
-  return std::fread(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-}
-
 // image --reskin ORIGINAL OUT (--png BASE | --sheet SHEET.png) [--flatten]
 int ReskinCommand(const ParsedArgs& a) {
   const char* verb = "image";
@@ -41,7 +31,7 @@ int ReskinCommand(const ParsedArgs& a) {
     return 2;
   }
   std::string bytes;
-  if (!ReadWholeFile(original, bytes)) {
+  if (!ReadImageBytes(original, bytes)) {
     std::fprintf(stderr, "%s\n", CannotOpen(original).c_str());
     return 2;
   }

@@ -356,6 +356,16 @@ DecodeResult LoadLayerFrames(const std::string& path, DecoderState& st, Progress
   return DecodeFile(path, ImageKind::Layer, st, progress);
 }
 
+bool ReadImageBytes(const std::string& path, std::string& bytes, std::string* note) {
+  std::string why;
+  uint64_t size = 0;
+  FilePtr f(OpenInputFile(path, why, &size));
+  if (note) *note = why;
+  if (!f || size > kMaxImageFile) return false;
+  bytes.assign(size_t(size), '\0');
+  return std::fread(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+}
+
 ImageKind ImageKindOf(const std::string& path) {
   // The name is what follows the last separator (or a drive's colon).
   const size_t sep = path.find_last_of("/\\:");

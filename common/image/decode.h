@@ -89,6 +89,11 @@ struct FrameLayout {
 DecodeResult DecodeFrames(const std::string& bytes, ImageKind kind, DecoderState& state, ProgressSink& progress,
                           std::vector<FrameLayout>* layout = nullptr);
 
+// A whole file of at most kMaxImageFile bytes (an image, a sheet's list);
+// false when it cannot be read, `note` then saying what the path is (see
+// OpenInputFile).
+bool ReadImageBytes(const std::string& path, std::string& bytes, std::string* note = nullptr);
+
 // Limits that keep a hostile file from asking for unbounded memory.
 inline constexpr uint64_t kMaxFrameDataBytes = 96ull << 20;  // all canvases of one file together
 inline constexpr uint64_t kMaxImageFile = 256ull << 20;

@@ -13,16 +13,6 @@ namespace vantrel::image {
 
 namespace {
 
-// The sheet's list, whole; false when it cannot be read.
-bool ReadList(const std::string& path, std::string& text) {
-  std::string note;
-  uint64_t size = 0;
-  FilePtr f(OpenInputFile(path, note, &size));
-  if (!f || size > kMaxImageFile) return false;
-  text.assign(size_t(size), '\0');
-  return std::fread(text.data(), 1, text.size(), f.get()) == text.size();
-}
-
 // "\u00e9" and the other escapes of the sheet's JSON strings back to bytes.
 std::string JsonBytes(std::string_view quoted) {
   std::string out;
@@ -65,7 +55,7 @@ std::string ReadSheetPictures(const std::string& sheet_path, const std::vector<F
                                                                                : sheet_path) +
       ".json";
   std::string json;
-  if (!ReadList(json_path, json)) return "cannot read " + json_path + ", the sheet's frame list";
+  if (!ReadImageBytes(json_path, json)) return "cannot read " + json_path + ", the sheet's frame list";
   const PngRead sheet = ReadPng(sheet_path);
   if (!sheet.Succeeded()) return sheet.First(Grade::kFatal);
   static const std::regex cell(

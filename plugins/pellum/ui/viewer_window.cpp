@@ -409,16 +409,10 @@ void ViewerWindow::SaveFramePng() {
 bool ViewerWindow::ImportFrames(const QStringList& files) {
   const ImageKind kind = ImageKindOf(vars_.file_path);
   if (files.isEmpty() || (kind != ImageKind::Creature && kind != ImageKind::Layer)) return false;
-  std::string original;
-  {
-    std::string note;
-    uint64_t size = 0;
-    FilePtr f(OpenInputFile(vars_.file_path, note, &size));
-    original.resize(f && size <= kMaxImageFile ? size_t(size) : 0);
-    if (!f || original.size() != size || std::fread(original.data(), 1, original.size(), f.get()) != original.size()) {
-      dialogs_.ShowError(this, FromPath(CannotOpen(vars_.file_path, note)));
-      return false;
-    }
+  std::string original, note;
+  if (!ReadImageBytes(vars_.file_path, original, &note)) {
+    dialogs_.ShowError(this, FromPath(CannotOpen(vars_.file_path, note)));
+    return false;
   }
   // The file's own frames, decoded afresh (the frames shown may carry colours of the file before).
   DecoderState fresh;
