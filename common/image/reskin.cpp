@@ -108,7 +108,6 @@ class FrameReskin {
 };
 
 std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
-  const std::string& name = old_.name;
   if (pic.width != old_.width || pic.height != old_.height || pic.pixels.size() != old_.PixelCount())
     return "the picture is " + std::to_string(pic.width) + " x " + std::to_string(pic.height) + ", the frame " +
            std::to_string(old_.width) + " x " + std::to_string(old_.height);
@@ -186,7 +185,6 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
     if (w.was_carried) ++change.carried;
     if (!w.transparent) change.largest_error = std::max(change.largest_error, ChannelError(w.colour, entries_[index]));
   }
-  (void)name;
   return "";
 }
 
