@@ -86,6 +86,22 @@ Answer QtDialogs::AskSave(QWidget* parent, const QString& text) {
   }
 }
 
+Answer QtDialogs::AskOverwrite(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, "Confirm", text, QMessageBox::NoButton, parent);
+  box.setObjectName("OverwriteQuestion");
+  QPushButton* overwrite = box.addButton("&Overwrite", QMessageBox::DestructiveRole);
+  QPushButton* keep = box.addButton("&Keep mine", QMessageBox::AcceptRole);
+  box.addButton(QMessageBox::Cancel);
+  overwrite->setObjectName("Overwrite");
+  keep->setObjectName("KeepMine");
+  box.setDefaultButton(keep);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  if (box.clickedButton() == overwrite) return Answer::kYes;
+  if (box.clickedButton() == keep) return Answer::kNo;
+  return Answer::kCancel;
+}
+
 std::optional<QString> QtDialogs::ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) {
   const QString folder = QFileDialog::getExistingDirectory(parent, title, initial_dir);
   if (folder.isEmpty()) return std::nullopt;
@@ -152,6 +168,14 @@ Answer ScriptedDialogs::Ask(QWidget*, const QString& text) {
     a = confirms.front() ? Answer::kYes : Answer::kNo;
     confirms.pop_front();
   }
+  return a;
+}
+
+Answer ScriptedDialogs::AskOverwrite(QWidget*, const QString& text) {
+  asked.push_back({"overwrite", "Confirm", text, {}});
+  if (answers.empty()) return Answer::kNo;
+  const Answer a = answers.front();
+  answers.pop_front();
   return a;
 }
 

@@ -55,6 +55,10 @@ class Dialogs {
   // The question before unsaved changes go (closing, opening another file):
   // Save, Discard or Cancel, given as Yes, No and Cancel.
   virtual Answer AskSave(QWidget* parent, const QString& text) { return Ask(parent, text); }
+  // Before files that hold the user's own work are written over: Overwrite
+  // (kYes), Keep mine (kNo, the default button: Enter keeps the work) or
+  // Cancel (nothing is done).
+  virtual Answer AskOverwrite(QWidget* parent, const QString& text) { return Ask(parent, text); }
   // A folder to work in (the platform's folder dialog); nothing when cancelled.
   virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) {
     (void)parent, (void)title, (void)initial_dir;
@@ -78,6 +82,7 @@ class QtDialogs final : public Dialogs {
   bool Confirm(QWidget* parent, const QString& text) override;
   Answer Ask(QWidget* parent, const QString& text) override;
   Answer AskSave(QWidget* parent, const QString& text) override;
+  Answer AskOverwrite(QWidget* parent, const QString& text) override;
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) override;
   void Message(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
@@ -109,6 +114,8 @@ class ScriptedDialogs final : public Dialogs {
   std::optional<FileChoice> SaveFile(QWidget*, const FileDialogSpec& spec) override;
   bool Confirm(QWidget*, const QString& text) override;
   Answer Ask(QWidget*, const QString& text) override;
+  // Kind "overwrite"; answered from `answers`, else Keep mine (kNo).
+  Answer AskOverwrite(QWidget*, const QString& text) override;
   // Kind "folder" (spec.initial_dir, caption the title); answered from `files`.
   std::optional<QString> ChooseFolder(QWidget*, const QString& title, const QString& initial_dir) override;
   void Message(QWidget*, const QString& caption, const QString& text) override;

@@ -3,6 +3,8 @@
 // workspace/extracted/<object type>/, in the form its object type calls for.
 #include "extract.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -33,8 +35,9 @@ struct ExtractContext {
   CodePage page = CodePage::Windows1252;
   // The <object type>/ folders this run has made or found: each is looked
   // for once, not once per entry.
-  mutable std::mutex folders_lock;
-  mutable std::set<std::string> folders;
+  mutable std::mutex folders_lock{};
+  mutable std::set<std::string> folders{};
+  const KeptOutputs* kept = nullptr;  // outputs left as they are
 };
 
 // One row on its way: made by a worker, finished in row order.
@@ -43,6 +46,7 @@ struct ExtractItem {
   bool extractable = false;
   bool made = false;     // the scratch file holds the whole output
   bool changed = false;  // the archive is no longer the listed one: the run stops
+  bool kept = false;     // the output is one the user keeps: not written
   std::string error;     // why the row failed
   std::unique_ptr<ScratchFile> out;
   std::string output;  // final output file
@@ -114,7 +118,12 @@ void MakeOutput(const ExtractContext& ctx, ExtractItem& item) {
   const h4r::EntryKind& kind = h4r::KindOf(item.row.object_type);
   std::FILE* archive = ctx.archive;
   fs::path folder;
-  if (!Prepare(ctx, item, kind.extension, folder) || !InArchive(ctx, archive, item)) return;
+  if (!Prepare(ctx, item, kind.extension, folder)) return;
+  if (ctx.kept && ctx.kept->contains(item.output)) {
+    item.kept = true;
+    return;
+  }
+  if (!InArchive(ctx, archive, item)) return;
   item.out = std::make_unique<ScratchFile>(folder);
   if (!item.out->ok()) {
     item.error = "cannot create a work file in " + PathText(folder) + ": " + item.out->error();
@@ -133,10 +142,12 @@ void MakeOutput(const ExtractContext& ctx, ExtractItem& item) {
 
 }  // namespace
 
-std::string ExtractedFileOf(const EntryRow& row, CodePage page) {
-  return "extracted/" + GameToUtf8(row.object_type, page) + "/" + GameToUtf8(row.object_name, page) +
+std::string OutputFileOf(const EntryRow& row, CodePage page) {
+  return GameToUtf8(row.object_type, page) + "/" + GameToUtf8(row.object_name, page) +
          std::string(h4r::KindOf(row.object_type).extension);
 }
+
+std::string ExtractedFileOf(const EntryRow& row, CodePage page) { return "extracted/" + OutputFileOf(row, page); }
 
 struct Extractor::Pool : OrderedPool<ExtractItem> {
   using OrderedPool::OrderedPool;
@@ -165,8 +176,12 @@ void Extractor::Finish() { pool_->Finish(); }
 
 void Extractor::SetRoot(const std::string& folder) { ctx_->root = folder; }
 
+void Extractor::SetKept(const KeptOutputs* kept) { ctx_->kept = kept; }
+
 bool Extractor::Finished(ExtractItem& item) {
-  if (item.extractable) {
+  if (item.kept) {
+    report.kept.push_back(item.row.object_name);
+  } else if (item.extractable) {
     ++report.attempted;
     // Outputs are put in place in row order: of two rows with one output
     // name, the later one's stays, as when they are extracted one by one.
@@ -210,11 +225,12 @@ std::optional<FileIdentity> Listed(const FileIdentity* listed) {
 }  // namespace
 
 ExtractReport ExtractRow(const std::string& archive_path, const std::string& workspace, const EntryRow& row,
-                         const FileIdentity* listed) {
+                         const FileIdentity* listed, const KeptOutputs* kept) {
   ExtractReport report;
   FilePtr archive = OpenListedArchive(archive_path, listed, report);
   if (!archive) return report;
   Extractor x(archive.get(), archive_path, workspace, Listed(listed), 1);
+  x.SetKept(kept);
   x.Extract(row);
   x.Finish();
   return x.report;
@@ -224,12 +240,14 @@ namespace {
 template <class RowAt>
 ExtractReport ExtractEach(const std::string& archive_path, const std::string& workspace, size_t count, RowAt row_at,
                           ProgressSink& progress, const FileIdentity* listed, int jobs,
-                          std::optional<CodePage> page = std::nullopt, const std::string* root = nullptr) {
+                          std::optional<CodePage> page = std::nullopt, const std::string* root = nullptr,
+                          const KeptOutputs* kept = nullptr) {
   ExtractReport report;
   FilePtr archive = OpenListedArchive(archive_path, listed, report);
   if (!archive) return report;
   Extractor x(archive.get(), archive_path, workspace, Listed(listed), jobs, page);
   if (root) x.SetRoot(*root);
+  x.SetKept(kept);
   size_t rows_done = 0;
   x.OnRowDone = [&progress, &rows_done] {
     ++rows_done;
@@ -259,26 +277,110 @@ ExtractReport ExtractEach(const std::string& archive_path, const std::string& wo
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
                          const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed,
-                         int jobs, std::optional<CodePage> page) {
+                         int jobs, std::optional<CodePage> page, const KeptOutputs* kept) {
   return ExtractEach(
       archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed,
-      jobs, page);
+      jobs, page, nullptr, kept);
 }
 
 ExtractReport ExtractAllInto(const std::string& archive_path, const std::string& folder, CodePage page,
                              const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed,
-                             int jobs) {
+                             int jobs, const KeptOutputs* kept) {
   const std::string root = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   return ExtractEach(
       archive_path, root, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed, jobs,
-      page, &root);
+      page, &root, kept);
 }
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
-                         ProgressSink& progress, const FileIdentity* listed, int jobs) {
+                         ProgressSink& progress, const FileIdentity* listed, int jobs, const KeptOutputs* kept) {
   return ExtractEach(
       archive_path, workspace, rows.size(), [&](size_t i) { return rows.Extractable(i) ? rows.At(i) : EntryRow{}; },
-      progress, listed, jobs);
+      progress, listed, jobs, std::nullopt, nullptr, kept);
+}
+
+namespace {
+// True when the file `output` exists and its bytes are not what the row's
+// entry unpacks to (its kind's header dropped). An entry that cannot be read
+// counts as the same: its extraction fails and replaces nothing.
+bool OutputDiffers(std::FILE* archive, const EntryRow& row, const std::string& output) {
+  std::string note;
+  uint64_t size = 0;
+  FilePtr file(OpenInputFile(output, note, &size));
+  if (!file) return false;  // not there, or not a regular file (which extraction does not replace)
+  const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
+  h4r::PayloadReader payload(archive, row.offset, row.stored_size, kind.gzipped);
+  constexpr size_t kBlock = 64 * 1024;
+  std::vector<unsigned char> unpacked(kBlock), held(kBlock);
+  uint64_t skip = kind.header_size;
+  for (;;) {
+    int64_t n = payload.Read(unpacked.data(), kBlock);
+    if (n < 0) return false;
+    if (n == 0) break;
+    size_t from = 0;
+    if (skip > 0) {
+      from = size_t(std::min<uint64_t>(skip, uint64_t(n)));
+      skip -= from;
+    }
+    const size_t want = size_t(n) - from;
+    if (want == 0) continue;
+    if (std::fread(held.data(), 1, want, file.get()) != want) return true;  // the file is shorter
+    if (std::memcmp(held.data(), unpacked.data() + from, want) != 0) return true;
+  }
+  return std::fgetc(file.get()) != EOF;  // longer
+}
+
+template <class RowAt>
+EditedOutputs FindEdited(const std::string& archive_path, const std::string& root, CodePage page, size_t count,
+                         RowAt row_at, ProgressSink& progress, const FileIdentity* listed, const KnownOutput& known) {
+  EditedOutputs found;
+  FilePtr archive = OpenListedArchive(archive_path, listed, found);
+  if (!archive) return found;
+  const std::string folder = root.empty() || root.back() == '/' ? root : root + "/";
+  // The outputs already there (a look each): most extractions write new
+  // files, and only those there are compared, with progress.
+  std::vector<std::pair<size_t, std::string>> there;
+  for (size_t i = 0; i < count; ++i) {
+    const EntryRow row = row_at(i);
+    if (!row.Extractable()) continue;
+    std::string output = folder + OutputFileOf(row, page);
+    std::error_code ec;
+    if (fs::is_regular_file(ToPath(output), ec)) there.emplace_back(i, std::move(output));
+  }
+  if (there.empty()) return found;
+  progress.Start(int64_t(there.size()));
+  for (const auto& [i, output] : there) {
+    if (progress.Cancelled()) {
+      found.Cancel("Cancelled while looking for changed files in " + folder, archive_path);
+      break;
+    }
+    const EntryRow row = row_at(i);
+    const std::optional<bool> settled = known ? known(output) : std::nullopt;
+    if (settled ? *settled : OutputDiffers(archive.get(), row, output)) {
+      found.files.push_back(output);
+      found.object_names.push_back(row.object_name);
+    }
+    progress.Step();
+  }
+  progress.Finish();
+  return found;
+}
+}  // namespace
+
+EditedOutputs FindEditedOutputs(const std::string& archive_path, const std::string& root, CodePage page,
+                                const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed,
+                                const KnownOutput& known) {
+  return FindEdited(
+      archive_path, root, page, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed,
+      known);
+}
+
+EditedOutputs FindEditedOutputs(const std::string& archive_path, const std::string& root, CodePage page,
+                                const EntryList& rows, ProgressSink& progress, const FileIdentity* listed,
+                                const KnownOutput& known) {
+  return FindEdited(
+      archive_path, root, page, rows.size(), [&](size_t i) { return rows.Extractable(i) ? rows.At(i) : EntryRow{}; },
+      progress, listed, known);
 }
 
 void ExtractReport::AddFailure(const ExtractFailure& failure, const std::string& archive, bool keep) {

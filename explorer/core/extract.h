@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,13 @@ namespace vantrel {
 // workspace's, see WorkspaceCodePage) and named in UTF-8.
 std::string ExtractedFileOf(const EntryRow& row, CodePage page = CodePage::Windows1252);
 
+// The same below a folder that holds the <object type>/ folders ("sound/sound.x.mp3").
+std::string OutputFileOf(const EntryRow& row, CodePage page = CodePage::Windows1252);
+
+// Output files (full paths) an extraction leaves as they are: files the user
+// chose to keep (they hold edits of their own).
+using KeptOutputs = std::set<std::string>;
+
 struct ExtractFailure {
   std::string object_name;
   std::string reason;
@@ -46,6 +54,9 @@ struct ExtractReport : Result {
   int attempted = 0;  // rows that could be extracted (not extra objects, not empty)
   // Every row that failed (messages keep the first 100; this keeps them all).
   std::vector<ExtractFailure> failed;
+  // Rows not extracted because their output is one of the kept files
+  // (neither attempted nor failed), by object name.
+  std::vector<std::string> kept;
   // A row that failed: its message (about the entry, in `archive`), and the
   // row in `failed` when `keep`.
   void AddFailure(const ExtractFailure& failure, const std::string& archive, bool keep = true);
@@ -71,6 +82,8 @@ class Extractor {
   // Outputs go into `folder` (ending with '/'), under <object type>/, in place
   // of the workspace's extracted/. Before the first row.
   void SetRoot(const std::string& folder);
+  // Outputs named here are left as they are (report.kept). Before the first row.
+  void SetKept(const KeptOutputs* kept);
   ExtractReport report;
   // When set, failures go here instead of into report.failed (which then
   // stays empty however many rows fail). Called on the caller's thread.
@@ -95,7 +108,7 @@ FilePtr OpenListedArchive(const std::string& path, const FileIdentity* listed, R
 // again" when `listed` is given and the archive is no longer that file
 // (nothing is written then).
 ExtractReport ExtractRow(const std::string& archive_path, const std::string& workspace, const EntryRow& row,
-                         const FileIdentity* listed = nullptr);
+                         const FileIdentity* listed = nullptr, const KeptOutputs* kept = nullptr);
 
 // Extract all: every extractable row in the order given, one progress step per
 // row (skipped ones too) as rows finish. Fatal as ExtractRow; a change found
@@ -104,18 +117,38 @@ ExtractReport ExtractRow(const std::string& archive_path, const std::string& wor
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
                          const std::vector<EntryRow>& rows, ProgressSink& progress,
                          const FileIdentity* listed = nullptr, int jobs = 0,
-                         std::optional<CodePage> page = std::nullopt);
+                         std::optional<CodePage> page = std::nullopt, const KeptOutputs* kept = nullptr);
 
 // Extract to...: as ExtractAll, into the <object type>/ folders of `folder`
 // in place of the workspace's extracted/, the names in code page `page`.
 ExtractReport ExtractAllInto(const std::string& archive_path, const std::string& folder, CodePage page,
                              const std::vector<EntryRow>& rows, ProgressSink& progress,
-                             const FileIdentity* listed = nullptr, int jobs = 0);
+                             const FileIdentity* listed = nullptr, int jobs = 0, const KeptOutputs* kept = nullptr);
 
 // The same over a compact listing (the explorer's grid).
 class EntryList;
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
-                         ProgressSink& progress, const FileIdentity* listed = nullptr, int jobs = 0);
+                         ProgressSink& progress, const FileIdentity* listed = nullptr, int jobs = 0,
+                         const KeptOutputs* kept = nullptr);
+
+// Before an extraction writes over files: the outputs (below `root`, the
+// folder holding the <object type>/ folders) that exist and hold other bytes
+// than the row's entry unpacks to: work of the user's that an extraction
+// would destroy. `known` may settle a file without reading it (true: edited,
+// false: the archive's bytes, nothing: compare). An entry that cannot be read
+// does not count (its extraction fails and replaces nothing). One progress
+// step per row; fatal as ExtractAll.
+struct EditedOutputs : Result {
+  std::vector<std::string> files;         // full paths, in row order
+  std::vector<std::string> object_names;  // their entries
+};
+using KnownOutput = std::function<std::optional<bool>(const std::string& file)>;
+EditedOutputs FindEditedOutputs(const std::string& archive_path, const std::string& root, CodePage page,
+                                const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed,
+                                const KnownOutput& known = {});
+EditedOutputs FindEditedOutputs(const std::string& archive_path, const std::string& root, CodePage page,
+                                const EntryList& rows, ProgressSink& progress, const FileIdentity* listed,
+                                const KnownOutput& known = {});
 
 // "All files sucesfully extracted." or how many and which rows failed; the
 // fatal message when the run could not go on.

@@ -406,8 +406,12 @@ QWidget* MainWindow::BuildStatusPanel(QWidget* parent) {
   label1->setToolTip(count_hint);
   entryCount_ = MakeLabel(panel1, "Label2", "", std::max(232, label1->geometry().right() + 4), 4, 180);
   entryCount_->setToolTip(count_hint);
+  // Where the progress bar goes, between runs: what the last single extraction did.
+  note_ = MakeLabel(panel1, "StatusNote", "", 420, 4, 346);
+  note_->setTextFormat(Qt::PlainText);
   progress_ = new QProgressBar(panel1);
   progress_->setObjectName("PrBar");
+  progress_->installEventFilter(this);  // a run's bar takes the note's place
   progress_->setGeometry(420, 4, 278, 13);
   progress_->setTextVisible(false);
   progress_->hide();
@@ -417,6 +421,7 @@ QWidget* MainWindow::BuildStatusPanel(QWidget* parent) {
   cancelRun_->setGeometry(702, 1, 64, 19);
   cancelRun_->setToolTip("Stop here: the files already done stay, nothing half-written is left");
   cancelRun_->hide();
+  // Where the progress bar goes, between runs: what the last single extraction did.
   return panel1;
 }
 
@@ -548,20 +553,22 @@ std::vector<EntryRow> MainWindow::SelectedRows() const {
 }
 
 void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
+  const std::optional<KeptOutputs> kept = KeepEdited(rows, vars_.workspace + "extracted/");
+  if (!kept) return;
   BarProgress progress(progress_, this, cancelRun_);
   try {
-    const ExtractReport report =
-        rows ? ExtractAll(vars_.current_archive_path, vars_.workspace, *rows, progress, &vars_.current_archive_identity)
-             : ExtractAll(vars_.current_archive_path, vars_.workspace, model_->Rows(), progress,
-                          &vars_.current_archive_identity);
+    const ExtractReport report = rows ? ExtractAll(vars_.current_archive_path, vars_.workspace, *rows, progress,
+                                                   &vars_.current_archive_identity, 0, std::nullopt, &*kept)
+                                      : ExtractAll(vars_.current_archive_path, vars_.workspace, model_->Rows(),
+                                                   progress, &vars_.current_archive_identity, 0, &*kept);
     progress_->hide();
     ShowExtraction(report, vars_.workspace + "extracted");
     if (rows)
-      WatchExtracted(*rows, vars_.workspace);
+      WatchExtracted(*rows, vars_.workspace, &*kept);
     else if (model_->Rows().size() <= 4096)
-      WatchExtracted(model_->Rows().ToVector(), vars_.workspace);
+      WatchExtracted(model_->Rows().ToVector(), vars_.workspace, &*kept);
     else
-      WatchExtracted({}, vars_.workspace);  // too many to watch; the files watched are the archive's again
+      WatchExtracted({}, vars_.workspace, &*kept);  // too many to watch; the files watched are the archive's again
   } catch (const std::bad_alloc&) {
     progress_->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path) +
@@ -575,7 +582,7 @@ void MainWindow::ShowExtraction(const ExtractReport& report, const std::string& 
   std::string summary = ExtractAllMessage(report);
   if (!report.Fatal())  // how many, and where (a cancelled run says it in its own words)
     summary += "\nExtracted " + ui::CountOf(report.attempted - int64_t(report.failed.size()), "entry", "entries") +
-               " to " + folder + ".";
+               " to " + folder + "." + KeptText(report);
   ui::ShowResult(dialogs_, this, report, done, summary);
 }
 
@@ -688,13 +695,19 @@ void MainWindow::OpenInPlugin(int data_row) {
     return;
   }
   const std::string file = vars_.workspace + ExtractedFileOf(*row, WorkspaceCodePage(vars_.workspace));
+  KeptOutputs kept{file};  // not extracted again (No): the file stays as the watch knew it
   if (!QFileInfo::exists(FromPath(file)) ||
       dialogs_.Confirm(this, "Extract file  " + FromGame(row->object_name) + "  ?")) {
+    const std::vector<EntryRow> entry{*row};
+    const std::optional<KeptOutputs> edited = KeepEdited(&entry, vars_.workspace + "extracted/");
+    if (!edited) return;  // called off: the plug-in is not started either
+    kept = *edited;
     const ExtractReport report =
-        ExtractRow(vars_.current_archive_path, vars_.workspace, *row, &vars_.current_archive_identity);
-    if (!report.Ok()) return dialogs_.ShowError(this, FromMessage(report.messages().front().text));
+        ExtractRow(vars_.current_archive_path, vars_.workspace, *row, &vars_.current_archive_identity, &kept);
+    if (report.kept.empty() && !report.Ok())
+      return dialogs_.ShowError(this, FromMessage(report.messages().front().text));
   }
-  WatchExtracted({*row}, vars_.workspace);
+  WatchExtracted({*row}, vars_.workspace, &kept);
   ui::AskPluginToOpen(vars_.workspace, kind == PreviewKind::kFrames ? "ImageConverter" : "TablesEditor",
                       FromPath(file));
   MenuClick(plugin);
@@ -713,16 +726,30 @@ void MainWindow::ExtractAtRow(int data_row) {
   const std::optional<EntryRow> row = model_->Row(data_row);
   if (!row || !row->Extractable()) return;  // header, empty or extra-object row
   if (!dialogs_.Confirm(this, "Extract file  " + FromGame(row->object_name) + "  ?")) return;
-  const EntryRow entry = *row;
+  const std::vector<EntryRow> entry{*row};
+  const std::optional<KeptOutputs> kept = KeepEdited(&entry, vars_.workspace + "extracted/");
+  if (!kept) return;
   try {
     // One row: nothing done is an error, whatever the grade.
     const ExtractReport report =
-        ExtractRow(vars_.current_archive_path, vars_.workspace, entry, &vars_.current_archive_identity);
-    if (!report.Ok()) dialogs_.ShowError(this, FromMessage(report.messages().front().text));
-    WatchExtracted({entry}, vars_.workspace);
+        ExtractRow(vars_.current_archive_path, vars_.workspace, entry[0], &vars_.current_archive_identity, &*kept);
+    const QString file = FromPath(vars_.workspace + ExtractedFileOf(entry[0], WorkspaceCodePage(vars_.workspace)));
+    if (!report.kept.empty())
+      ShowNote("Kept your changed " + QDir::toNativeSeparators(file));
+    else if (!report.Ok())
+      dialogs_.ShowError(this, FromMessage(report.messages().front().text));
+    else
+      ShowNote("Extracted to " + QDir::toNativeSeparators(file));
+    WatchExtracted(entry, vars_.workspace, &*kept);
   } catch (const std::bad_alloc&) {
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path));
   }
+}
+
+void MainWindow::ShowNote(const QString& text) {
+  note_->setToolTip(text);
+  note_->setText(note_->fontMetrics().elidedText(text, Qt::ElideMiddle, note_->width()));
+  note_->show();
 }
 
 void MainWindow::MainExtrAllClick() {
@@ -750,13 +777,15 @@ void MainWindow::ExtractTo(bool selected) {
   if (!folder) return;
   QSettings().setValue(key, *folder);
   const std::string root = ToPathText(*folder) + "/";
+  const std::optional<KeptOutputs> keep = KeepEdited(&rows, root);
+  if (!keep) return;
   BarProgress progress(progress_, this, cancelRun_);
   try {
     const ExtractReport report = ExtractAllInto(vars_.current_archive_path, root, WorkspaceCodePage(vars_.workspace),
-                                                rows, progress, &vars_.current_archive_identity);
+                                                rows, progress, &vars_.current_archive_identity, 0, &*keep);
     progress_->hide();
     ShowExtraction(report, root);
-    WatchExtracted(rows, root);
+    WatchExtracted(rows, root, &*keep);
   } catch (const std::bad_alloc&) {
     progress_->hide();
     dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path));
@@ -843,6 +872,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == progress_ && event->type() == QEvent::Show) note_->hide();
   if (watched == grid_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && grid_->currentIndex().isValid()) {

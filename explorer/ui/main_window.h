@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "explorer/core/extract.h"
 #include "explorer/core/plugins.h"
 #include "explorer/core/session.h"
 #include "explorer/core/staging.h"
@@ -154,6 +155,15 @@ class MainWindow final : public QMainWindow {
   std::vector<EntryRow> SelectedRows() const;
   std::vector<EntryRow> ShownRows() const;              // the rows the grid shows (a search's), in its order
   void ExtractRows(const std::vector<EntryRow>* rows);  // null: every listed row
+  // Before rows (null: every listed row) are extracted into `root` (the
+  // folder holding the <object type>/ folders): the files there that differ
+  // from the archive's entries are the user's work, named in one question
+  // (Overwrite, Keep mine, Cancel). The files to keep, or nothing when called off.
+  std::optional<KeptOutputs> KeepEdited(const std::vector<EntryRow>* rows, const std::string& root);
+  // "Kept N files ..." after an extraction that left edited files alone ("" when none).
+  static std::string KeptText(const ExtractReport& report);
+  // A short note in the status panel where the progress bar goes (the full text as its hint).
+  void ShowNote(const QString& text);
   // How an extraction into `folder` went: the core's summary, then how many entries went there.
   void ShowExtraction(const ExtractReport& report, const std::string& folder);
   void AddPluginItems(const PluginScan& scan);
@@ -166,7 +176,8 @@ class MainWindow final : public QMainWindow {
   // Files extracted from the open archive (under `root`), watched for changes.
   // `root`: the workspace (files under its extracted/) or a folder chosen (its <object type>/ folders).
   // No rows: the files watched were all written again from the archive.
-  void WatchExtracted(const std::vector<EntryRow>& rows, const std::string& root);
+  // Files in `kept` (left as the user made them) keep their watch as it was.
+  void WatchExtracted(const std::vector<EntryRow>& rows, const std::string& root, const KeptOutputs* kept = nullptr);
   void StopWatching();
   void ShowAddedRows();  // after a listing: the added entries (not saved yet) the kind filter shows
   void NoteWritable();   // read_only_ for the archive just opened
@@ -183,6 +194,7 @@ class MainWindow final : public QMainWindow {
   QLabel* gameVersion_;
   QProgressBar* progress_;
   QPushButton* cancelRun_;
+  QLabel* note_;
   QMenu* pluginsMenu_;
   QMenu* recentMenu_;
   QMenu* rowMenu_;

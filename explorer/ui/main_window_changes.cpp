@@ -460,9 +460,11 @@ void MainWindow::StopWatching() {
   changedBar_->hide();
 }
 
-void MainWindow::WatchExtracted(const std::vector<EntryRow>& rows, const std::string& root) {
+void MainWindow::WatchExtracted(const std::vector<EntryRow>& rows, const std::string& root, const KeptOutputs* kept) {
+  const auto is_kept = [kept](const std::string& file) { return kept && kept->contains(file); };
   if (rows.empty()) {  // every file (an extraction too large to list) written anew from the archive
     for (auto& [file, w] : watched_) {
+      if (is_kept(file)) continue;
       const QFileInfo info(FromPath(file));
       w = {w.game_name, w.type, w.name, StampOf(info), uint64_t(info.size()), false};
     }
@@ -480,6 +482,7 @@ void MainWindow::WatchExtracted(const std::vector<EntryRow>& rows, const std::st
     if (root != vars_.workspace && rel.starts_with(prefix)) rel.erase(0, prefix.size());
     const std::string file = root + rel;
     if (!watch_new && !watched_.contains(file)) continue;
+    if (is_kept(file) && watched_.contains(file)) continue;  // still the user's, as the watch saw it
     const QFileInfo info(FromPath(file));
     if (!info.isFile()) continue;
     watched_[file] = {r.object_name, GameToUtf8(r.object_type, page), GameToUtf8(r.object_name, page),
@@ -535,6 +538,54 @@ void MainWindow::TakeChangedFiles() {
   }
   changedBar_->hide();
   StagedChanged();
+}
+
+std::optional<KeptOutputs> MainWindow::KeepEdited(const std::vector<EntryRow>* rows, const std::string& root) {
+  // A watched file is settled by the watch: changed since it was extracted,
+  // or the archive's still; any other file there is compared with its entry.
+  const KnownOutput known = [this](const std::string& file) -> std::optional<bool> {
+    const auto at = watched_.find(file);
+    if (at == watched_.end()) return std::nullopt;
+    const QFileInfo info(FromPath(file));
+    if (!info.isFile()) return false;
+    const Watched& w = at->second;
+    return w.offered || StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size;
+  };
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  EditedOutputs found;
+  {
+    BarProgress progress(progress_, this, cancelRun_);
+    found = rows ? FindEditedOutputs(vars_.current_archive_path, root, page, *rows, progress,
+                                     &vars_.current_archive_identity, known)
+                 : FindEditedOutputs(vars_.current_archive_path, root, page, model_->Rows(), progress,
+                                     &vars_.current_archive_identity, known);
+  }
+  progress_->hide();
+  if (found.Cancelled()) return std::nullopt;
+  // A fault (the archive changed) is the extraction's to report.
+  if (found.files.empty() || found.Fatal()) return KeptOutputs{};
+  QStringList names;
+  for (const std::string& f : found.files) names << QDir::toNativeSeparators(FromPath(f.substr(root.size())));
+  const QString where = QDir::toNativeSeparators(FromPath(root));
+  const QString text =
+      names.size() == 1
+          ? names[0] + " in " + where + " differs from the archive's entry: it was changed since it was extracted."
+          : QString::number(names.size()) + " files in " + where +
+                " differ from the archive's entries: they were changed since they were extracted:\n" + NameList(names) +
+                ".";
+  switch (dialogs_.AskOverwrite(this, text + "\n\nOverwrite " + (names.size() == 1 ? "it" : "them") +
+                                          " with the archive's entries, or keep yours?")) {
+    case Answer::kYes: return KeptOutputs{};
+    case Answer::kNo: return KeptOutputs(found.files.begin(), found.files.end());
+    default: return std::nullopt;
+  }
+}
+
+std::string MainWindow::KeptText(const ExtractReport& report) {
+  if (report.kept.empty()) return {};
+  std::vector<std::string> names = report.kept;
+  return "\nKept " + ui::CountOf(int64_t(names.size()), "file", "files") +
+         " you changed, as they are:" + FirstAndMore(names, kFailuresShown);
 }
 
 bool MainWindow::event(QEvent* event) {

@@ -994,14 +994,19 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
     if (form.Model()->Row(r)->object_name == "table.demo_names") row = r;
   ASSERT_GE(row, 0);
   QString title, first_cell;
+  // Looks at the editor once it shows (the extraction before it handles events too).
   const auto look = [&] {
-    QTimer::singleShot(0, [&] {
+    auto* wait = new QTimer;
+    QObject::connect(wait, &QTimer::timeout, [&, wait] {
       QWidget* editor = QApplication::activeModalWidget();
-      ASSERT_NE(editor, nullptr);
+      if (!editor || !editor->findChild<QTableView*>("TableGrid")) return;
+      wait->stop();
+      wait->deleteLater();
       title = editor->windowTitle();
       first_cell = editor->findChild<QTableView*>("TableGrid")->model()->index(0, 1).data().toString();
       editor->close();
     });
+    wait->start(5);
   };
   const std::string table = dir / "extracted/table/table.demo_names";
   look();
@@ -1024,6 +1029,24 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   EXPECT_TRUE(QSettings(QString::fromStdString(dir / "vantrel.ini"), QSettings::IniFormat)
                   .value("TablesEditor/OpenFile")
                   .isNull());  // taken once
+  // Yes to extracting it again: the edit is named, and kept unless Overwrite is chosen.
+  dialogs.confirms = {true};
+  look();
+  form.OpenInPlugin(row);
+  ASSERT_EQ(dialogs.Texts("overwrite").size(), 1);
+  EXPECT_EQ(first_cell, "edited");
+  dialogs.confirms = {true};
+  dialogs.answers = {Answer::kCancel};  // called off: no plug-in either
+  form.OpenInPlugin(row);
+  EXPECT_EQ(dialogs.Texts("overwrite").size(), 2);
+  dialogs.confirms = {true};
+  dialogs.answers = {Answer::kYes};
+  look();
+  form.OpenInPlugin(row);
+  table::TableGrid fresh;
+  ASSERT_TRUE(table::LoadTable(table, fresh).Succeeded());
+  EXPECT_NE(fresh.Cell(0, 1), "edited");
+  EXPECT_EQ(first_cell, FromGame(fresh.Cell(0, 1)));
 
   // A creature: the image viewer opens it (its frame count shown).
   int walk = -1;
@@ -1355,4 +1378,124 @@ TEST(MainWindow, ExportChangesWhileChangesWaitWritesThemAsAMod) {
   // The mod holds the new entry and the replaced one; a removal cannot be carried by a mod.
   EXPECT_EQ(Changes(d), (QStringList{"A table.new", "M table.three", "D table.one", "D sound.two", "D adv_object.tree",
                                      "D bink.nine"}));
+}
+
+// An extracted file whose bytes differ from its entry is the modder's work:
+// Extract current (Enter), Extract all and Extract to ask once, naming the
+// files, with Keep mine the answer Enter gives; Cancel writes nothing. Files
+// from an earlier run (not watched) are compared byte for byte: one of the
+// same size but another byte counts, one equal to the entry does not.
+TEST(MainWindow, ExtractionNeverOverwritesAnEditedFileUnasked) {
+  Window w;
+  const std::string archive = w.Archive("data.h4r", Sample());
+  const std::string one = w.dir / "extracted/table/table.one", three = w.dir / "extracted/table/table.three";
+  const std::string sound = w.dir / "extracted/sound/sound.two.mp3";
+  // Left by an earlier run: table.one changed in one byte, sound.two as the archive has it.
+  fs::create_directories(w.dir / "extracted/table");
+  fs::create_directories(w.dir / "extracted/sound");
+  std::string edited_one = TextBytes(10000);
+  edited_one[5000] ^= 1;
+  WriteAll(one, edited_one);
+  WriteAll(sound, "MP3");
+  w.form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+  w.Open(archive);
+  auto* grid = w.Find<QTableView>("AGrid");
+  grid->setFocus();
+
+  // Enter on table.three: nothing there yet, no question; the note says where it went.
+  grid->setCurrentIndex(w.form->Model()->index(RowOf(w, "table.three"), 4));
+  w.dialogs.confirms = {true};
+  QTest::keyClick(grid, Qt::Key_Return);
+  ASSERT_EQ(ReadAll(three), "3");
+  EXPECT_TRUE(w.dialogs.Texts("overwrite").isEmpty());
+  EXPECT_EQ(w.Find<QLabel>("StatusNote")->toolTip().toStdString(), "Extracted to " + three);
+  // Edited in place, same size; the bar names it.
+  WriteAll(three, "E");
+  QTRY_VERIFY_WITH_TIMEOUT(w.Find<QWidget>("ChangedBar")->isVisibleTo(w.form.get()), 5000);
+
+  // Enter again on table.three: asked, and the default keeps the edit.
+  w.dialogs.confirms = {true};
+  QTest::keyClick(grid, Qt::Key_Return);
+  ASSERT_EQ(w.dialogs.Texts("overwrite").size(), 1);
+  EXPECT_TRUE(w.dialogs.Texts("overwrite")[0].startsWith("table/table.three in " +
+                                                         QString::fromStdString(w.vars.workspace) + "extracted/"));
+  EXPECT_EQ(ReadAll(three), "E");
+  EXPECT_TRUE(w.Find<QLabel>("StatusNote")->toolTip().startsWith("Kept your changed"));
+
+  // Extract all: both changed files named in one question; Cancel writes nothing at all.
+  fs::remove(sound);
+  w.dialogs.confirms = {true};
+  w.dialogs.answers = {Answer::kCancel};
+  w.Find<QAction>("MainExtrAll")->trigger();
+  ASSERT_EQ(w.dialogs.Texts("overwrite").size(), 2);
+  const QString asked = w.dialogs.Texts("overwrite")[1];
+  EXPECT_TRUE(asked.startsWith("2 files in ")) << asked.toStdString();
+  EXPECT_TRUE(asked.contains("table/table.one, table/table.three")) << asked.toStdString();
+  EXPECT_FALSE(Exists(sound));
+  EXPECT_EQ(ReadAll(one), edited_one);
+  // Keep mine: the others are extracted, the two kept and counted; the bar still offers table.three.
+  w.dialogs.confirms = {true};
+  w.dialogs.answers = {Answer::kNo};
+  w.Find<QAction>("MainExtrAll")->trigger();
+  EXPECT_EQ(ReadAll(sound), "MP3");
+  EXPECT_EQ(ReadAll(one), edited_one);
+  EXPECT_EQ(ReadAll(three), "E");
+  const QString said = w.dialogs.Texts("message").last();
+  EXPECT_TRUE(said.contains("Extracted 2 entries to")) << said.toStdString();
+  EXPECT_TRUE(said.contains("Kept 2 files you changed, as they are:\ntable.one\ntable.three")) << said.toStdString();
+  w.form->CheckExtracted();
+  EXPECT_TRUE(w.Find<QWidget>("ChangedBar")->isVisibleTo(w.form.get()));
+  EXPECT_EQ(w.form->ChangedFiles(), QStringList{QString::fromStdString(three)});
+  // Overwrite: the archive's bytes, and no question the next time.
+  w.dialogs.confirms = {true};
+  w.dialogs.answers = {Answer::kYes};
+  w.Find<QAction>("MainExtrAll")->trigger();
+  EXPECT_EQ(ReadAll(one), TextBytes(10000));
+  EXPECT_EQ(ReadAll(three), "3");
+  w.dialogs.confirms = {true};
+  w.Find<QAction>("MainExtrAll")->trigger();
+  EXPECT_EQ(w.dialogs.Texts("overwrite").size(), 4) << w.dialogs.Texts("overwrite").last().toStdString();
+
+  // Extract to a folder: the same rule there.
+  const std::string elsewhere = w.dir / "mine";
+  fs::create_directories(elsewhere + "/table");
+  WriteAll(elsewhere + "/table/table.three", "mine");
+  w.dialogs.QueueFile(QString::fromStdString(elsewhere));
+  w.Find<QAction>("MainExtrAllTo")->trigger();
+  EXPECT_EQ(w.dialogs.Texts("overwrite").size(), 5);
+  EXPECT_EQ(ReadAll(elsewhere + "/table/table.three"), "mine");
+  EXPECT_EQ(ReadAll(elsewhere + "/table/table.one"), TextBytes(10000));
+}
+
+// The question itself, as a person meets it: Enter (the default button) keeps
+// the files, Esc cancels, and Overwrite must be chosen by name.
+TEST(MainWindow, TheOverwriteQuestionKeepsTheFilesOnEnter) {
+  QtDialogs dialogs;
+  const auto answer_with = [&](auto press) {
+    // Pressed once the box shows (the timer goes on until it does).
+    auto* wait = new QTimer;
+    QObject::connect(wait, &QTimer::timeout, [wait, press] {
+      for (QWidget* box : QApplication::topLevelWidgets())
+        if (box->objectName() == "OverwriteQuestion" && box->isVisible()) {
+          wait->stop();
+          wait->deleteLater();
+          box->activateWindow();
+          press(box);
+          return;
+        }
+    });
+    wait->start(10);
+    return dialogs.AskOverwrite(nullptr, "table/table.three differs from the archive's entry.");
+  };
+  EXPECT_EQ(answer_with([](QWidget* box) {
+              SaveScreenshot(box, "explorer-overwrite.png");
+              QTest::keyClick(box, Qt::Key_Return);
+            }),
+            Answer::kNo);
+  EXPECT_EQ(answer_with([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }), Answer::kCancel);
+  EXPECT_EQ(answer_with([](QWidget* box) { QTest::keyClick(box, Qt::Key_O, Qt::AltModifier); }), Answer::kYes);
+  EXPECT_EQ(
+      answer_with([](QWidget* box) { QTest::mouseClick(box->findChild<QPushButton*>("Overwrite"), Qt::LeftButton); }),
+      Answer::kYes);
 }
