@@ -214,8 +214,9 @@ class MainWindow final : public QMainWindow {
   QAction *addFilesAction_, *replaceAction_, *deleteAction_, *saveAction_, *saveAsAction_;
   QAction *popupReplace_, *popupDelete_;
   struct Watched {
-    std::string game_name;   // the entry's object name
-    std::string type, name;  // as text
+    std::string game_name;       // the entry's object name
+    std::string type, name;      // as text
+    std::string developer_path;  // the entry's, kept when the file is taken back
     int64_t stamp_ms = 0;
     uint64_t size = 0;
     bool offered = false;

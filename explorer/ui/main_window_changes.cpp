@@ -19,7 +19,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "codepage.h"
 #include "dialogs.h"
@@ -45,13 +45,14 @@ constexpr const char* kSaveAsDialog = "explorer/saveAs";
 constexpr size_t kWatchedMost = 4096;  // files of one extraction watched; a bigger one is not
 constexpr size_t kNamesShown = 8;
 
-// Names of the data rows of an archive, read from its index (whatever the grid's kind filter shows).
+// Names of the data rows of an archive, read from its index (whatever the
+// grid's kind filter shows), each with its (first row's) developer path.
 class DataNames final : public RowSink {
  public:
   void AddEntryRow(const EntryRow& row, int) override {
-    if (!row.extra) names.insert(row.object_name);
+    if (!row.extra) names.emplace(row.object_name, row.developer_path);
   }
-  std::unordered_set<std::string> names;
+  std::unordered_map<std::string, std::string> names;
 };
 
 // "a, b, c and 4 more"
@@ -176,7 +177,7 @@ void MainWindow::ShowAddedRows() {
     if (!filter.empty() && r.object_type != filter) continue;
     r.object_name = name;
     r.unpacked_size = uint32_t(std::min<uint64_t>(FileSizeOf(sabrel::SourceFileOf(*f)).value_or(0), UINT32_MAX));
-    r.developer_path = GameName(f->source_folder, page).value_or("");
+    r.developer_path = sabrel::DeveloperPathOf(*f);
     rows.push_back(std::move(r));
   }
   model_->AppendRows(rows);
@@ -236,6 +237,10 @@ bool MainWindow::AddFiles(const QStringList& files) {
       continue;
     }
     if (!seen.insert(*name).second) continue;  // the same entry twice: the first file counts
+    // An entry the archive holds keeps its developer path; a new one gets
+    // its kind's folder, never the folder the file came from.
+    const auto listed = held.names.find(*name);
+    row.developer_path = listed != held.names.end() ? listed->second : sabrel::AddedDeveloperPath(*type);
     const bool is_held = held.names.contains(*name) || staged_.Of(*name) == Change::kAdded;
     if (held.names.contains(*name)) replacing << FromGame(*name);
     incoming.push_back({std::move(row), *name, *type, is_held});
@@ -259,7 +264,7 @@ bool MainWindow::AddFiles(const QStringList& files) {
       r.unpacked_size = uint32_t(std::min<uint64_t>(FileSizeOf(sabrel::SourceFileOf(i.row)).value_or(0), UINT32_MAX));
       r.object_type = i.game_type;
       r.object_name = i.game_name;
-      r.developer_path = GameName(i.row.source_folder, page).value_or("");
+      r.developer_path = sabrel::DeveloperPathOf(i.row);
       shown.push_back(std::move(r));
     }
     staged_.Put(i.game_name, std::move(i.row), in_archive);
@@ -293,9 +298,10 @@ bool MainWindow::ReplaceEntry(int data_row, const QString& file) {
     return false;
   }
   const CodePage page = WorkspaceCodePage(vars_.workspace);
-  sabrel::PackRow replacement{GameToUtf8(row->object_type, page), GameToUtf8(row->object_name, page),
-                              std::to_string(*size), ToPathText(info.absolutePath()) + "/",
-                              ToPathText(info.absoluteFilePath())};
+  // The entry keeps its developer path (an added one, the path it was given).
+  sabrel::PackRow replacement{
+      GameToUtf8(row->object_type, page),    GameToUtf8(row->object_name, page),  std::to_string(*size),
+      ToPathText(info.absolutePath()) + "/", ToPathText(info.absoluteFilePath()), row->developer_path};
   // An added entry (not in the archive yet) stays added, with the new file.
   staged_.Put(row->object_name, std::move(replacement), row->offset != 0);
   StagedChanged();
@@ -466,7 +472,7 @@ void MainWindow::WatchExtracted(const std::vector<EntryRow>& rows, const std::st
     for (auto& [file, w] : watched_) {
       if (is_kept(file)) continue;
       const QFileInfo info(FromPath(file));
-      w = {w.game_name, w.type, w.name, StampOf(info), uint64_t(info.size()), false};
+      w = {w.game_name, w.type, w.name, w.developer_path, StampOf(info), uint64_t(info.size()), false};
     }
     return;
   }
@@ -485,8 +491,13 @@ void MainWindow::WatchExtracted(const std::vector<EntryRow>& rows, const std::st
     if (is_kept(file) && watched_.contains(file)) continue;  // still the user's, as the watch saw it
     const QFileInfo info(FromPath(file));
     if (!info.isFile()) continue;
-    watched_[file] = {r.object_name, GameToUtf8(r.object_type, page), GameToUtf8(r.object_name, page),
-                      StampOf(info), uint64_t(info.size()),           false};
+    watched_[file] = {r.object_name,
+                      GameToUtf8(r.object_type, page),
+                      GameToUtf8(r.object_name, page),
+                      r.developer_path,
+                      StampOf(info),
+                      uint64_t(info.size()),
+                      false};
     files << info.absoluteFilePath();
     if (!folders.contains(info.absolutePath())) folders << info.absolutePath();
   }
@@ -531,10 +542,10 @@ void MainWindow::TakeChangedFiles() {
     w.stamp_ms = StampOf(info);
     w.size = uint64_t(info.size());
     if (!info.isFile()) continue;
-    staged_.Put(
-        w.game_name,
-        sabrel::PackRow{w.type, w.name, std::to_string(info.size()), ToPathText(info.absolutePath()) + "/", file},
-        staged_.Of(w.game_name) != Change::kAdded);
+    staged_.Put(w.game_name,
+                sabrel::PackRow{w.type, w.name, std::to_string(info.size()), ToPathText(info.absolutePath()) + "/",
+                                file, w.developer_path},
+                staged_.Of(w.game_name) != Change::kAdded);
   }
   changedBar_->hide();
   StagedChanged();

@@ -1137,6 +1137,17 @@ std::map<std::string, std::string> StoredPayloads(const std::string& path) {
   return out;
 }
 
+// Each data entry's developer path, as `list` shows it: "name=path", in index order.
+QStringList DeveloperPaths(const std::string& archive) {
+  NullProgress quiet;
+  RowList rows;
+  ReadArchiveIndex(archive, "", rows, quiet);
+  QStringList out;
+  for (const EntryRow& r : rows.rows)
+    if (!r.extra) out << QString::fromStdString(r.object_name + "=" + r.developer_path);
+  return out;
+}
+
 QStringList Changes(const DiffReport& d) {
   QStringList out;
   for (const EntryChange& c : d.changes) out << QString(QChar(c.kind)) + " " + QString::fromStdString(c.object_name);
@@ -1207,6 +1218,10 @@ TEST(MainWindow, ChangesAreMarkedThenSavedInOneUpdate) {
   NullProgress quiet;
   EXPECT_TRUE(VerifyArchive(archive, quiet).Ok());
   EXPECT_EQ(StoredPayloads(archive).at("sound.two"), before.at("sound.two"));
+  // No folder of this machine goes into the archive: a replaced entry keeps its
+  // developer path, an added one gets its kind's.
+  EXPECT_EQ(DeveloperPaths(archive), (QStringList{"table.one=dev\\tables\\", "sound.two=dev\\sound\\",
+                                                  "table.three=dev\\tables\\", "table.added=table\\"}));
   EXPECT_EQ(fs::status(archive).permissions() & fs::perms::all, fs::perms(0640));
   const std::string extracted = w.dir / "check/";
   fs::create_directories(extracted + "extracted");
@@ -1322,6 +1337,7 @@ TEST(MainWindow, EditedExtractedFilesComeBackAsReplaces) {
   EXPECT_FALSE(bar->isVisibleTo(w.form.get()));
   EXPECT_EQ(w.form->Model()->ChangeAt(RowOf(w, "table.three")), Change::kReplaced);
   ASSERT_TRUE(w.form->SaveChanges());
+  EXPECT_TRUE(DeveloperPaths(archive).contains("table.three=dev\\tables\\"));
   fs::remove(file);
   w.dialogs.confirms.push_back(true);
   w.form->AGridDblClickCell(RowOf(w, "table.three") + 1, 4);
@@ -1378,6 +1394,7 @@ TEST(MainWindow, ExportChangesWhileChangesWaitWritesThemAsAMod) {
   // The mod holds the new entry and the replaced one; a removal cannot be carried by a mod.
   EXPECT_EQ(Changes(d), (QStringList{"A table.new", "M table.three", "D table.one", "D sound.two", "D adv_object.tree",
                                      "D bink.nine"}));
+  EXPECT_EQ(DeveloperPaths(w.dir / "mod.h4r"), (QStringList{"table.new=table\\", "table.three=dev\\tables\\"}));
 }
 
 // An extracted file whose bytes differ from its entry is the modder's work:

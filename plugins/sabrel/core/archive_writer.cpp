@@ -34,7 +34,9 @@ std::vector<std::string> DeveloperPaths(const std::vector<PackRow>& rows, const 
   std::vector<std::string> paths;
   paths.reserve(rows.size());
   for (const PackRow& row : rows)
-    paths.push_back(options.developer_path ? options.developer_path(row) : row.source_folder);
+    paths.push_back(row.developer_path       ? *row.developer_path
+                    : options.developer_path ? options.developer_path(row)
+                                             : row.source_folder);
   return paths;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct PackRow {
   // When set, the file packed for this row, under any name (the explorer's
   // Replace entry); otherwise the folder, the object name and its kind's extension.
   std::string source_file = {};
+  // When set, the developer path recorded for the entry (in the game's bytes)
+  // in place of the source folder: the explorer keeps an entry's own path, and
+  // writes no folder of the user's machine.
+  std::optional<std::string> developer_path = {};
 
   bool operator==(const PackRow&) const = default;
   bool Empty() const { return object_type.empty() && object_name.empty() && size.empty() && source_folder.empty(); }
@@ -38,6 +43,16 @@ std::string EntryNameFromFile(const std::string& file_name);
 // A file that can't be measured gets an empty size cell, and `result` (when
 // given) is fatal "Cannot open file <path>".
 PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name, Result* result = nullptr);
+
+// The developer path a row records: its own when set, else its source folder.
+inline const std::string& DeveloperPathOf(const PackRow& row) {
+  return row.developer_path ? *row.developer_path : row.source_folder;
+}
+
+// The developer path the explorer records for a file it adds to an archive:
+// the kind's folder in the archive's own (Windows, relative) form,
+// "<object type>\", never a folder of the user's machine.
+inline std::string AddedDeveloperPath(const std::string& game_object_type) { return game_object_type + "\\"; }
 
 // Nothing to pack: no rows, or row 1 has no object type.
 bool NothingToPack(const std::vector<PackRow>& rows);

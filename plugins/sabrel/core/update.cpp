@@ -208,7 +208,7 @@ bool ArchiveUpdate::PackFiles(ProgressSink& progress) {
   for (size_t i = 0; i < files_.size(); ++i) {
     const PackRow& row = files_[i];
     const off_t at = ftello(members);
-    PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, row.source_folder, members, page_, where_.compression);
+    PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, DeveloperPathOf(row), members, page_, where_.compression);
     progress.Step();
     if (progress.Cancelled()) {
       progress.Finish();
