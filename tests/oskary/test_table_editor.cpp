@@ -754,3 +754,54 @@ TEST(TableEditor, RemembersEachDialogsFolderAndTheWindowsSize) {
   EXPECT_EQ(again.size(), QSize(900, 640));
   again.hide();
 }
+
+namespace {
+// Typed as a user types: each key to whichever widget has the focus by then.
+void Type(const QString& text) {
+  for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+}  // namespace
+
+// Cells edit as in a spreadsheet, by the keys and the mouse alone: typing on
+// a cell replaces its text, Enter commits it and goes down (never a line feed
+// in the game text), Shift+Enter is the line break, F2 and a double-click
+// edit in place.
+TEST(TableEditor, CellsEditAsInASpreadsheet) {
+  Editor e;
+  const std::string path = e.Open("t", TableFile({{"Knight", "x"}, {"Hexe", "y"}}));
+  Activate(e);
+  QTableView* grid = e.form->Grid();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, 0, 1));
+  Type("Zauberin");
+  Key(e, Qt::Key_Return);
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "Zauberin");
+  EXPECT_EQ(grid->currentIndex(), e.At(1, 1));
+  // The cell below is open, its text selected: typing replaces it; Enter on
+  // the last row commits and stays.
+  Type("Hexe");
+  Key(e, Qt::Key_Enter);
+  EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "Hexe");
+  EXPECT_EQ(grid->currentIndex(), e.At(1, 1));
+  // F2 edits at the end; Shift+Enter puts the game's line break in the text.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, 1, 2));
+  Key(e, Qt::Key_F2);
+  Type("1");
+  Key(e, Qt::Key_Return, Qt::ShiftModifier);
+  Type("2");
+  Key(e, Qt::Key_Return);
+  EXPECT_EQ(e.form->Model()->Grid().Cell(1, 2), "y1\n2");
+  // A double-click puts the cursor where it is, nothing selected: typing adds.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Centre(e, 0, 2));
+  auto* editor = qobject_cast<QPlainTextEdit*>(grid->indexWidget(e.At(0, 2)));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->textCursor().selectedText(), "x");
+  QTest::mouseDClick(editor->viewport(), Qt::LeftButton, {}, QPoint(editor->viewport()->width() - 2, 4));
+  EXPECT_FALSE(editor->textCursor().hasSelection());
+  QTest::keyClicks(editor, "!");
+  Key(e, Qt::Key_Tab);
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 2), "x!");
+  // On disk: exactly what was typed.
+  e.dialogs.QueueFile(QString::fromStdString(path));
+  e.form->SaveClick();
+  EXPECT_TRUE(ReadAll(path) == TableFile({{"Zauberin", "x!"}, {"Hexe", "y1\n2"}}));
+}

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -178,6 +179,7 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
   e->document()->setDocumentMargin(1);
   e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  e->viewport()->installEventFilter(const_cast<CellDelegate*>(this));  // a double-click edits in place
   open_ = e;
   return e;
 }
@@ -210,7 +212,15 @@ std::string TypedBytes(QString text, int* unstored) {
 
 void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   const QByteArray bytes = index.data(TableModel::kBytesRole).toByteArray();
-  static_cast<QPlainTextEdit*>(editor)->setPlainText(FromGame(bytes.toStdString()));
+  auto* text = static_cast<QPlainTextEdit*>(editor);
+  const bool opening = !editor->property("vantrel_bytes").isValid();
+  text->setPlainText(FromGame(bytes.toStdString()));
+  // A cell opens with its text selected, so typing replaces it; shown again
+  // (another code page, a line break added) the cursor goes to the end.
+  if (opening)
+    text->selectAll();
+  else
+    text->moveCursor(QTextCursor::End);
   // What the editor shows and what it stands for, to tell the user's change from the rest.
   editor->setProperty("vantrel_bytes", bytes);
   editor->setProperty("vantrel_shown", EditorText(editor));
@@ -249,7 +259,43 @@ void CellDelegate::CommitOpenEditor() {
   if (open_) emit commitData(open_);
 }
 
+bool CellDelegate::EditorKey(QPlainTextEdit* editor, QKeyEvent* key) {
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (enter && (key->modifiers() & Qt::ShiftModifier)) {
+    editor->insertPlainText("\n");  // the game's line break, as Cr/Lf adds it
+    return true;
+  }
+  if (enter && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    // Committed; the cell below becomes current (and commits the edit as it goes).
+    const QModelIndex at = view_ ? view_->currentIndex() : QModelIndex();
+    const QModelIndex below = at.isValid() ? at.sibling(at.row() + 1, at.column()) : QModelIndex();
+    if (below.isValid()) {
+      view_->setCurrentIndex(below);
+    } else {
+      emit commitData(editor);
+      emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return true;
+  }
+  if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
+    editor->moveCursor(QTextCursor::End);  // editing in place: the selection goes
+    return true;
+  }
+  return false;
+}
+
 bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    if (auto* editor = qobject_cast<QPlainTextEdit*>(object))
+      if (EditorKey(editor, static_cast<QKeyEvent*>(event))) return true;
+  }
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    // In the editor's text: the cursor where the pointer is, nothing selected.
+    if (auto* editor = qobject_cast<QPlainTextEdit*>(static_cast<QWidget*>(object)->parentWidget())) {
+      editor->setTextCursor(editor->cursorForPosition(static_cast<QMouseEvent*>(event)->position().toPoint()));
+      return true;
+    }
+  }
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* editor = qobject_cast<QPlainTextEdit*>(object);
@@ -379,6 +425,7 @@ QWidget* TableEditor::BuildGrid() {
   view_->setObjectName("TableGrid");
   view_->setModel(model_);
   view_->setItemDelegate(delegate_);
+  delegate_->SetView(view_);
   view_->setEditTriggers(QAbstractItemView::AllEditTriggers);
   view_->setTabKeyNavigation(true);
   view_->setWordWrap(true);

@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+class QPlainTextEdit;
 class QTableView;
 class QUndoStack;
 
@@ -101,11 +102,17 @@ class CellDelegate final : public QStyledItemDelegate {
   // Commits the editor that is open, if any.
   void CommitOpenEditor();
   // Undo and redo keys reach the table's undo stack unless the open editor
-  // has typing of its own to undo or redo.
+  // has typing of its own to undo or redo. As in a spreadsheet, Enter commits
+  // the cell and goes to the one below (Shift+Enter puts a line break in the
+  // text), and F2 or a double-click edits in place what opening a cell
+  // selected whole (so that typing on a cell replaces its text).
   bool eventFilter(QObject* object, QEvent* event) override;
+  void SetView(QAbstractItemView* view) { view_ = view; }
 
  private:
+  bool EditorKey(QPlainTextEdit* editor, QKeyEvent* key);
   mutable QPointer<QWidget> open_;
+  QAbstractItemView* view_ = nullptr;
 };
 
 class TableEditor final : public QDialog {
