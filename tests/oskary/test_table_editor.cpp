@@ -103,15 +103,34 @@ TEST(TableEditor, EditSaveAndExport) {
   e.form->SaveClick();
   EXPECT_EQ(e.dialogs.asked.back().spec.file_name.toStdString(), path);
   EXPECT_TRUE(ReadAll(path) == TableFile({{"ab\n", "x"}, {"c", "caf\xE9"}}));
-  // Export: the chosen filter decides the format; the name is used as typed.
+  // Export: a name without an extension gets the filter's, and the format with it.
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "out"), 2);
   e.form->SaveasClick();
-  EXPECT_EQ(e.dialogs.asked.back().spec.filter, "Html file|*.htm|Csv file|*.csv");
-  EXPECT_EQ(ReadAll(e.ws + "out"), "2,\"ab\n\",x\r\n2,c,caf\xE9\r\n");
+  EXPECT_EQ(e.dialogs.asked[e.dialogs.asked.size() - 2].spec.filter, "Html file|*.htm|Csv file|*.csv");
+  EXPECT_EQ(ReadAll(e.ws + "out.csv"), "2,\"ab\n\",x\r\n2,c,caf\xE9\r\n");
+  EXPECT_FALSE(Exists(e.ws + "out"));
+  EXPECT_EQ(e.dialogs.Texts("message").last().toStdString(), "The table was exported as CSV to " + e.ws + "out.csv.");
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "page"), 1);
   e.form->SaveasClick();
-  EXPECT_EQ(ReadAll(e.ws + "page").substr(0, 6), "<table");
-  EXPECT_FALSE(Exists(e.ws + "page.htm"));
+  EXPECT_EQ(ReadAll(e.ws + "page.htm").substr(0, 6), "<table");
+  // A name's own extension decides, whatever the filter says.
+  e.dialogs.QueueFile(QString::fromStdString(e.ws + "names.csv"), 1);
+  e.form->SaveasClick();
+  EXPECT_EQ(ReadAll(e.ws + "names.csv"), ReadAll(e.ws + "out.csv"));
+  e.dialogs.QueueFile(QString::fromStdString(e.ws + "names.HTML"), 2);
+  e.form->SaveasClick();
+  EXPECT_EQ(ReadAll(e.ws + "names.HTML"), ReadAll(e.ws + "page.htm"));
+  // An existing file is replaced only when the question is answered Yes.
+  WriteAll(e.ws + "names.csv", "mine");
+  e.dialogs.QueueFile(QString::fromStdString(e.ws + "names.csv"), 2);
+  e.dialogs.confirms = {false};
+  e.form->SaveasClick();
+  EXPECT_EQ(e.dialogs.Texts("confirm").last().toStdString(), e.ws + "names.csv already exists. Replace it?");
+  EXPECT_EQ(ReadAll(e.ws + "names.csv"), "mine");
+  e.dialogs.QueueFile(QString::fromStdString(e.ws + "names.csv"), 2);
+  e.dialogs.confirms = {true};
+  e.form->SaveasClick();
+  EXPECT_EQ(ReadAll(e.ws + "names.csv"), ReadAll(e.ws + "out.csv"));
   // Cancelled dialogs write nothing.
   e.dialogs.QueueCancel();
   e.form->SaveClick();

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -873,13 +875,27 @@ void TableEditor::SaveasClick() {
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   ui::KeepFolder("tables/export", choice);
+  // The name's extension says the format when it names one; otherwise the
+  // filter chosen does, and its extension is added to the name.
+  QString file = choice->file();
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  bool csv = choice->filter_index == 2;
+  if (suffix == "csv")
+    csv = true;
+  else if (suffix == "htm" || suffix == "html")
+    csv = false;
+  else
+    file += csv ? ".csv" : ".htm";
+  const QString shown = QDir::toNativeSeparators(file);
+  if (QFileInfo::exists(file) && !dialogs_.Confirm(this, shown + " already exists. Replace it?")) return;
   ExportOptions options;
   options.fixed_first_row = model_->FixedFirstRow();
   options.fixed_color = kFixedColor.name().mid(1).toUpper().toStdString();
-  const std::string bytes =
-      choice->filter_index == 2 ? table::ExportCsv(model_->Grid()) : table::ExportHtml(model_->Grid(), options);
-  const Result written = table::WriteExport(ToPathText(choice->file()), bytes);
-  if (!written.Succeeded()) ui::ShowResult(dialogs_, this, written, false, written.First(Grade::kFatal));
+  const std::string bytes = csv ? table::ExportCsv(model_->Grid()) : table::ExportHtml(model_->Grid(), options);
+  const Result written = table::WriteExport(ToPathText(file), bytes);
+  if (!written.Succeeded()) return ui::ShowResult(dialogs_, this, written, false, written.First(Grade::kFatal));
+  dialogs_.Message(this, QApplication::applicationName(),
+                   QString("The table was exported as %1 to %2.").arg(csv ? "CSV" : "HTML", shown));
 }
 
 void TableEditor::Exit1Click() { accept(); }
