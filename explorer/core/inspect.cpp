@@ -68,8 +68,9 @@ namespace {
 
 constexpr size_t kBlock = 1 << 16;
 
-// The content checks of one data entry that lies inside the file; "" when it holds.
-std::string CheckContent(std::FILE* archive, const h4r::Record& r) {
+}  // namespace
+
+std::string CheckEntryContent(std::FILE* archive, const h4r::Record& r, const ContentSink& sink) {
   const h4r::EntryKind& kind = h4r::KindOf(h4r::ObjectTypeOf(h4r::ObjectNameOf(r.name)));
   unsigned char magic[2] = {0, 0};
   if (kind.gzipped && (ReadAt(archive, r.offset, magic, 2) != 2 || magic[0] != 0x1f || magic[1] != 0x8b))
@@ -89,6 +90,11 @@ std::string CheckContent(std::FILE* archive, const h4r::Record& r) {
       head.append(reinterpret_cast<const char*>(buf.get()),
                   size_t(std::min<int64_t>(n, kind.header_size - head.size())));
     total += uint64_t(n);
+    // Only a gzip member's end has something to check (its CRC-32 and length).
+    if (sink && !sink(buf.get(), size_t(n)) && !kind.gzipped && head.size() >= kind.header_size) {
+      total = r.unpacked;
+      break;
+    }
   }
   if (total != r.unpacked && in.after_members())
     return std::to_string(in.after_members()) + " bytes follow the gzip member (it unpacks to " +
@@ -104,6 +110,8 @@ std::string CheckContent(std::FILE* archive, const h4r::Record& r) {
   }
   return {};
 }
+
+namespace {
 
 // A payload's place, for the layout checks: `row` is its record's place in
 // the index; `fault` what is wrong with the place, and for an overlap, the
@@ -270,7 +278,7 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
       [&](VerifyItem& item, int) {
         if (item.reason.empty() && !item.record.IsExtra() &&
             (!contents_of || contents_of(h4r::ObjectNameOf(item.record.name))))
-          item.reason = CheckContent(file.get(), item.record);
+          item.reason = CheckEntryContent(file.get(), item.record);
       },
       [&](VerifyItem& item) {
         ++report.checked;

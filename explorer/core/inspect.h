@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,17 @@ bool NameMatches(std::string_view pattern, std::string_view name);
 // The name a search looks at in a listed row's object name: an extra
 // object's own name, without the link the listing adds after it.
 std::string_view SearchedName(std::string_view object_name, bool extra);
+
+// The content checks verify makes of one data entry (a gzip member where its
+// kind is gzipped, its sizes, its kind's header), reading it whole; "" when
+// it holds, else the reason. Each unpacked block goes to `sink` when given;
+// once the sink returns false a stored payload (no checksum to reach) is read
+// no further. The record must lie inside the archive.
+namespace h4r {
+struct Record;
+}
+using ContentSink = std::function<bool(const unsigned char* bytes, size_t n)>;
+std::string CheckEntryContent(std::FILE* archive, const h4r::Record& r, const ContentSink& sink = {});
 
 // The same search made once and tried on many names.
 class NamePattern {

@@ -8,6 +8,8 @@
 #include "extract.h"
 #include "h4r/format.h"
 #include "h4r/payload.h"
+#include "h4r/record.h"
+#include "inspect.h"
 
 namespace vantrel {
 
@@ -28,29 +30,53 @@ EntryBytes ReadEntryBytes(const std::string& archive_path, const EntryRow& row, 
     out.Stop(row.object_name + ": the entry holds no data", archive_path, row.object_name);
     return out;
   }
-  const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
-  h4r::PayloadReader payload(archive.get(), row.offset, row.stored_size, kind.gzipped);
-  // The kind's header is dropped, as extraction drops it.
-  uint64_t skip = kind.header_size;
+  // Read through verify's own checks, so that a damaged entry shows why
+  // whatever its kind; only the first `limit` bytes (the kind's header
+  // dropped, as extraction drops it) are kept.
+  const std::optional<FileIdentity> id = listed ? std::optional<FileIdentity>(*listed) : IdentityOf(archive.get());
+  if (!id || uint64_t(row.offset) + row.stored_size > id->size) {
+    out.Stop(row.object_name + ": " + h4r::BeyondTheEnd(row.offset, row.stored_size), archive_path, row.object_name);
+    return out;
+  }
+  h4r::Record record;
+  record.offset = row.offset;
+  record.stored = row.stored_size;
+  record.unpacked = row.unpacked_size;
+  record.name = row.object_name + std::string(h4r::kNameSuffix);
+  uint64_t skip = h4r::KindOf(row.object_type).header_size;
   out.bytes.reserve(size_t(std::min<uint64_t>(limit, row.unpacked_size)));  // the index's size: one allocation
-  unsigned char block[64 * 1024];
-  for (;;) {
-    const int64_t n = payload.Read(block, sizeof block);
-    if (n < 0) {
-      out.Stop(row.object_name + ": " + payload.Reason(), archive_path, row.object_name);
-      return out;
-    }
-    if (n == 0) break;
-    size_t from = size_t(std::min<uint64_t>(skip, uint64_t(n)));
+  const std::string fault = CheckEntryContent(archive.get(), record, [&](const unsigned char* block, size_t n) {
+    const size_t from = size_t(std::min<uint64_t>(skip, n));
     skip -= from;
     const size_t room = size_t(limit - std::min<uint64_t>(limit, out.bytes.size()));
-    const size_t take = std::min(size_t(n) - from, room);
+    const size_t take = std::min(n - from, room);
     out.bytes.append(reinterpret_cast<const char*>(block) + from, take);
-    if (take < size_t(n) - from || out.bytes.size() >= limit) {
-      out.cut = true;
-      break;
-    }
+    if (take < n - from) out.cut = true;
+    return !out.cut;
+  });
+  if (!fault.empty()) {
+    out.bytes.clear();
+    out.Stop(row.object_name + ": " + fault, archive_path, row.object_name);
   }
+  return out;
+}
+
+EntryBytes ReadFileBytes(const std::string& path, uint64_t limit) {
+  EntryBytes out;
+  std::string note;
+  FilePtr in(OpenInputFile(path, note, &out.size));
+  if (!in) {
+    out.Stop(CannotOpen(path, note), path);
+    return out;
+  }
+  out.bytes.resize(size_t(std::min(limit, out.size)));
+  const size_t got = std::fread(out.bytes.data(), 1, out.bytes.size(), in.get());
+  if (got != out.bytes.size()) {
+    out.Stop("Cannot read " + path, path);
+    out.bytes.clear();
+    return out;
+  }
+  out.cut = out.size > limit;
   return out;
 }
 

@@ -27,7 +27,8 @@ PreviewKind PreviewKindOf(const EntryRow& row);
 // An entry's bytes as extraction would write them (the kind's header dropped).
 struct EntryBytes : Result {
   std::string bytes;
-  bool cut = false;  // only the first `limit` bytes were read
+  bool cut = false;   // only the first `limit` bytes were read
+  uint64_t size = 0;  // ReadFileBytes: the whole file's size
 };
 
 // Reads the entry `row` of the archive: at most `limit` unpacked bytes. Fatal
@@ -35,6 +36,10 @@ struct EntryBytes : Result {
 // when `listed` is given, the payload lies beyond the end or is damaged).
 EntryBytes ReadEntryBytes(const std::string& archive_path, const EntryRow& row, uint64_t limit,
                           const FileIdentity* listed = nullptr);
+
+// A file's bytes (a file staged to become an entry), at most `limit` of them;
+// `size` is the whole file's. Fatal with the reason when it cannot be read.
+EntryBytes ReadFileBytes(const std::string& path, uint64_t limit);
 
 // The first `max_bytes` of `bytes` as a hex dump: 16 a line, the offset, the
 // bytes in hex and as text (printable ASCII, '.' for the rest).

@@ -328,11 +328,14 @@ void MainWindow::PreviewCurrent() {
   if (!preview_->isVisibleTo(this) || vars_.current_archive_path.empty()) return preview_->Clear();
   const QModelIndex at = grid_->currentIndex();
   const std::optional<EntryRow> row = at.isValid() ? model_->Row(at.row()) : std::nullopt;
-  // An added entry is not in the archive until Save: its file is named instead.
-  if (const sabrel::PackRow* added =
-          row && !row->extra && row->offset == 0 ? staged_.FileOf(row->object_name) : nullptr)
-    return preview_->ShowNote(FromGame(row->object_name) + ": added from " + FromPath(sabrel::SourceFileOf(*added)) +
-                              " (not saved yet)");
+  // An added or replaced entry shows what Save would write: the file staged for it, named.
+  if (const sabrel::PackRow* staged = row && !row->extra ? staged_.FileOf(row->object_name) : nullptr) {
+    const std::string file = sabrel::SourceFileOf(*staged);
+    const bool added = staged_.Of(row->object_name) == Change::kAdded;
+    return preview_->ShowFile(file, *row,
+                              FromGame(row->object_name) + (added ? ": added from " : ": replaced by ") +
+                                  FromPath(file) + " (not saved yet)");
+  }
   preview_->ShowEntry(vars_.current_archive_path, row, &vars_.current_archive_identity);
 }
 

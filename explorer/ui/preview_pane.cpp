@@ -115,8 +115,13 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   hex_->setFont(QFont("monospace"));
   emptyPage_ = new QWidget(pages_);
   soundPage_ = BuildSoundPage();
-  for (QWidget* page :
-       {emptyPage_, framesPage_, static_cast<QWidget*>(table_), static_cast<QWidget*>(hex_), soundPage_})
+  // Before any row is shown: what the pane is for.
+  startPage_ = new QLabel("Select an entry to preview it", pages_);
+  startPage_->setObjectName("PreviewStart");
+  startPage_->setAlignment(Qt::AlignCenter);
+  startPage_->setEnabled(false);  // the palette's quiet text colour, light or dark
+  for (QWidget* page : {emptyPage_, framesPage_, static_cast<QWidget*>(table_), static_cast<QWidget*>(hex_), soundPage_,
+                        static_cast<QWidget*>(startPage_)})
     pages_->addWidget(page);
   Clear();
 }
@@ -232,19 +237,25 @@ void PreviewPane::Clear() {
   tableModel_->Reset({});
   hex_->clear();
   summary_->setText("");
-  pages_->setCurrentWidget(emptyPage_);
+  pages_->setCurrentWidget(startPage_);
 }
 
 void PreviewPane::ShowNote(const QString& text) {
   Clear();
   summary_->setText(text);
+  pages_->setCurrentWidget(emptyPage_);
 }
 
 QString PreviewPane::Summary() const { return summary_->text(); }
 
 QString PreviewPane::Page() const {
   QWidget* w = pages_->currentWidget();
-  return w == framesPage_ ? "frames" : w == table_ ? "table" : w == hex_ ? "bytes" : w == soundPage_ ? "sound" : "none";
+  return w == framesPage_  ? "frames"
+         : w == table_     ? "table"
+         : w == hex_       ? "bytes"
+         : w == soundPage_ ? "sound"
+         : w == startPage_ ? "start"
+                           : "none";
 }
 
 QString PreviewPane::HexText() const { return hex_->toPlainText(); }
@@ -254,35 +265,54 @@ void PreviewPane::Fail(const QString& why) {
   summary_->setText(why);
 }
 
+namespace {
+// Frames, tables and sounds are read whole (up to the limit); other kinds only as far as shown.
+uint64_t ReadLimit(PreviewKind kind) {
+  const bool whole = kind == PreviewKind::kFrames || kind == PreviewKind::kTable || kind == PreviewKind::kSound;
+  return whole ? PreviewPane::kMaxEntryBytes : 4096;
+}
+}  // namespace
+
 void PreviewPane::ShowEntry(const std::string& archive, const std::optional<EntryRow>& row,
                             const FileIdentity* listed) {
   Clear();
   if (!row) return;
   const PreviewKind kind = PreviewKindOf(*row);
-  const QString sizes = QString("%1 bytes packed, %2 unpacked").arg(row->stored_size).arg(row->unpacked_size);
-  if (kind == PreviewKind::kExtra) {
-    summary_->setText("Extra object " + FromGame(row->object_name) + " (no data)");
-    return;
-  }
-  // Frames, tables and sounds are read whole (up to the limit); other kinds only as far as shown.
-  const bool whole = kind == PreviewKind::kFrames || kind == PreviewKind::kTable || kind == PreviewKind::kSound;
-  const uint64_t limit = whole ? kMaxEntryBytes : 4096;
-  EntryBytes read = ReadEntryBytes(archive, *row, limit, listed);
+  if (kind == PreviewKind::kExtra) return ShowNote("Extra object " + FromGame(row->object_name) + " (no data)");
+  EntryBytes read = ReadEntryBytes(archive, *row, ReadLimit(kind), listed);
   if (read.Fatal()) return Fail(FromMessage(read.First(Grade::kFatal)));
+  ShowRead(std::move(read), *row);
+}
+
+void PreviewPane::ShowFile(const std::string& file, const EntryRow& row, const QString& note) {
+  Clear();
+  const PreviewKind kind = PreviewKindOf(row);
+  EntryBytes read = ReadFileBytes(file, ReadLimit(kind));
+  if (read.Fatal()) return Fail(note + "\n" + FromMessage(read.First(Grade::kFatal)));
+  EntryRow shown = row;  // the sizes of what Save would write
+  shown.unpacked_size = uint32_t(std::min<uint64_t>(read.size, UINT32_MAX));
+  ShowRead(std::move(read), shown);
+  summary_->setText(note + "\n" + summary_->text());
+}
+
+void PreviewPane::ShowRead(EntryBytes read, const EntryRow& row) {
+  const PreviewKind kind = PreviewKindOf(row);
   switch (kind) {
     case PreviewKind::kFrames:
-      ShowFrames(read.bytes, row->object_type == "layers" ? image::ImageKind::Layer : image::ImageKind::Creature, *row);
+      ShowFrames(read.bytes, row.object_type == "layers" ? image::ImageKind::Layer : image::ImageKind::Creature, row);
       break;
-    case PreviewKind::kTable: ShowTable(std::move(read.bytes), *row); break;
+    case PreviewKind::kTable: ShowTable(std::move(read.bytes), row); break;
     case PreviewKind::kSound:
       if (!read.cut) {
-        ShowSound(std::move(read.bytes), *row);
+        ShowSound(std::move(read.bytes), row);
         break;
       }
       [[fallthrough]];  // too long to hold: its first bytes
-    default: ShowBytes(read, *row); break;
+    default: ShowBytes(read, row); break;
   }
-  if (summary_->text().isEmpty()) summary_->setText(FromGame(row->object_type) + ", " + sizes);
+  if (summary_->text().isEmpty())
+    summary_->setText(FromGame(row.object_type) +
+                      QString(", %1 bytes packed, %2 unpacked").arg(row.stored_size).arg(row.unpacked_size));
 }
 
 void PreviewPane::ShowFrames(const std::string& bytes, image::ImageKind kind, const EntryRow& row) {
@@ -290,11 +320,18 @@ void PreviewPane::ShowFrames(const std::string& bytes, image::ImageKind kind, co
   NullProgress quiet;
   image::DecodeResult decoded = image::DecodeFrames(bytes, kind, state, quiet);
   frames_ = std::move(decoded.frames);
-  QString text = QString("%1: %2 frames, %3 x %4")
-                     .arg(FromGame(row.object_name))
-                     .arg(frames_.size())
-                     .arg(state.last_width)
-                     .arg(state.last_height);
+  // The size of what is shown: the largest frame (a layered bitmap's layers
+  // may each be smaller than the picture).
+  int width = 0, height = 0;
+  bool same = true;
+  for (const image::Frame& f : frames_) {
+    same = same && f.width == frames_[0].width && f.height == frames_[0].height;
+    width = std::max(width, f.width);
+    height = std::max(height, f.height);
+  }
+  QString text =
+      QString("%1: %2 frames, %3 x %4").arg(FromGame(row.object_name)).arg(frames_.size()).arg(width).arg(height);
+  if (!same) text += " at most";
   if (!decoded.Succeeded()) text += "\n" + FromMessage(decoded.Reason());
   summary_->setText(text);
   if (frames_.empty()) return;

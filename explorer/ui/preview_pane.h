@@ -50,13 +50,16 @@ class PreviewPane final : public QWidget {
   // Shows entry `row` of the archive listed as `listed` (none: an empty pane).
   // Table texts are shown in the code page `page`.
   void ShowEntry(const std::string& archive, const std::optional<EntryRow>& row, const FileIdentity* listed);
-  void Clear();
-  // Only a line of text (an entry that is not in the archive yet).
+  void Clear();  // back to "Select an entry to preview it"
+  // Only a line of text.
   void ShowNote(const QString& text);
+  // What Save would write for entry `row`: the file staged for it, shown as
+  // that kind, under `note` ("added from ... (not saved yet)").
+  void ShowFile(const std::string& file, const EntryRow& row, const QString& note);
 
   // What the pane shows, for tests.
   QString Summary() const;  // the line above the page
-  QString Page() const;     // "frames", "table", "sound", "bytes" or "none"
+  QString Page() const;     // "frames", "table", "sound", "bytes", "start" (nothing shown yet) or "none"
   const std::vector<image::Frame>& Frames() const { return frames_; }
   int CurrentFrame() const { return current_; }  // 0-based
   const TablePreviewModel* Table() const { return tableModel_; }
@@ -75,6 +78,7 @@ class PreviewPane final : public QWidget {
   static constexpr int32_t kFirstRows = 1000;
 
  private:
+  void ShowRead(EntryBytes read, const EntryRow& row);  // the bytes read, as the row's kind
   void ShowFrame(int index);
   void ShowFrames(const std::string& bytes, image::ImageKind kind, const EntryRow& row);
   void ShowTable(std::string bytes, const EntryRow& row);
@@ -97,6 +101,7 @@ class PreviewPane final : public QWidget {
   TablePreviewModel* tableModel_;
   QPlainTextEdit* hex_;
   QWidget* emptyPage_;
+  QLabel* startPage_;
   QWidget* soundPage_;
   QPushButton* play_;
   QSlider* position_;

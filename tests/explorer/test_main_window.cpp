@@ -38,6 +38,7 @@
 #include "fixtures.h"
 #include "h4r/record.h"
 #include "image/decode.h"
+#include "imagefiles.h"
 #include "platform/registry.h"
 #include "screenshots.h"
 #include "table/table_file.h"
@@ -1196,8 +1197,9 @@ TEST(MainWindow, ChangesAreMarkedThenSavedInOneUpdate) {
       m->index(RowOf(w, "table.three"), 4).data(Qt::ToolTipRole).toString().endsWith("any name.txt (not saved yet)"));
   EXPECT_TRUE(w.form->windowTitle().endsWith("data.h4r *"));
   PreviewRow(w, RowOf(w, "table.added"));
-  EXPECT_EQ(w.form->Preview()->Summary().toStdString(),
-            "table.added: added from " + (w.dir / "mine/table.added") + " (not saved yet)");
+  EXPECT_TRUE(w.form->Preview()->Summary().startsWith(
+      QString::fromStdString("table.added: added from " + (w.dir / "mine/table.added") + " (not saved yet)\n")))
+      << w.form->Preview()->Summary().toStdString();
   EXPECT_TRUE(w.Find<QAction>("FileSave")->isEnabled());
   EXPECT_EQ(ReadAll(archive), Sample());  // nothing written yet
 
@@ -1515,4 +1517,43 @@ TEST(MainWindow, TheOverwriteQuestionKeepsTheFilesOnEnter) {
   EXPECT_EQ(
       answer_with([](QWidget* box) { QTest::mouseClick(box->findChild<QPushButton*>("Overwrite"), Qt::LeftButton); }),
       Answer::kYes);
+}
+
+// The preview says what every entry is, through the same checks verify makes:
+// nothing shown yet, a damaged raw bitmap's reason, a replaced entry's new
+// bytes (what Save would write) with a note, a layered bitmap's size.
+TEST(MainWindow, PreviewShowsWhatSaveWouldWriteAndWhyAnEntryIsDamaged) {
+  Window w;
+  std::string damaged = GzipBytes(std::string(300, 'r'));
+  damaged[damaged.size() - 8] ^= 0x55;  // its CRC-32
+  const std::string layers = LayerFile({SolidFrame("wide", 180, 14), SolidFrame("tall", 120, 185)});
+  const std::string archive =
+      w.Archive("data.h4r", ArchiveBuilder()
+                                .Data("bitmap_raw.bad.h4d", damaged, 300, "dev\\")
+                                .Data("bink.nine.h4d", std::string(900, 'b'), 900, "", 1)
+                                .Data("layers.pair.h4d", GzipBytes(layers), uint32_t(layers.size()), "dev\\")
+                                .Build());
+  w.form->show();
+  PreviewPane* pane = w.form->Preview();
+  EXPECT_EQ(pane->Page(), "start");
+  EXPECT_EQ(w.Find<QLabel>("PreviewStart")->text(), "Select an entry to preview it");
+  w.Open(archive);
+  // The damage verify reports, not the damaged bytes.
+  NullProgress quiet;
+  const VerifyReport verified = VerifyArchive(archive, quiet);
+  ASSERT_EQ(verified.bad.size(), 1u);
+  PreviewRow(w, RowOf(w, "bitmap_raw.bad"));
+  EXPECT_NE(pane->Page(), "bytes");
+  EXPECT_EQ(pane->Summary().toStdString(), "bitmap_raw.bad: " + verified.bad[0].reason);
+  // A layered bitmap: the size of its largest frame, not the last one's.
+  PreviewRow(w, RowOf(w, "layers.pair"));
+  EXPECT_EQ(pane->Summary(), "layers.pair: 2 frames, 180 x 185 at most");
+  // Replaced (amber): the file Save would write, named.
+  WriteAll(w.dir / "nine.bik", "new movie bytes");
+  ASSERT_TRUE(w.form->ReplaceEntry(RowOf(w, "bink.nine"), QString::fromStdString(w.dir / "nine.bik")));
+  PreviewRow(w, RowOf(w, "bink.nine"));
+  EXPECT_TRUE(pane->Summary().startsWith(
+      QString::fromStdString("bink.nine: replaced by " + (w.dir / "nine.bik") + " (not saved yet)\n")))
+      << pane->Summary().toStdString();
+  EXPECT_TRUE(pane->HexText().contains("|new movie bytes|")) << pane->HexText().toStdString();
 }
