@@ -113,7 +113,7 @@ int TGzip::Compress() {
   }
   if (GzipHeader & filename) {
     // The stored name is the source's last path component, bytes as in the path.
-    const std::string name = PathText(ToPath(FileSource).filename());
+    const std::string name = HeaderName.empty() ? PathText(ToPath(FileSource).filename()) : HeaderName;
     WriteGzRaw(gz, name.c_str(), unsigned(name.size() + 1));
   }
   if (GzipHeader & comment) WriteGzRaw(gz, Comments.c_str(), unsigned(Comments.size() + 1));

@@ -32,6 +32,9 @@ class TGzip {
   std::string FileSource = "data.dat";
   std::string FileDestination = "data.dat.gz";
   std::string Comments = "Packed by Vantrel";
+  // The name the header records (FNAME); empty: FileSource's last component.
+  // A file packed in place through a working file records its own name.
+  std::string HeaderName;
   int CompressionLevel = 6;  // 0..9 (zlib's levels)
   bool Fast = false;         // ISA-L's deflate in place of zlib's (CompressionLevel and CompressionType unused)
   TCompressionType CompressionType = Standard;

@@ -152,6 +152,7 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
     const uint8_t level = uint8_t((opacity + 8) / 17);
     wants.push_back({p.block, now & 0x00FFFFFFu, level, opacity == 0 || (l_.alpha && level == 0), Index(p.block) >= P});
   }
+  change.partial = partial;
   if (partial)
     return std::to_string(partial) +
            " pixels are partly transparent, which a frame without alpha cannot hold (flatten rounds them)";
@@ -334,6 +335,7 @@ ReskinResult Reskin(const std::string& original, ImageKind kind, const std::vect
       FrameReskin frame(out, l, decoded.frames[k], pinned[k], carried, options);
       if (const std::string why = frame.Apply(*picture_of[k], change); !why.empty()) {
         r.Stop("frame " + std::to_string(k + 1) + " (" + change.name + "): " + why);
+        r.partly_transparent = change.partial > 0;
         r.bytes.clear();
         return r;
       }

@@ -35,6 +35,7 @@ struct FrameChange {
   int largest_error = 0;   // the largest difference in one colour channel (0..255) of a changed pixel
   bool quantised = false;  // more colours than the palette holds: they were reduced to it
   uint64_t carried = 0;    // changed pixels that had a colour carried over from an earlier frame's palette
+  uint64_t partial = 0;    // refused: partly transparent pixels in a frame without alpha (flatten rounds them)
 };
 
 // Fatal: nothing can be written (the original does not decode, a picture does
@@ -44,6 +45,9 @@ struct FrameChange {
 struct ReskinResult : Result {
   std::string bytes;
   std::vector<FrameChange> frames;
+  // Fatal only because of partial opacity where a frame has no alpha: the
+  // same pictures go through with flatten.
+  bool partly_transparent = false;
 };
 
 // The original file (`kind`: Creature or Layer) with the frames that

@@ -756,14 +756,18 @@ void MainWindow::ShowNote(const QString& text) {
 }
 
 void MainWindow::MainExtrAllClick() {
-  if (!dialogs_.Confirm(this, "Extract all files ?")) return;
-  if (!model_->Searching()) {
-    ExtractRows(nullptr);
-    return;
-  }
   // While searching, "all" is every row the search shows.
-  const std::vector<EntryRow> shown = ShownRows();
-  ExtractRows(&shown);
+  const bool searching = model_->Searching();
+  const std::vector<EntryRow> shown = searching ? ShownRows() : std::vector<EntryRow>{};
+  int64_t count = 0;
+  if (searching)
+    count = std::count_if(shown.begin(), shown.end(), [](const EntryRow& r) { return r.Extractable(); });
+  else
+    for (size_t i = 0; i < model_->Rows().size(); ++i) count += model_->Rows().Extractable(i) ? 1 : 0;
+  if (!dialogs_.Confirm(this, "Extract all files ?\n\n" + QString::fromStdString(CountOf(count, "entry", "entries")) +
+                                  " into " + QDir::toNativeSeparators(FromPath(vars_.workspace + "extracted")) + "."))
+    return;
+  ExtractRows(searching ? &shown : nullptr);
 }
 
 void MainWindow::ExtractTo(bool selected) {

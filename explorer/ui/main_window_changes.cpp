@@ -442,6 +442,11 @@ void MainWindow::ExportStaged() {
                                    vars_.current_archive_path + " exported to " + packed.output_path +
                                    " (the changes themselves are not saved)."
                              : sabrel::PackMessage(packed);
+  // A mod only adds and replaces: the removals waiting are not in it.
+  if (const size_t removed = staged_.Count(Change::kRemoved); done && removed > 0)
+    summary += "\n" + ui::CountOf(int64_t(removed), "entry", "entries") +
+               " removed cannot be carried by a mod: the export leaves " + (removed == 1 ? "it" : "them") +
+               " out (Save removes " + (removed == 1 ? "it" : "them") + " from the archive itself).";
   if (done && !packed.Ok()) summary += "\n" + sabrel::PackMessage(packed);
   ui::ShowResult(dialogs_, this, packed, done, summary);
 }

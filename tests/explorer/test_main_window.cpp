@@ -254,7 +254,8 @@ TEST(MainWindow, ExtractionCommandsAndTheirEnabling) {
   EXPECT_FALSE(Exists(w.dir / "extracted/table/table.three"));
   w.dialogs.confirms = {true};
   w.form->MainExtrAllClick();
-  EXPECT_EQ(w.dialogs.Texts("confirm").last(), "Extract all files ?");
+  EXPECT_EQ(w.dialogs.Texts("confirm").last().toStdString(),
+            "Extract all files ?\n\n4 entries into " + w.vars.workspace + "extracted.");
   EXPECT_EQ(w.dialogs.Texts("message"),
             QStringList{QString::fromStdString("All files sucesfully extracted.\nExtracted 4 entries to " +
                                                w.vars.workspace + "extracted.")});
@@ -1389,6 +1390,10 @@ TEST(MainWindow, ExportChangesWhileChangesWaitWritesThemAsAMod) {
   w.dialogs.QueueFile(QString::fromStdString(w.dir / "mod.h4r"));  // only the mod is asked for
   w.Find<QAction>("ExportChanges")->trigger();
   EXPECT_TRUE(w.dialogs.Texts("message").last().startsWith("2 entries added or replaced in"))
+      << w.dialogs.Texts("message").last().toStdString();
+  EXPECT_TRUE(w.dialogs.Texts("message").last().endsWith(
+      "\n1 entry removed cannot be carried by a mod: the export leaves it out (Save removes it from the "
+      "archive itself)."))
       << w.dialogs.Texts("message").last().toStdString();
   EXPECT_EQ(ReadAll(archive), Sample());
   EXPECT_TRUE(w.form->Unsaved());

@@ -420,3 +420,54 @@ TEST(ImageViewer, ImportedFramesAreShownReskinnedAndSaved) {
   EXPECT_FALSE(v.form->ImportFrames({QString::fromStdString(v.ws + "out/other.png")}));
   EXPECT_TRUE(v.dialogs.Texts("error").last().endsWith("; nothing was changed."));
 }
+
+// Soft edges in a frame without alpha: the refusal offers to round them, as
+// --flatten does; No leaves everything as it was. Saving with nothing loaded
+// says so instead of asking for a name.
+TEST(ImageViewer, ImportFramesOffersToRoundSoftEdgesAndSavingNothingSaysSo) {
+  Viewer v;
+  v.dialogs.confirms = {};
+  v.W<QPushButton>("SavePngBtn")->click();
+  v.W<QPushButton>("SaveBtn")->click();
+  EXPECT_TRUE(v.dialogs.Texts("save").isEmpty());
+  EXPECT_EQ(v.dialogs.Texts("message"),
+            QStringList(2, "There is no frame to save: choose a Creature or Layer file first."));
+  FrameSpec a = SolidFrame("a", 3, 2, 1);
+  const std::string file = LayerFile({a});
+  v.Open("layers.soft", file);
+  fs::create_directory(v.dir.path() / "out");
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
+  v.W<QPushButton>("SavePngBtn")->click();
+  image::PngRead edited = image::ReadPng(v.ws + "out/x_a.png");
+  ASSERT_TRUE(edited.Ok());
+  edited.frame.Pixels()[0] = 0x40FF0000;  // a quarter opaque: clear once rounded
+  edited.frame.Pixels()[1] = 0xC0000000;  // three quarters: opaque
+  ASSERT_TRUE(image::WritePng(v.ws + "out/x_a.png", edited.frame).Ok());
+  const QStringList png{QString::fromStdString(v.ws + "out/x_a.png")};
+  v.dialogs.confirms = {false};
+  EXPECT_FALSE(v.form->ImportFrames(png));
+  ASSERT_EQ(v.dialogs.Texts("confirm").size(), 1);
+  EXPECT_TRUE(
+      v.dialogs.Texts("confirm")[0].contains("pixels are partly transparent, which a frame without alpha cannot hold"))
+      << v.dialogs.Texts("confirm")[0].toStdString();
+  EXPECT_TRUE(
+      v.dialogs.Texts("confirm")[0].endsWith("Round them (opaque from half opacity up, clear below) and import?"));
+  EXPECT_FALSE(v.form->Reskinned());
+  v.dialogs.confirms = {true};
+  ASSERT_TRUE(v.form->ImportFrames(png));
+  ASSERT_TRUE(v.form->Reskinned());
+  // What the command line's --flatten makes of the same picture.
+  std::vector<image::NewPicture> pictures;
+  image::DecoderState st;
+  NullProgress quiet;
+  const auto frames = image::DecodeFrames(file, image::ImageKind::Layer, st, quiet).frames;
+  ASSERT_EQ(image::ReadPngPictures(v.ws + "out/x", frames, pictures), "");
+  image::ReskinOptions flatten;
+  flatten.flatten = true;
+  const image::ReskinResult expected = image::Reskin(file, image::ImageKind::Layer, pictures, flatten);
+  ASSERT_TRUE(expected.Succeeded());
+  EXPECT_GT(expected.frames.at(0).changed, 0u);
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/layers.soft"));
+  v.form->SaveReskinnedClick();
+  EXPECT_TRUE(ReadAll(v.ws + "out/layers.soft") == expected.bytes);
+}

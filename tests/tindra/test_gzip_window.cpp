@@ -77,7 +77,7 @@ TEST(GzipTool, PackThenUnpackInPlace) {
   t.form->GzBtnClick();
   EXPECT_EQ(t.Status(), "Finished");
   const std::string packed = ReadAll(file);
-  EXPECT_EQ(Hex(packed.substr(0, 17)), "1F 8B 08 08 00 00 00 00 00 00 67 7A 2E 74 6D 70 00");  // "gz.tmp"
+  EXPECT_EQ(Hex(packed.substr(0, 19)), "1F 8B 08 08 00 00 00 00 00 00 6D 61 70 73 2E 68 34 64 00");  // "maps.h4d"
   EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
   if (HaveProgram("gzip")) {
     EXPECT_TRUE(Shell("gzip -dc < '" + file + "'").out == bytes);
@@ -87,6 +87,12 @@ TEST(GzipTool, PackThenUnpackInPlace) {
   EXPECT_FALSE(Exists(t.ws + "gz.tmp"));
   EXPECT_TRUE(t.dialogs.Texts("error").isEmpty());
   EXPECT_TRUE(t.dialogs.Texts("codec").isEmpty());
+  // Ungzip of a file that is not packed: said, and never "Finished".
+  t.form->GunzBtnClick();
+  EXPECT_EQ(t.Status(), "Failed");
+  EXPECT_EQ(t.dialogs.Texts("error"),
+            QStringList{QString::fromStdString(file + " is not a gzip file: nothing was unpacked.")});
+  EXPECT_TRUE(ReadAll(file) == bytes);
 }
 
 TEST(GzipTool, NothingChosenOrCancelledChangesNothing) {

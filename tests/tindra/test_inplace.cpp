@@ -21,7 +21,14 @@ TEST(InPlace, PackThenUnpackLeavesTheSameFileAndNoWorkingFile) {
   RecordingSink sink;
   auto r = GzipInPlace(file, work, true, &sink);
   EXPECT_TRUE(r.Ok());
-  EXPECT_EQ(Hex(ReadAll(file).substr(0, 17)), "1F 8B 08 08 00 00 00 00 00 00 67 7A 2E 74 6D 70 00");  // "gz.tmp"
+  // The header names the file itself, as gzip does, not the working file.
+  EXPECT_EQ(Hex(ReadAll(file).substr(0, 19)), "1F 8B 08 08 00 00 00 00 00 00 6D 61 70 73 2E 68 34 64 00");
+  if (HaveProgram("gzip")) {
+    fs::create_directories(d / "named");
+    fs::copy_file(file, d / "named/other.gz");
+    Shell("cd '" + (d / "named") + "' && gzip -dN other.gz");
+    EXPECT_TRUE(ReadAll(d / "named/maps.h4d") == TextBytes(40000)) << "gzip -N did not restore the name";
+  }
   if (HaveProgram("gzip")) {
     EXPECT_TRUE(Shell("gzip -dc < '" + file + "'").out == TextBytes(40000));
   }
@@ -67,6 +74,13 @@ TEST(InPlace, RefusalsTouchNothingAndFailuresPutTheOriginalBack) {
   EXPECT_EQ(r.messages().front().text, "Ungzip failed; " + (d / "bad.gz") + " was left as it was.");
   EXPECT_EQ(sink.errors, std::vector<std::string>{"gzclose Error."});
   EXPECT_TRUE(ReadAll(d / "bad.gz") == damaged);
+  EXPECT_FALSE(Exists(work));
+  // A plain file is no gzip file: refused, not copied and called done.
+  WriteAll(d / "plain", "plain text");
+  r = GzipInPlace(d / "plain", work, false, &sink);
+  EXPECT_TRUE(r.Fatal());
+  EXPECT_EQ(r.messages().front().text, (d / "plain") + " is not a gzip file: nothing was unpacked.");
+  EXPECT_EQ(ReadAll(d / "plain"), "plain text");
   EXPECT_FALSE(Exists(work));
 }
 

@@ -440,6 +440,15 @@ bool ViewerWindow::ImportFrames(const QStringList& files) {
   }
   ReskinResult r;
   if (why.empty()) r = Reskin(original, kind, pictures);
+  // Soft edges where the frame has no alpha: rounded if the user says so
+  // (opaque from half opacity up, else clear), as --flatten does.
+  if (why.empty() && r.partly_transparent &&
+      dialogs_.Confirm(this, FromMessage(r.First(Grade::kFatal)) +
+                                 ".\n\nRound them (opaque from half opacity up, clear below) and import?")) {
+    ReskinOptions flatten;
+    flatten.flatten = true;
+    r = Reskin(original, kind, pictures, flatten);
+  }
   if (!why.empty() || r.Fatal()) {
     dialogs_.ShowError(this, FromMessage(why.empty() ? r.First(Grade::kFatal) : why) + "; nothing was changed.");
     return false;
@@ -575,7 +584,9 @@ void ViewerWindow::SaveBtnClick() { SaveSequence(false); }
 void ViewerWindow::SavePngBtnClick() { SaveSequence(true); }
 
 void ViewerWindow::SaveGifBtnClick() {
-  if (frames_.empty()) return;
+  if (frames_.empty())
+    return dialogs_.Message(this, QApplication::applicationName(),
+                            "There is no frame to save: choose a Creature or Layer file first.");
   ui::FileDialogSpec spec;
   spec.initial_dir = ui::LastFolder("viewer/save", folders_->Folder());  // else where the browser is
   spec.filter = "Gif files|*.gif";
@@ -594,6 +605,11 @@ void ViewerWindow::SaveGifBtnClick() {
 }
 
 void ViewerWindow::SaveSequence(bool png) {
+  if (frames_.empty()) {
+    dialogs_.Message(this, QApplication::applicationName(),
+                     "There is no frame to save: choose a Creature or Layer file first.");
+    return;
+  }
   ui::FileDialogSpec spec;
   spec.initial_dir = ui::LastFolder("viewer/save", folders_->Folder());  // else where the browser is
   spec.filter = png ? "Png files|*.png" : "Bmp files|*.bmp";

@@ -4,6 +4,7 @@
 // name, and a failed run puts the original back.
 #include "inplace.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -68,8 +69,16 @@ InPlaceResult GzipInPlace(const std::string& file, const std::string& working_fi
   // Only a regular file is moved: a FIFO or a device would block the codec
   // for ever, and a plain file would be left where the node was.
   std::string note;
-  if (const FilePtr probe(OpenInputFile(chosen, note)); !probe) {
+  const FilePtr probe(OpenInputFile(chosen, note));
+  if (!probe) {
     r.Stop(CannotOpen(chosen, note), chosen);
+    return r;
+  }
+  // Unpacking a file that is no gzip file would copy it as it is and call
+  // that done (the gzip layer reads plain files through).
+  unsigned char magic[2] = {0, 0};
+  if (!pack && (std::fread(magic, 1, 2, probe.get()) != 2 || magic[0] != 0x1f || magic[1] != 0x8b)) {
+    r.Stop(chosen + " is not a gzip file: nothing was unpacked.", chosen);
     return r;
   }
   const std::optional<FileOwnership> ownership = OwnershipOf(chosen);
@@ -83,7 +92,8 @@ InPlaceResult GzipInPlace(const std::string& file, const std::string& working_fi
   TGzip gz(codec_messages);
   gz.FileSource = working_file;
   gz.FileDestination = chosen;
-  gz.DeleteSource = false;  // deleted below, once a signal no longer puts it back
+  gz.HeaderName = PathText(ToPath(chosen).filename());  // the file's own name, as gzip records it
+  gz.DeleteSource = false;                              // deleted below, once a signal no longer puts it back
   gz.ReasonInMessages = reasons;
   gz.CompressionLevel = compression.level;
   gz.Fast = compression.fast;
