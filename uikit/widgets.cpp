@@ -71,10 +71,19 @@ QColor ReadableTextOn(const QColor& background) {
   return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
 }
 
+bool DarkBase(const QPalette& palette) { return palette.color(QPalette::Base).lightness() < 128; }
+
 void SetGridColours(QWidget* view, const QColor& base) {
   QPalette pal = view->palette();
-  pal.setColor(QPalette::Base, base);
-  pal.setColor(QPalette::Text, ReadableTextOn(base));
+  // A light tint belongs to a light desktop; under a dark palette the grid
+  // keeps the palette's own dark base, in the tint's hue.
+  QColor cells = base;
+  if (DarkBase(pal) && base.lightness() >= 128) {
+    const QColor dark = pal.color(QPalette::Base);
+    cells = QColor::fromHsv(base.hsvHue(), std::min(base.hsvSaturation(), 40), dark.value());
+  }
+  pal.setColor(QPalette::Base, cells);
+  pal.setColor(QPalette::Text, ReadableTextOn(cells));
   view->setPalette(pal);
 }
 

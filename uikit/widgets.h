@@ -35,6 +35,8 @@ QColor ReadableTextOn(const QColor& background);
 double ContrastRatio(const QColor& a, const QColor& b);
 // Gives `view` the background `base` and a text colour that reads on it.
 void SetGridColours(QWidget* view, const QColor& base);
+// True when the palette's base (where a grid's cells are drawn) is dark.
+bool DarkBase(const QPalette& palette);
 
 // The window comes back at the size and place it had when it was last hidden
 // or closed, kept under "<key>/geometry" in the per-user settings.

@@ -12,6 +12,7 @@
 #include "explorer/core/inspect.h"
 #include "plugins/sabrel/core/archive_writer.h"
 #include "text.h"
+#include "widgets.h"
 
 namespace vantrel::ui {
 
@@ -53,10 +54,10 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
       // Extra-object rows (column 0 shows "0") are grey with black text; the
       // view draws the selection over this.
-      if (!rows_.Extractable(row)) return QColor(220, 220, 220);
+      if (!rows_.Extractable(row)) return extra_background_;
       return {};
     case Qt::ForegroundRole:
-      if (!rows_.Extractable(row)) return QColor(Qt::black);
+      if (!rows_.Extractable(row)) return ReadableTextOn(extra_background_);
       return {};
     default: return {};
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@ class EntryModel final : public QAbstractTableModel {
   Q_OBJECT
  public:
   explicit EntryModel(QObject* parent = nullptr);
+  // The extra-object rows' background (grey; a darker grey under a dark palette).
+  void SetExtraBackground(const QColor& colour) { extra_background_ = colour; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -75,6 +78,7 @@ class EntryModel final : public QAbstractTableModel {
   PageBuffer sort_scratch_;      // a sort's keys, kept for the next sort
   int blank_ = 24;               // the grid starts with empty rows
   const StagedChanges* staged_ = nullptr;
+  QColor extra_background_{220, 220, 220};
 };
 
 }  // namespace vantrel::ui

@@ -124,6 +124,7 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   setWindowTitle(FromGame(vars_.window_title));
   gameVersion_->setText(FromGame(vars_.game_version));
   SetGridColours(grid_, QColor(244, 248, 255));
+  if (DarkBase(grid_->palette())) model_->SetExtraBackground(grid_->palette().color(QPalette::Base).lighter(220));
   const PluginScan scan = ScanPlugins(vars_.workspace, installed_plugins);
   plugin_problems_ = scan.Texts(Grade::kWarning);
   AddPluginItems(scan);

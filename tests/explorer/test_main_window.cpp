@@ -666,6 +666,8 @@ TEST(MainWindow, TheGridReadsUnderADarkPalette) {
       const QColor base = bg.isValid() ? bg.value<QColor>() : grid->palette().color(QPalette::Base);
       EXPECT_GE(ContrastRatio(text, base), 4.5)
           << "row " << row << ": " << text.name().toStdString() << " on " << base.name().toStdString();
+      // The grid follows the dark palette: no light cells in a dark window.
+      EXPECT_LT(base.lightness(), 128) << "row " << row << ": " << base.name().toStdString();
     }
     w.form->show();
     grid->setCurrentIndex(w.form->Model()->index(4, 4));  // the bink entry: its first bytes beside the grid
