@@ -80,14 +80,15 @@ EntryBytes ReadFileBytes(const std::string& path, uint64_t limit) {
   return out;
 }
 
-std::string HexDump(const std::string& bytes, size_t max_bytes) {
+std::string HexDump(const std::string& bytes, size_t max_bytes, size_t per_line) {
   const size_t n = std::min(bytes.size(), max_bytes);
+  per_line = std::clamp<size_t>(per_line, 1, 16);
   std::string out;
   char line[96];
-  for (size_t at = 0; at < n; at += 16) {
+  for (size_t at = 0; at < n; at += per_line) {
     int k = std::snprintf(line, sizeof line, "%08zx ", at);
     std::string text;
-    for (size_t i = at; i < at + 16; ++i) {
+    for (size_t i = at; i < at + per_line; ++i) {
       if (i < n) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         k += std::snprintf(line + k, sizeof line - size_t(k), " %02x", c);

@@ -41,8 +41,10 @@ EntryBytes ReadEntryBytes(const std::string& archive_path, const EntryRow& row, 
 // `size` is the whole file's. Fatal with the reason when it cannot be read.
 EntryBytes ReadFileBytes(const std::string& path, uint64_t limit);
 
-// The first `max_bytes` of `bytes` as a hex dump: 16 a line, the offset, the
+// The first `max_bytes` of `bytes` as a hex dump: `per_line` a line (1 to 16), the offset, the
 // bytes in hex and as text (printable ASCII, '.' for the rest).
-std::string HexDump(const std::string& bytes, size_t max_bytes);
+std::string HexDump(const std::string& bytes, size_t max_bytes, size_t per_line = 16);
+// Text characters a HexDump line of `per_line` bytes takes.
+inline constexpr size_t HexLineLength(size_t per_line) { return 8 + 1 + 3 * per_line + 3 + per_line + 1; }
 
 }  // namespace vantrel

@@ -34,6 +34,7 @@
 
 #include "buildinfo.h"
 #include "codepage.h"
+#include "columns.h"
 #include "dialogs.h"
 #include "entry_model.h"
 #include "explorer/core/extract.h"
@@ -378,6 +379,7 @@ QWidget* MainWindow::BuildGrid(QWidget* parent) {
   grid_->horizontalHeader()->setSortIndicatorShown(false);
   const int widths[kEntryColumns] = {70, 100, 110, 70, 210, 178};
   for (int c = 0; c < kEntryColumns; ++c) grid_->setColumnWidth(c, widths[c]);
+  columns_ = new ColumnFitter(grid_, 0, "explorer");
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   grid_->setStyleSheet("QTableView { gridline-color: silver; }");
   // The grid's hint is kept but not shown: its hints are off.
@@ -465,6 +467,7 @@ bool MainWindow::ListArchive(const std::string& filter) {
   }
   vars_.current_archive_identity = report.identity;
   ShowCount();
+  columns_->Fit();
   if (!report.Ok()) {
     // The rows read are listed; the damage is shown as an error, each fault
     // read as the text it is (paths, or names in the game's code page).

@@ -37,6 +37,7 @@ struct ExtractReport;
 namespace vantrel::ui {
 
 class PreviewPane;
+class ColumnFitter;
 
 class Dialogs;
 class EntryModel;
@@ -190,6 +191,7 @@ class MainWindow final : public QMainWindow {
   QComboBox* kindFilter_;
   QLineEdit* searchBox_;
   QTableView* grid_;
+  ColumnFitter* columns_;  // sizes the grid's columns to a listing, until the user sizes one
   QLabel* entryCount_;
   QLabel* gameVersion_;
   QProgressBar* progress_;

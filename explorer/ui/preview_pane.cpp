@@ -113,6 +113,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   hex_->setReadOnly(true);
   hex_->setLineWrapMode(QPlainTextEdit::NoWrap);
   hex_->setFont(QFont("monospace"));
+  hex_->viewport()->installEventFilter(this);  // laid out again for the pane's width
   emptyPage_ = new QWidget(pages_);
   soundPage_ = BuildSoundPage();
   // Before any row is shown: what the pane is for.
@@ -236,8 +237,14 @@ void PreviewPane::Clear() {
   picture_->clear();
   tableModel_->Reset({});
   hex_->clear();
+  hexBytes_.clear();
   summary_->setText("");
   pages_->setCurrentWidget(startPage_);
+}
+
+bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == hex_->viewport() && event->type() == QEvent::Resize && !hexBytes_.empty()) ShowHex();
+  return QWidget::eventFilter(watched, event);
 }
 
 void PreviewPane::ShowNote(const QString& text) {
@@ -377,8 +384,20 @@ void PreviewPane::ShowBytes(const EntryBytes& read, const EntryRow& row) {
                         .arg(FromGame(row.object_type))
                         .arg(row.stored_size)
                         .arg(row.unpacked_size));
-  hex_->setPlainText(QString::fromLatin1(HexDump(read.bytes, 4096)));
+  hexBytes_ = read.bytes.substr(0, 4096);
   pages_->setCurrentWidget(hex_);
+  ShowHex();
+}
+
+void PreviewPane::ShowHex() {
+  // 16 bytes a line where the pane is wide enough, else 8 or 4: the text column stays in view.
+  const int room = hex_->viewport()->width() - 2 * int(hex_->document()->documentMargin());
+  const int glyph = std::max(1, hex_->fontMetrics().horizontalAdvance('0'));
+  size_t per_line = 16;
+  while (per_line > 4 && int(HexLineLength(per_line)) * glyph > room) per_line /= 2;
+  if (per_line == hexPerLine_ && !hex_->document()->isEmpty()) return;
+  hexPerLine_ = per_line;
+  hex_->setPlainText(QString::fromLatin1(HexDump(hexBytes_, 4096, per_line)));
 }
 
 }  // namespace vantrel::ui

@@ -64,6 +64,7 @@ class PreviewPane final : public QWidget {
   int CurrentFrame() const { return current_; }  // 0-based
   const TablePreviewModel* Table() const { return tableModel_; }
   QString HexText() const;
+  size_t HexPerLine() const { return hexPerLine_; }  // bytes a line of the hex page
   // The sound shown: its length as the decoder found it (-1 until known or
   // without a player); whether it can be played here.
   qint64 SoundDuration() const { return duration_; }
@@ -83,6 +84,8 @@ class PreviewPane final : public QWidget {
   void ShowFrames(const std::string& bytes, image::ImageKind kind, const EntryRow& row);
   void ShowTable(std::string bytes, const EntryRow& row);
   void ShowBytes(const EntryBytes& read, const EntryRow& row);
+  void ShowHex();  // hexBytes_, as many a line as the pane's width holds
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void ShowSound(std::string bytes, const EntryRow& row);
   QWidget* BuildSoundPage();
   void StopSound();
@@ -102,6 +105,8 @@ class PreviewPane final : public QWidget {
   QPlainTextEdit* hex_;
   QWidget* emptyPage_;
   QLabel* startPage_;
+  std::string hexBytes_;  // the bytes the hex page shows
+  size_t hexPerLine_ = 0;
   QWidget* soundPage_;
   QPushButton* play_;
   QSlider* position_;

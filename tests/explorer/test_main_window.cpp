@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -949,7 +950,12 @@ TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
     for (int c = 0; c < names.cols; ++c)
       EXPECT_EQ(pane->Table()->index(r, c).data().toString(), FromGame(names.Cell(r, c))) << r << "," << c;
   const std::string greeting = ReadAll(w.dir / "extracted/strings/strings.demo_greeting");
-  EXPECT_EQ(hex.toStdString(), HexDump(greeting, 4096));
+  // As many bytes a line as the pane's width holds, the text column in view.
+  const size_t per_line = pane->HexPerLine();
+  EXPECT_TRUE(per_line == 16 || per_line == 8 || per_line == 4) << per_line;
+  EXPECT_EQ(hex.toStdString(), HexDump(greeting, 4096, per_line));
+  const auto* hex_view = w.Find<QPlainTextEdit>("PreviewHex");
+  EXPECT_LE(hex_view->fontMetrics().horizontalAdvance(hex.section('\n', 0, 0)), hex_view->viewport()->width());
   EXPECT_EQ(hex.left(13), "00000000  " + QString::number(uint8_t(greeting[0]), 16).rightJustified(2, '0') + " ");
 
   // A damaged entry: the reason, no crash; a cut archive the same.
@@ -1562,5 +1568,36 @@ TEST(MainWindow, PreviewShowsWhatSaveWouldWriteAndWhyAnEntryIsDamaged) {
   EXPECT_TRUE(pane->Summary().startsWith(
       QString::fromStdString("bink.nine: replaced by " + (w.dir / "nine.bik") + " (not saved yet)\n")))
       << pane->Summary().toStdString();
-  EXPECT_TRUE(pane->HexText().contains("|new movie bytes|")) << pane->HexText().toStdString();
+  EXPECT_EQ(pane->HexText().toStdString(), HexDump("new movie bytes", 4096, pane->HexPerLine()));
+}
+
+// The columns fit what they show once an archive is listed, headers whole;
+// a width the user drags is kept, through another listing and into the next window.
+TEST(MainWindow, ColumnsFitTheirTextUntilTheUserSizesThem) {
+  Window w;
+  w.form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+  w.Open(w.Archive("a.h4r", Sample()));
+  QTableView* grid = w.Find<QTableView>("AGrid");
+  QHeaderView* header = grid->horizontalHeader();
+  for (int c = 0; c < header->count(); ++c) {
+    EXPECT_GE(grid->columnWidth(c), header->sectionSizeHint(c)) << c;
+    EXPECT_GE(grid->columnWidth(c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c)) << c;
+  }
+  // The right edge of "Object name" dragged 60 pixels to the right, by the mouse.
+  const int edge = header->sectionViewportPosition(4) + header->sectionSize(4) - 1;
+  const int before = header->sectionSize(4);
+  const int y = header->height() / 2;
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+  QMouseEvent move(QEvent::MouseMove, QPointF(edge + 60, y), header->viewport()->mapToGlobal(QPointF(edge + 60, y)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(header->viewport(), &move);
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+  const int dragged = header->sectionSize(4);
+  ASSERT_GT(dragged, before + 30);
+  w.form->RereadClick();
+  EXPECT_EQ(header->sectionSize(4), dragged);
+  Session vars;
+  MainWindow again(vars, w.dialogs, w.registry, w.dir.path());
+  EXPECT_EQ(again.findChild<QTableView*>("AGrid")->columnWidth(4), dragged);
 }

@@ -824,3 +824,14 @@ TEST(TableEditor, CellsEditAsInASpreadsheet) {
   e.form->SaveClick();
   EXPECT_TRUE(ReadAll(path) == TableFile({{"Zauberin", "x!"}, {"Hexe", "y1\n2"}}));
 }
+
+// A table's columns are as wide as their texts (within the window), not cut at 80 pixels.
+TEST(TableEditor, ColumnsFitTheirTexts) {
+  Editor e;
+  e.Open("t", TableFile({{"Necromancer of the old ways", "x"}, {"Knight", "y"}}));
+  QTableView* grid = e.form->Grid();
+  const int text = grid->fontMetrics().horizontalAdvance("Necromancer of the old ways");
+  EXPECT_GE(grid->columnWidth(1), text);
+  EXPECT_LE(grid->columnWidth(1), std::max(120, grid->viewport()->width() / 2));
+  EXPECT_EQ(grid->columnWidth(0), 25);
+}

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -582,4 +583,22 @@ TEST(PackerWindow, TheCompressionBoxChoosesHowMakePacks) {
   PackerWindow again(ws.path().string() + "/");
   EXPECT_EQ(again.findChild<QComboBox*>("CompressionBox")->currentIndex(), 2);
   EXPECT_EQ(again.ChosenCompression(), (Compression{6, true}));
+}
+
+// Nothing cut, nothing jumping: the headers read whole, and the window keeps
+// its width when a run shows the bar and Cancel.
+TEST(PackerWindow, HeadersAreWholeAndARunKeepsTheWidth) {
+  Packer p;
+  p.form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(p.form.get()));
+  QHeaderView* header = p.Grid()->horizontalHeader();
+  for (int c = 0; c < header->count(); ++c)
+    EXPECT_GE(p.Grid()->columnWidth(c), header->sectionSizeHint(c))
+        << header->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+  const int width = p.form->width();
+  p.form->findChild<QProgressBar*>("FreeBar")->show();
+  p.form->findChild<QPushButton*>("CancelRun")->show();
+  QApplication::processEvents();
+  EXPECT_EQ(p.form->width(), width);
+  EXPECT_LE(p.form->minimumSizeHint().width(), width);
 }

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "columns.h"
 #include "gridlines.h"
 #include "platform/files.h"
 #include "widgets.h"
@@ -453,6 +454,7 @@ QWidget* TableEditor::BuildGrid() {
     if (from.row() == to.row()) view_->resizeRowToContents(from.row());
   });
   new ui::GridLineSizer(view_);
+  columns_ = new ui::ColumnFitter(view_, 1);
   return view_;
 }
 
@@ -762,6 +764,7 @@ void TableEditor::OpenTable(const std::string& path) {
 
 void TableEditor::ShowLoadedGrid(int32_t row_count) {
   view_->setColumnWidth(0, 25);
+  columns_->Fit();  // the texts whole, within the window, until the user sizes a column
   view_->resizeRowsToContents();
   entryCount_->setText(QString::number(row_count));
   // The grid's first current cell: column 1 of row 0, so the next click is a move.

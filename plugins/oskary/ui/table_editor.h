@@ -24,6 +24,10 @@ class QPlainTextEdit;
 class QTableView;
 class QUndoStack;
 
+namespace vantrel::ui {
+class ColumnFitter;
+}
+
 namespace vantrel::oskary {
 
 using table::ExportOptions;
@@ -182,6 +186,7 @@ class TableEditor final : public QDialog {
   ui::Dialogs& dialogs_;
   TableModel* model_;
   CellDelegate* delegate_;
+  ui::ColumnFitter* columns_ = nullptr;
   QTableView* view_;
   QCheckBox* fitRows_;
   QLabel* entryCount_;

@@ -3,6 +3,7 @@
 // the entry list on the left, preset lists and Make in the menu.
 #include "packer_window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <algorithm>
 
 #include "codepage.h"
+#include "columns.h"
 #include "folderlists.h"
 #include "platform/files.h"
 #include "plugins/sabrel/core/archive_writer.h"
@@ -109,6 +111,7 @@ QWidget* PackerWindow::BuildRowGrid() {
     rowGrid_->setColumnWidth(c, kPackColumnWidths[c]);
   }
   rowGrid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ui::WidenToHeaders(rowGrid_);  // "Object type" whole, whatever the font
   rowGrid_->verticalHeader()->hide();
   rowGrid_->verticalHeader()->setDefaultSectionSize(18);
   rowGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -182,7 +185,10 @@ QWidget* PackerWindow::BuildStatusPanel() {
   progress_ = new QProgressBar(panel2);
   progress_->setObjectName("FreeBar");
   progress_->setTextVisible(false);
-  progress_->setFixedWidth(300);
+  // The bar and Cancel take the room they find: the window keeps its width while a run shows them.
+  progress_->setMinimumWidth(100);
+  progress_->setMaximumWidth(300);
+  progress_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   progress_->hide();
   bottom->addWidget(label1);
   bottom->addWidget(entryCount_);
@@ -198,6 +204,10 @@ QWidget* PackerWindow::BuildStatusPanel() {
       "Standard: zlib level 6, as the game's own tools pack. Smallest: zlib level 9, a little smaller and slower. "
       "Fast: ISA-L's deflate, many times quicker and larger; the game reads all three");
   label2->setBuddy(compression_);
+  // The box as wide as a short choice; its list shows each whole.
+  compression_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  compression_->setMinimumContentsLength(18);
+  compression_->view()->setMinimumWidth(compression_->view()->sizeHintForColumn(0) + 24);
   compression_->setCurrentIndex(std::clamp(QSettings().value(kCompressionKey, 0).toInt(), 0, 2));
   connect(compression_, &QComboBox::currentIndexChanged, this, [](int i) { QSettings().setValue(kCompressionKey, i); });
   bottom->addWidget(label2);
@@ -324,6 +334,7 @@ void PackerWindow::Load1Click() {
   rows_ = EntriesOfPreset(grid);
   for (int c = 0; c < kPackColumns && c < int(grid.widths.size()); ++c)
     rowGrid_->setColumnWidth(c, grid.widths[size_t(c)]);
+  ui::WidenToHeaders(rowGrid_);
   ShowRows();
   unsaved_ = false;  // the list is the preset's
 }
