@@ -78,11 +78,18 @@ Answer QtDialogs::Ask(QWidget* parent, const QString& text) {
 }
 
 Answer QtDialogs::AskSave(QWidget* parent, const QString& text) {
-  switch (QMessageBox::question(parent, "Confirm", text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                QMessageBox::Save)) {
+  QMessageBox box(QMessageBox::Question, "Confirm", text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box.setObjectName("SaveQuestion");
+  box.setDefaultButton(QMessageBox::Save);
+  // Alt+S, Alt+D and Alt+C, whatever the platform's own texts.
+  box.button(QMessageBox::Save)->setText("&Save");
+  box.button(QMessageBox::Discard)->setText("&Discard");
+  box.button(QMessageBox::Cancel)->setText("&Cancel");
+  switch (box.exec()) {
     case QMessageBox::Save: return Answer::kYes;
     case QMessageBox::Discard: return Answer::kNo;
-    default: return Answer::kCancel;
+    default: return Answer::kCancel;  // Cancel, Esc, the window's close button
   }
 }
 

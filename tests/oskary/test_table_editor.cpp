@@ -835,3 +835,69 @@ TEST(TableEditor, ColumnsFitTheirTexts) {
   EXPECT_LE(grid->columnWidth(1), std::max(120, grid->viewport()->width() / 2));
   EXPECT_EQ(grid->columnWidth(0), 25);
 }
+
+// Match case and Whole word narrow Replace all ("the" into "der" leaves
+// "southern" and "The" alone); Tab goes through the bar in reading order.
+TEST(TableEditor, FindBarMatchesCaseAndWholeWordsAndTabsInOrder) {
+  Editor e;
+  e.Open("t", TableFile({{"the southern gate", "The end"}, {"theme", "at the_end, the."}}));
+  Activate(e);
+  e.form->Grid()->setFocus();
+  Key(e, Qt::Key_H, Qt::ControlModifier);
+  auto* box = e.form->findChild<QLineEdit*>("FindBox");
+  auto* with = e.form->findChild<QLineEdit*>("ReplaceBox");
+  ASSERT_EQ(QApplication::focusWidget(), box);
+  // The order of Tab: Find, Replace with, Find next, Replace, Replace all, Match case, Whole word, close.
+  QStringList visited;
+  for (int k = 0; k < 8; ++k) {
+    visited << QApplication::focusWidget()->objectName();
+    Key(e, Qt::Key_Tab);
+  }
+  EXPECT_EQ(visited, (QStringList{"FindBox", "ReplaceBox", "FindNextButton", "ReplaceButton", "ReplaceAllButton",
+                                  "MatchCase", "WholeWord", "FindClose"}));
+  box->setFocus();
+  QTest::keyClicks(box, "the");
+  with->setFocus();
+  QTest::keyClicks(with, "der");
+  Key(e, Qt::Key_M, Qt::AltModifier);  // Match case, by its mnemonic
+  Key(e, Qt::Key_W, Qt::AltModifier);  // Whole word
+  // A button's mnemonic clicks it as a short animation.
+  QTRY_VERIFY(e.form->findChild<QCheckBox*>("MatchCase")->isChecked());
+  QTRY_VERIFY(e.form->findChild<QCheckBox*>("WholeWord")->isChecked());
+  e.form->findChild<QPushButton*>("ReplaceAllButton")->click();
+  EXPECT_EQ(e.form->findChild<QLabel*>("FindStatus")->text(), "2 replaced");
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "der southern gate");
+  EXPECT_EQ(e.form->Model()->Grid().Cell(0, 2), "The end");
+  EXPECT_EQ(e.form->Model()->Grid().Cell(1, 1), "theme");
+  EXPECT_EQ(e.form->Model()->Grid().Cell(1, 2), "at the_end, der.");
+  // Without them, as before: any case, inside words too.
+  e.form->UndoStack()->undo();
+  e.form->findChild<QCheckBox*>("MatchCase")->setChecked(false);
+  e.form->findChild<QCheckBox*>("WholeWord")->setChecked(false);
+  e.form->findChild<QPushButton*>("ReplaceAllButton")->click();
+  EXPECT_EQ(e.form->findChild<QLabel*>("FindStatus")->text(), "6 replaced");
+}
+
+// The question before unsaved work goes, as a person meets it: each button
+// has its key (Alt+D discards), and Enter saves.
+TEST(TableEditor, TheSaveQuestionAnswersToItsMnemonics) {
+  ui::QtDialogs dialogs;
+  const auto answer_with = [&](int key, Qt::KeyboardModifiers mods) {
+    auto* wait = new QTimer;
+    QObject::connect(wait, &QTimer::timeout, [wait, key, mods] {
+      for (QWidget* box : QApplication::topLevelWidgets())
+        if (box->objectName() == "SaveQuestion" && box->isVisible()) {
+          wait->stop();
+          wait->deleteLater();
+          QTest::keyClick(box, Qt::Key(key), mods);
+          return;
+        }
+    });
+    wait->start(10);
+    return dialogs.AskSave(nullptr, "Save the changes to t ?");
+  };
+  EXPECT_EQ(answer_with(Qt::Key_D, Qt::AltModifier), ui::Answer::kNo);
+  EXPECT_EQ(answer_with(Qt::Key_S, Qt::AltModifier), ui::Answer::kYes);
+  EXPECT_EQ(answer_with(Qt::Key_C, Qt::AltModifier), ui::Answer::kCancel);
+  EXPECT_EQ(answer_with(Qt::Key_Return, Qt::NoModifier), ui::Answer::kYes);
+}

@@ -560,8 +560,20 @@ QWidget* TableEditor::BuildFindBar() {
   QPushButton* all = button(replaceRow_, "ReplaceAllButton", "Replace all");
   line2->addWidget(one);
   line2->addWidget(all);
+  matchCase_ = new QCheckBox("&Match case", findRow);
+  matchCase_->setObjectName("MatchCase");
+  wholeWord_ = new QCheckBox("&Whole word", findRow);
+  wholeWord_->setObjectName("WholeWord");
+  wholeWord_->setToolTip("Only where the text stands as a word of its own, not inside a longer one");
+  line->insertWidget(line->indexOf(findStatus_), matchCase_);
+  line->insertWidget(line->indexOf(findStatus_), wholeWord_);
   rows->addWidget(findRow);
   rows->addWidget(replaceRow_);
+  // The keyboard goes through the bar as one reads it: what to find, what to
+  // put instead, then the buttons, the choices and the close button.
+  QWidget* order[] = {findText_, replaceText_, next, one, all, matchCase_, wholeWord_, hide};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  for (QCheckBox* box : {matchCase_, wholeWord_}) connect(box, &QCheckBox::toggled, findStatus_, &QLabel::clear);
   findBar_->hide();
   connect(findText_, &QLineEdit::returnPressed, this, &TableEditor::FindNext);
   connect(findText_, &QLineEdit::textChanged, findStatus_, &QLabel::clear);
@@ -582,6 +594,20 @@ void TableEditor::ShowFindBar(bool replace) {
   findText_->selectAll();
 }
 
+namespace {
+// Where `text` stands in `shown` from `from` on, under the find bar's choices
+// (case, whole word: no letter, digit or '_' right before or after); -1 when nowhere.
+qsizetype FindIn(const QString& shown, const QString& text, qsizetype from, bool match_case, bool whole_word) {
+  const auto word = [](QChar c) { return c.isLetterOrNumber() || c == '_'; };
+  const Qt::CaseSensitivity cs = match_case ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  for (qsizetype at; (at = shown.indexOf(text, from, cs)) >= 0; from = at + 1) {
+    const qsizetype end = at + text.size();
+    if (!whole_word || ((at == 0 || !word(shown[at - 1])) && (end >= shown.size() || !word(shown[end])))) return at;
+  }
+  return -1;
+}
+}  // namespace
+
 QModelIndex TableEditor::FindAfter(const QModelIndex& from, const QString& text) const {
   const int rows = model_->rowCount(), cols = model_->columnCount();
   const int first = model_->FixedFirstRow() ? 1 : 0;  // a fixed first row is a header, not searched
@@ -594,7 +620,8 @@ QModelIndex TableEditor::FindAfter(const QModelIndex& from, const QString& text)
   for (int64_t k = 1; k <= total; ++k) {
     const int64_t at = (start + k) % total;
     const int row = int(at / per_row) + first, column = int(at % per_row) + 1;
-    if (FromGame(model_->Grid().Cell(row, column)).contains(text, Qt::CaseInsensitive))
+    if (FindIn(FromGame(model_->Grid().Cell(row, column)), text, 0, matchCase_->isChecked(), wholeWord_->isChecked()) >=
+        0)
       return model_->index(row, column);
   }
   return {};
@@ -615,14 +642,15 @@ bool TableEditor::FindNext() {
 }
 
 namespace {
-// `bytes` with every place where its shown text holds `text` (in any case)
-// replaced by `with`; the bytes around them stay as they are (each byte is
-// one character of the shown text).
-std::string Replaced(const std::string& bytes, const QString& text, const std::string& with, int* count) {
+// `bytes` with every place where its shown text holds `text` (as FindIn
+// finds it) replaced by `with`; the bytes around them stay as they are (each
+// byte is one character of the shown text).
+std::string Replaced(const std::string& bytes, const QString& text, const std::string& with, int* count,
+                     bool match_case, bool whole_word) {
   const QString shown = FromGame(bytes);
   std::string out;
   qsizetype from = 0;
-  for (qsizetype at; (at = shown.indexOf(text, from, Qt::CaseInsensitive)) >= 0; from = at + text.size()) {
+  for (qsizetype at; (at = FindIn(shown, text, from, match_case, whole_word)) >= 0; from = at + text.size()) {
     out.append(bytes, size_t(from), size_t(at - from)).append(with);
     ++*count;
   }
@@ -637,7 +665,8 @@ void TableEditor::ReplaceOne() {
   if (!text.isEmpty() && at.isValid() && (model_->flags(at) & Qt::ItemIsEditable)) {
     int count = 0, unstored = -1;
     const std::string with = ToGame(replaceText_->text(), &unstored);
-    const std::string bytes = Replaced(model_->Grid().Cell(at.row(), at.column()), text, with, &count);
+    const std::string bytes = Replaced(model_->Grid().Cell(at.row(), at.column()), text, with, &count,
+                                       matchCase_->isChecked(), wholeWord_->isChecked());
     if (count > 0) {
       if (unstored >= 0) model_->MarkUnstored(at);
       model_->setData(at, QByteArray::fromStdString(bytes), TableModel::kBytesRole);
@@ -656,7 +685,8 @@ int TableEditor::ReplaceAll() {
     for (int column = 1; column < model_->columnCount(); ++column) {
       const QModelIndex at = model_->index(row, column);
       int count = 0;
-      std::string bytes = Replaced(model_->Grid().Cell(row, column), text, with, &count);
+      std::string bytes = Replaced(model_->Grid().Cell(row, column), text, with, &count, matchCase_->isChecked(),
+                                   wholeWord_->isChecked());
       if (count == 0 || !(model_->flags(at) & Qt::ItemIsEditable)) continue;
       places += count;
       changes.emplace_back(at, std::move(bytes));

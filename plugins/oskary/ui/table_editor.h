@@ -187,6 +187,7 @@ class TableEditor final : public QDialog {
   TableModel* model_;
   CellDelegate* delegate_;
   ui::ColumnFitter* columns_ = nullptr;
+  QCheckBox *matchCase_ = nullptr, *wholeWord_ = nullptr;  // the find bar's choices
   QTableView* view_;
   QCheckBox* fitRows_;
   QLabel* entryCount_;
