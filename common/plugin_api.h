@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-/* The plug-in contract: every plug-in library (*.vnp) exports exactly these two
-   functions with C linkage. Usable from C and C++. */
+/* The plug-in contract: every plug-in library (*.vnp) exports GetParams and
+   ShowModal with C linkage, and may export ShowWindow. Usable from C and C++. */
 #ifndef VANTREL_PLUGIN_API_H
 #define VANTREL_PLUGIN_API_H
 
@@ -31,14 +31,26 @@ typedef const char* (*VantrelGetParamsFn)(void);
    result, 0 otherwise (an 8-bit Boolean). Nothing of the run outlives the call. */
 typedef unsigned char(VANTREL_STDCALL* VantrelShowModalFn)(const char* workspace);
 
+/* Optional: opens the plug-in's window beside the host's and returns at once,
+   1 when the window is open, 0 when it could not be made (the host then runs
+   ShowModal instead). `workspace` as for ShowModal. `closed` (may be null) is
+   called once with `context` when the window has closed and is being destroyed;
+   the host unloads the library only after that call has returned (later, from
+   its own event loop). Nothing of the window outlives it. A host that does not
+   know this export keeps calling ShowModal. */
+typedef void (*VantrelWindowClosedFn)(void* context);
+typedef unsigned char(VANTREL_STDCALL* VantrelShowWindowFn)(const char* workspace, VantrelWindowClosedFn closed,
+                                                            void* context);
+
 /* Opening a file in a plug-in ("Open in..." in the explorer) adds nothing to
-   these two functions: before ShowModal the host writes the file's path under
+   these functions: before ShowModal or ShowWindow the host writes the file's path under
    the key "<plug-in>/OpenFile" of the workspace's settings file vantrel.ini
    (INI, UTF-8; "TablesEditor", "ImageConverter"). The plug-in's window reads
    the key once as it first shows, removes it, and opens that file. */
 
 #define VANTREL_GETPARAMS_NAME "GetParams"
 #define VANTREL_SHOWMODAL_NAME "ShowModal"
+#define VANTREL_SHOWWINDOW_NAME "ShowWindow"
 
 #ifdef __cplusplus
 }

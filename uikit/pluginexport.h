@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two exports of a plug-in in a few lines: copy the workspace text, build
+// The exports of a plug-in in a few lines: copy the workspace text, build
 // the window on the stack, run it modally, destroy it and flush deferred
-// deletes before returning, so nothing of the run outlives the library.
+// deletes before returning, so nothing of the run outlives the library; or
+// show it beside the host's window until it closes.
 #pragma once
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "dialogs.h"
@@ -41,11 +43,47 @@ unsigned char RunPluginWindow(const char* workspace) noexcept {
   return 0;
 }
 
+// ShowWindow: the same window, shown beside the host's and returning at
+// once. It deletes itself once it closes (Exit, the close box, OK or Cancel);
+// `closed` is told from its destruction. The window carries the property
+// "vantrelPluginWindow", by which the host finds its plug-ins' windows.
+template <class Form>
+unsigned char OpenPluginWindow(const char* workspace, VantrelWindowClosedFn closed, void* context) noexcept {
+  QString failure;
+  try {
+    auto form = std::make_unique<Form>(workspace ? workspace : "");
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setProperty("vantrelPluginWindow", true);
+    QObject::connect(form.get(), &QDialog::finished, form.get(), &QObject::deleteLater);
+    QObject::connect(form.get(), &QObject::destroyed, [closed, context] {
+      if (closed) closed(context);
+    });
+    form.release()->show();
+    return 1;
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = "an unexpected error";
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  try {
+    QtDialogs fallback;
+    DialogsOr(fallback).ShowError(nullptr, "The plug-in stopped: " + failure);
+  } catch (...) {
+  }
+  return 0;
+}
+
 }  // namespace vantrel::ui
 
-// Defines GetParams (returning CAPTION, constant 8-bit text) and ShowModal (running FORM).
+// Defines GetParams (returning CAPTION, constant 8-bit text), ShowModal
+// (running FORM) and ShowWindow (FORM beside the host's window).
 #define VANTREL_DEFINE_PLUGIN(CAPTION, FORM)                                                 \
   extern "C" VANTREL_PLUGIN_EXPORT const char* GetParams() { return CAPTION; }               \
   extern "C" VANTREL_PLUGIN_EXPORT unsigned char VANTREL_STDCALL ShowModal(const char* ws) { \
     return vantrel::ui::RunPluginWindow<FORM>(ws);                                           \
+  }                                                                                          \
+  extern "C" VANTREL_PLUGIN_EXPORT unsigned char VANTREL_STDCALL ShowWindow(                 \
+      const char* ws, VantrelWindowClosedFn closed, void* context) {                         \
+    return vantrel::ui::OpenPluginWindow<FORM>(ws, closed, context);                         \
   }

@@ -80,21 +80,42 @@ PluginScan ScanPlugins(const std::string& workspace, const std::string& installe
   return scan;
 }
 
-Result RunPlugin(const std::string& workspace, const std::string& file, const std::function<void()>& before_unload,
-                 bool* result) {
-  Result run;
-  const std::string path = ToPath(file).has_parent_path() ? file : workspace + file;
+namespace {
+// The plug-in's library, loaded; nothing (fatal in `run`) when it is missing or cannot be loaded.
+std::unique_ptr<Library> LoadPlugin(const std::string& workspace, const std::string& file, Result& run,
+                                    std::string& path) {
+  path = ToPath(file).has_parent_path() ? file : workspace + file;
   std::error_code ec;
   if (!fs::is_regular_file(ToPath(path), ec)) {
     run.Stop("The plug-in file " + path + " is missing.", path);
-    return run;
+    return nullptr;
   }
   std::string error;
   auto lib = Library::Load(path, error);
-  if (!lib) {
-    run.Stop("Cannot load the plug-in " + path + ": " + error, path);
-    return run;
-  }
+  if (!lib) run.Stop("Cannot load the plug-in " + path + ": " + error, path);
+  return lib;
+}
+}  // namespace
+
+PluginWindow OpenPluginWindow(const std::string& workspace, const std::string& file, void (*closed)(void*),
+                              void* context) {
+  PluginWindow w;
+  std::string path;
+  w.library = LoadPlugin(workspace, file, w, path);
+  if (!w.library) return w;
+  auto show = reinterpret_cast<VantrelShowWindowFn>(w.library->Symbol(VANTREL_SHOWWINDOW_NAME));
+  w.supported = show != nullptr;
+  w.opened = show && show(workspace.c_str(), closed, context) != 0;
+  if (!w.opened) w.library.reset();
+  return w;
+}
+
+Result RunPlugin(const std::string& workspace, const std::string& file, const std::function<void()>& before_unload,
+                 bool* result) {
+  Result run;
+  std::string path;
+  auto lib = LoadPlugin(workspace, file, run, path);
+  if (!lib) return run;
   auto show = reinterpret_cast<VantrelShowModalFn>(lib->Symbol(VANTREL_SHOWMODAL_NAME));
   if (!show) {
     run.Stop("The plug-in " + path + " has no ShowModal.", path);

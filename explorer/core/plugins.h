@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,21 @@ PluginScan ScanPlugins(const std::string& workspace, const std::string& installe
 // the plug-in could not be run; `result` receives ShowModal's result.
 Result RunPlugin(const std::string& workspace, const std::string& file, const std::function<void()>& before_unload,
                  bool* result = nullptr);
+
+class Library;
+
+// A plug-in window open beside the host's: its library, loaded until the
+// window has closed.
+struct PluginWindow : Result {
+  std::unique_ptr<Library> library;
+  bool supported = false;  // the plug-in exports ShowWindow (else: run ShowModal)
+  bool opened = false;     // its window is open (a plug-in that failed said why itself)
+};
+
+// Loads `file` (as RunPlugin does) and calls its ShowWindow(workspace, closed,
+// context), when it exports one. The caller keeps `library` until `closed`
+// has been called and has returned, then lets it go.
+PluginWindow OpenPluginWindow(const std::string& workspace, const std::string& file, void (*closed)(void*),
+                              void* context);
 
 }  // namespace vantrel

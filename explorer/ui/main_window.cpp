@@ -43,6 +43,7 @@
 #include "explorer/core/preview.h"
 #include "explorer/core/workspace.h"
 #include "platform/files.h"
+#include "platform/library.h"
 #include "plugins/sabrel/core/archive_writer.h"
 #include "preview_pane.h"
 #include "progress.h"
@@ -138,6 +139,8 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // The plug-in windows go first (each may ask about its own unsaved work).
+  if (!ClosePluginWindows()) return event->ignore();
   if (!SettleChanges()) return event->ignore();  // Cancel: the window and its changes stay
   QSettings().setValue(kGeometryKey, saveGeometry());
   QMainWindow::closeEvent(event);
@@ -431,7 +434,13 @@ QWidget* MainWindow::BuildStatusPanel(QWidget* parent) {
   return panel1;
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // Plug-in windows still open go before their libraries do.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("vantrelPluginWindow").toBool()) delete w;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  plugin_windows_.clear();
+}
 
 void MainWindow::AddPluginItems(const PluginScan& scan) {
   for (const PluginItem& item : scan.items) {
@@ -837,11 +846,42 @@ void MainWindow::About1Click() {
 
 void MainWindow::MenuClick(QAction* item) {
   const std::string file = ToPathText(item->data().toString());
+  // Beside this window when the plug-in can (Replace entry and Save stay at
+  // hand while it is open); else modally, as every plug-in can.
+  auto slot = std::make_unique<PluginWindowSlot>(PluginWindowSlot{this, next_plugin_window_});
+  PluginWindow window = OpenPluginWindow(vars_.workspace, file, &MainWindow::PluginWindowClosed, slot.get());
+  if (window.opened) {
+    plugin_windows_[next_plugin_window_++] = {std::move(window.library), std::move(slot)};
+    return;
+  }
+  if (window.supported || window.Fatal()) {
+    if (window.Fatal()) ui::ShowResult(dialogs_, this, window, false, window.First(Grade::kFatal));
+    return;  // the plug-in said why its window did not open
+  }
   const Result run = RunPlugin(vars_.workspace, file, [] {
     // Nothing of the plug-in may outlive its library.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   });
   if (!run.Succeeded()) ui::ShowResult(dialogs_, this, run, false, run.First(Grade::kFatal));
+}
+
+void MainWindow::PluginWindowClosed(void* slot) {
+  // Called from the plug-in's code: its library is let go later, from the event loop.
+  const auto* s = static_cast<PluginWindowSlot*>(slot);
+  QMetaObject::invokeMethod(
+      s->host,
+      [host = s->host, id = s->id] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // nothing of it may outlive its library
+        host->plugin_windows_.erase(id);
+      },
+      Qt::QueuedConnection);
+}
+
+bool MainWindow::ClosePluginWindows() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("vantrelPluginWindow").toBool() && w->isVisible() && !w->close()) return false;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return true;
 }
 
 namespace {

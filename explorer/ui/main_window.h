@@ -31,6 +31,7 @@ class QTimer;
 
 namespace vantrel {
 class GameRegistry;
+class Library;
 struct ExtractReport;
 }  // namespace vantrel
 
@@ -92,6 +93,11 @@ class MainWindow final : public QMainWindow {
   void OpenInPlugin(int data_row);
   void AGridMouseDown(Qt::MouseButton button, int row, int col);
   void MenuClick(QAction* item);
+
+  // Plug-in windows open beside this one (their libraries stay loaded until each closes).
+  int OpenPluginWindows() const { return int(plugin_windows_.size()); }
+  // Closes them all (each may keep itself open, asking about unsaved work); false when one stayed.
+  bool ClosePluginWindows();
 
   EntryModel* Model() const { return model_; }
   PreviewPane* Preview() const { return preview_; }
@@ -210,6 +216,15 @@ class MainWindow final : public QMainWindow {
   PreviewPane* preview_;
   QAction* previewAction_;
   QTimer* previewTimer_;  // a new current row restarts it: moving fast previews only where it stops
+
+  // Plug-in windows beside this one, each with its library, by number.
+  struct PluginWindowSlot {
+    MainWindow* host;
+    int id;
+  };
+  std::map<int, std::pair<std::unique_ptr<Library>, std::unique_ptr<PluginWindowSlot>>> plugin_windows_;
+  int next_plugin_window_ = 0;
+  static void PluginWindowClosed(void* slot);  // from the plug-in, as its window goes
 
   StagedChanges staged_;
   QString read_only_;  // why the open archive cannot be changed ("" when it can)

@@ -988,6 +988,15 @@ TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
 // Open in Tables editor (Ctrl+double-click): the entry is extracted and the
 // plug-in opens it; an extracted file already there (perhaps edited) is
 // kept when the question is answered No.
+namespace {
+// A plug-in window open beside the explorer that holds a control of that name.
+QWidget* PluginWindowWith(const char* control) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->property("vantrelPluginWindow").toBool() && w->isVisible() && w->findChild<QWidget*>(control)) return w;
+  return nullptr;
+}
+}  // namespace
+
 TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   TempDir dir;
   Session vars;
@@ -1004,23 +1013,19 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
     if (form.Model()->Row(r)->object_name == "table.demo_names") row = r;
   ASSERT_GE(row, 0);
   QString title, first_cell;
-  // Looks at the editor once it shows (the extraction before it handles events too).
+  // The editor opens beside the explorer: looked at, then closed (its library goes with it).
   const auto look = [&] {
-    auto* wait = new QTimer;
-    QObject::connect(wait, &QTimer::timeout, [&, wait] {
-      QWidget* editor = QApplication::activeModalWidget();
-      if (!editor || !editor->findChild<QTableView*>("TableGrid")) return;
-      wait->stop();
-      wait->deleteLater();
-      title = editor->windowTitle();
-      first_cell = editor->findChild<QTableView*>("TableGrid")->model()->index(0, 1).data().toString();
-      editor->close();
-    });
-    wait->start(5);
+    QWidget* editor = nullptr;
+    QTRY_VERIFY((editor = PluginWindowWith("TableGrid")) != nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // not modal: the explorer stays at hand
+    title = editor->windowTitle();
+    first_cell = editor->findChild<QTableView*>("TableGrid")->model()->index(0, 1).data().toString();
+    editor->close();
+    QTRY_COMPARE(form.OpenPluginWindows(), 0);
   };
   const std::string table = dir / "extracted/table/table.demo_names";
-  look();
   form.OpenInPlugin(row);
+  look();
   ASSERT_TRUE(Exists(table));
   EXPECT_EQ(title.toStdString(), table);
   table::TableGrid grid;
@@ -1032,8 +1037,8 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   grid.SetCell(0, 1, "edited");
   ASSERT_TRUE(table::SaveTable(table, grid).Succeeded());
   dialogs.confirms = {false};
-  look();
   form.OpenInPlugin(row);
+  look();
   EXPECT_EQ(dialogs.Texts("confirm").last(), "Extract file  table.demo_names  ?");
   EXPECT_EQ(first_cell, "edited");
   EXPECT_TRUE(QSettings(QString::fromStdString(dir / "vantrel.ini"), QSettings::IniFormat)
@@ -1041,8 +1046,8 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
                   .isNull());  // taken once
   // Yes to extracting it again: the edit is named, and kept unless Overwrite is chosen.
   dialogs.confirms = {true};
-  look();
   form.OpenInPlugin(row);
+  look();
   ASSERT_EQ(dialogs.Texts("overwrite").size(), 1);
   EXPECT_EQ(first_cell, "edited");
   dialogs.confirms = {true};
@@ -1051,8 +1056,8 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   EXPECT_EQ(dialogs.Texts("overwrite").size(), 2);
   dialogs.confirms = {true};
   dialogs.answers = {Answer::kYes};
-  look();
   form.OpenInPlugin(row);
+  look();
   table::TableGrid fresh;
   ASSERT_TRUE(table::LoadTable(table, fresh).Succeeded());
   EXPECT_NE(fresh.Cell(0, 1), "edited");
@@ -1063,13 +1068,12 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   for (int r = 0; r < int(form.Model()->Rows().size()); ++r)
     if (form.Model()->Row(r)->object_name == "actor_sequence.demo_walk") walk = r;
   QString frames;
-  QTimer::singleShot(0, [&] {
-    QWidget* viewer = QApplication::activeModalWidget();
-    ASSERT_NE(viewer, nullptr);
-    frames = viewer->findChild<QLabel*>("Label8")->text();
-    viewer->close();
-  });
   form.OpenInPlugin(walk);
+  QWidget* viewer = PluginWindowWith("Label8");
+  ASSERT_NE(viewer, nullptr);
+  frames = viewer->findChild<QLabel*>("Label8")->text();
+  viewer->close();
+  QTRY_COMPARE(form.OpenPluginWindows(), 0);
   EXPECT_TRUE(Exists(dir / "extracted/actor_sequence/actor_sequence.demo_walk"));
   EXPECT_EQ(frames, "10");
 }
@@ -1600,4 +1604,72 @@ TEST(MainWindow, ColumnsFitTheirTextUntilTheUserSizesThem) {
   Session vars;
   MainWindow again(vars, w.dialogs, w.registry, w.dir.path());
   EXPECT_EQ(again.findChild<QTableView*>("AGrid")->columnWidth(4), dragged);
+}
+
+// The plug-ins open beside the explorer (their ShowWindow): a table edited in
+// the editor and saved there comes back to the explorer through its watch,
+// and is taken and saved into the archive while the editor stays open. Every
+// shipped plug-in opens so; closing the explorer closes them and lets their
+// libraries go.
+TEST(MainWindow, PlugInWindowsStayOpenBesideTheExplorer) {
+  TempDir dir;
+  Session vars;
+  ScriptedDialogs dialogs;
+  ScopedDialogsOverride scripted(&dialogs);  // the plug-ins' questions too
+  NoGame registry;
+  QSettings().clear();
+  auto form = std::make_unique<MainWindow>(vars, dialogs, registry, dir.path(), VANTREL_BUILT_PLUGINS);
+  const std::string archive = dir / "demo.h4r";
+  WriteAll(archive, ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r"));
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  dialogs.QueueFile(QString::fromStdString(archive));
+  form->OpenDataClick();
+  int row = -1;
+  for (int r = 0; r < int(form->Model()->Rows().size()); ++r)
+    if (form->Model()->Row(r)->object_name == "table.demo_names") row = r;
+  ASSERT_GE(row, 0);
+  form->OpenInPlugin(row);
+  QWidget* editor = nullptr;
+  QTRY_VERIFY((editor = PluginWindowWith("TableGrid")) != nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(form->OpenPluginWindows(), 1);
+  // Typed into the editor and saved there (Ctrl+S), by the keys.
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+  auto* grid = editor->findChild<QTableView*>("TableGrid");
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+  for (const char c : std::string("Zauberin")) QTest::keyClick(QApplication::focusWidget(), c);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  const std::string table = dir / "extracted/table/table.demo_names";
+  dialogs.QueueFile(QString::fromStdString(table));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  // The explorer offers it back while the editor is still open; taken and saved.
+  auto* bar = form->findChild<QWidget*>("ChangedBar");
+  QTRY_VERIFY_WITH_TIMEOUT(bar->isVisibleTo(form.get()), 5000);
+  QTest::mouseClick(form->findChild<QPushButton*>("TakeChanged"), Qt::LeftButton);
+  EXPECT_TRUE(form->Unsaved());
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(form->Unsaved());
+  EXPECT_TRUE(editor->isVisible());
+  table::TableGrid saved;
+  const std::string check = dir / "check/";
+  fs::create_directories(check + "extracted");
+  ASSERT_TRUE(ExtractRow(archive, check, *form->Model()->Row(row)).Ok());
+  ASSERT_TRUE(table::LoadTable(check + "extracted/table/table.demo_names", saved).Succeeded());
+  EXPECT_EQ(saved.Cell(0, 1), "Zauberin");
+  // Each shipped plug-in opens beside the explorer, from the Plugins menu.
+  for (QAction* a : form->findChild<QMenu*>("Plugins1")->actions()) {
+    if (a->isSeparator()) continue;
+    const int before = form->OpenPluginWindows();
+    a->trigger();
+    EXPECT_EQ(form->OpenPluginWindows(), before + 1) << a->text().toStdString();
+  }
+  EXPECT_EQ(form->OpenPluginWindows(), 5);
+  // Closing the explorer closes them; their libraries go.
+  EXPECT_TRUE(form->close());
+  QTRY_COMPARE(form->OpenPluginWindows(), 0);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->property("vantrelPluginWindow").toBool());
 }
