@@ -299,19 +299,20 @@ TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
   EXPECT_EQ(plugins->actions()[0]->text(), "Mod maker");
   QStringList seen;
   for (int run = 0; run < 2; ++run) {
-    QTimer::singleShot(0, [&seen, &dialogs] {
-      QWidget* w = QApplication::activeModalWidget();
-      ASSERT_NE(w, nullptr);
-      EXPECT_EQ(w->objectName(), "FreeForm");
-      seen << w->findChild<QLabel*>("EntLbl")->text();
-      // Add the workspace files (table.x and the plug-in itself), then close with the close box.
-      w->findChild<QAction*>("Addall1")->trigger();
-      seen << w->findChild<QLabel*>("EntLbl")->text();
-      dialogs.confirms = {true};  // the list is in no preset or archive: close anyway
-      w->close();
-    });
+    // The window opens beside the explorer; closed, it goes, and its library with it.
     host.MenuClick(plugins->actions()[0]);
-    EXPECT_FALSE(Library::IsLoaded(ws / "sabrel.vnp"));
+    QWidget* w = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->property("vantrelPluginWindow").toBool() && top->isVisible()) w = top;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), "FreeForm");
+    seen << w->findChild<QLabel*>("EntLbl")->text();
+    // Add the workspace files (table.x and the plug-in itself), then close with the close box.
+    w->findChild<QAction*>("Addall1")->trigger();
+    seen << w->findChild<QLabel*>("EntLbl")->text();
+    dialogs.confirms = {true};  // the list is in no preset or archive: close anyway
+    w->close();
+    QTRY_VERIFY(!Library::IsLoaded(ws / "sabrel.vnp"));
   }
   EXPECT_EQ(seen, (QStringList{"0", "2", "0", "2"}));  // a fresh, empty window each time
   // ShowModal's result: File > Exit gives true, the close box false.

@@ -163,17 +163,18 @@ TEST(GzipPlugin, OpenPackCloseReopenUnpackClose) {
   QStringList shown;
   for (const char* button : {"GzBtn", "GunzBtn"}) {
     dialogs.QueueFile(QString::fromStdString(file));
-    QTimer::singleShot(0, [&shown, button] {
-      QWidget* w = QApplication::activeModalWidget();
-      ASSERT_NE(w, nullptr);
-      EXPECT_EQ(w->windowTitle(), "Gzip utulity");
-      shown << w->findChild<QLineEdit*>("FnEdit")->text();  // empty: a fresh window
-      w->findChild<QPushButton*>("Button1")->click();
-      w->findChild<QPushButton*>(button)->click();
-      w->findChild<QPushButton*>("Button4")->click();
-    });
+    // The window opens beside the explorer; closed, it goes, and its library with it.
     host.MenuClick(plugins->actions()[0]);
-    EXPECT_FALSE(Library::IsLoaded(ws / "tindra.vnp"));
+    QWidget* w = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->property("vantrelPluginWindow").toBool() && top->isVisible()) w = top;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Gzip utulity");
+    shown << w->findChild<QLineEdit*>("FnEdit")->text();  // empty: a fresh window
+    w->findChild<QPushButton*>("Button1")->click();
+    w->findChild<QPushButton*>(button)->click();
+    w->findChild<QPushButton*>("Button4")->click();
+    QTRY_VERIFY(!Library::IsLoaded(ws / "tindra.vnp"));
     if (std::string(button) == "GzBtn") {
       EXPECT_EQ(ReadAll(file).substr(0, 2), "\x1f\x8b");
     }
