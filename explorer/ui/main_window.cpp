@@ -430,7 +430,6 @@ QWidget* MainWindow::BuildStatusPanel(QWidget* parent) {
   cancelRun_->setGeometry(702, 1, 64, 19);
   cancelRun_->setToolTip("Stop here: the files already done stay, nothing half-written is left");
   cancelRun_->hide();
-  // Where the progress bar goes, between runs: what the last single extraction did.
   return panel1;
 }
 
