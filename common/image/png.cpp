@@ -117,6 +117,11 @@ PngRead ReadPng(const std::string& path) {
     return r;
   }
   image.format = PNG_FORMAT_BGRA;  // the bytes of little-endian 0xAARRGGBB words
+  // A 16-bit file that names no gamma (no gAMA or sRGB chunk; an image
+  // editor's 16-bit export may carry only an sRGB ICC profile) holds sRGB
+  // values, as every 8-bit one does: not linear light, which libpng assumes
+  // by default and which would brighten every colour.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   if (uint64_t(image.width) * image.height * 4 > kMaxFrameDataBytes) {
     png_image_free(&image);
     r.Stop(path + " is far larger than any frame", path);

@@ -477,3 +477,21 @@ TEST(Png, TheTransparentColourIsTransparentInEveryExport) {
   EXPECT_EQ(Shell("convert '" + (d / "b_mixed.bmp") + "' -depth 8 rgb:- | od -An -tx1").out.substr(0, 13),
             " ff 00 ff 1e ");
 }
+
+// A 16-bit PNG that names no gamma (as an image editor's 16-bit export)
+// holds sRGB values, as an 8-bit one does: read to the same colours, not
+// brightened as linear light ((20,20,20) would come out as (80,80,80)).
+TEST(Png, SixteenBitFilesWithoutGammaAreReadAsSrgb) {
+  if (!HaveProgram("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  TempDir d;
+  for (const char* depth : {"PNG24:", "PNG48:", "PNG64:"}) {
+    const std::string file = d / "grey.png";
+    ASSERT_EQ(RunProgram({"convert", "-size", "3x2", "xc:rgb(20,40,200)", "-depth", "16", "-define",
+                          "png:exclude-chunks=gAMA,sRGB,cHRM,bKGD,iCCP", std::string(depth) + file})
+                  .status,
+              0);
+    const PngRead read = ReadPng(file);
+    ASSERT_TRUE(read.Ok()) << read.First(Grade::kFatal);
+    EXPECT_EQ(read.frame.Pixels()[0], 0xFF1428C8u) << depth;
+  }
+}
