@@ -54,7 +54,7 @@ int ReskinCommand(const ParsedArgs& a) {
   }
   std::string why;
   if (!SaveWholeFile(out, r.bytes, "reskin", &why)) {
-    std::fprintf(stderr, "%s\n", SaveFailure(CannotCreate(out), why).c_str());
+    std::fprintf(stderr, "%s\n", SaveFailureWithReason(CannotCreate(out), why).c_str());
     return 2;
   }
   std::fprintf(stderr, "%s%s written: %zu frames re-skinned.\n", ReskinSummary(r).c_str(), out.c_str(),

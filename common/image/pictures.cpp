@@ -44,6 +44,10 @@ std::string ReadPngPictures(const std::string& base, const std::vector<Frame>& f
     const Frame& f = png.frame;
     pictures.push_back({frames[k].name, f.width, f.height, {f.Pixels(), f.Pixels() + f.PixelCount()}, int(k)});
   }
+  // Not one: a mistyped base, not a file left as it was.
+  if (pictures.empty() && !names.empty())
+    return "no frame file was found under " + base + " (the PNG sequence names them " + names.front() +
+           (names.size() > 1 ? " to " + names.back() : std::string()) + ")";
   return "";
 }
 

@@ -339,6 +339,11 @@ std::string SaveFailure(const std::string& message_and_path, const std::string& 
   return why.ends_with(kReadOnlyNote) ? message_and_path + kReadOnlyNote : message_and_path;
 }
 
+std::string SaveFailureWithReason(const std::string& message_and_path, const std::string& why) {
+  if (why.empty() || why.ends_with(kReadOnlyNote)) return SaveFailure(message_and_path, why);
+  return message_and_path + ": " + why;
+}
+
 CopyEnd CopyRange(std::FILE* from, uint64_t offset, uint64_t length, std::FILE* to) {
   if (std::fflush(to) != 0) return CopyEnd::kWriteFailed;
   if (const std::optional<CopyEnd> end = CopyInKernel(from, offset, length, to)) return *end;

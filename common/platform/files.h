@@ -187,5 +187,7 @@ bool SaveWholeFile(const std::string& path, const std::string& bytes, const std:
 inline constexpr const char* kReadOnlyNote = " (the file is read-only)";
 // The save failure as `message_and_path` says it, with kReadOnlyNote when that was the reason.
 std::string SaveFailure(const std::string& message_and_path, const std::string& why);
+// As SaveFailure, any other reason given after a colon (a missing folder, a full disk).
+std::string SaveFailureWithReason(const std::string& message_and_path, const std::string& why);
 
 }  // namespace vantrel

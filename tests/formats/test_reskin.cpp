@@ -299,3 +299,25 @@ TEST(Reskin, CommandLineRoundTripsAndAnImageMagickRecolour) {
     EXPECT_FALSE(Exists(d / "no"));
   }
 }
+
+// A --png base that names no frame file is a mistake, not an unchanged copy;
+// an output that cannot be made says why.
+TEST(Reskin, CommandLineNamesAMissingBaseAndWhyTheOutputCannotBeMade) {
+  TempDir d;
+  const std::string file = d / "layers.fixture";
+  WriteAll(file, File(ImageKind::Layer));
+  ASSERT_EQ(RunProgram({Cli(), "image", file, "--png", d / "f"}).status, 0);
+  RunResult run = RunProgram({Cli(), "image", "--reskin", file, d / "out", "--png", d / "typo"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(
+      run.err.find("no frame file was found under " + (d / "typo") + " (the PNG sequence names them " + (d / "typo_")),
+      std::string::npos)
+      << run.err;
+  EXPECT_FALSE(Exists(d / "out"));
+  run = RunProgram({Cli(), "image", "--reskin", file, d / "no/such/folder/out", "--png", d / "f"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("Cannot create file " + (d / "no/such/folder/out") + ": cannot create a work file in "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+}

@@ -484,7 +484,7 @@ bool ViewerWindow::SaveReskinned(const QString& path) {
   std::string why;
   const std::string target = ToPathText(path);
   if (!SaveWholeFile(target, reskinned_, "reskin", &why)) {
-    dialogs_.ShowError(this, FromPath(SaveFailure(CannotCreate(target), why)));
+    dialogs_.ShowError(this, FromPath(SaveFailureWithReason(CannotCreate(target), why)));
     return false;
   }
   dialogs_.Message(this, QApplication::applicationName(), "Re-skinned file written to " + FromPath(target) + ".");
