@@ -39,7 +39,8 @@ std::string ReadPngPictures(const std::string& base, const std::vector<Frame>& f
   const std::vector<std::string> names = PngNamesFor(base, frames);
   for (size_t k = 0; k < frames.size(); ++k) {
     if (!FileSizeOf(names[k])) continue;  // a frame not given stays as it is
-    const PngRead png = ReadPng(names[k]);
+    // A picture of another size is refused from its header: a huge one is never decoded.
+    const PngRead png = ReadPng(names[k], frames[k].width, frames[k].height);
     if (!png.Succeeded()) return png.First(Grade::kFatal);
     const Frame& f = png.frame;
     pictures.push_back({frames[k].name, f.width, f.height, {f.Pixels(), f.Pixels() + f.PixelCount()}, int(k)});

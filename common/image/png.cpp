@@ -93,9 +93,12 @@ std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<
   return names;
 }
 
-PngRead ReadPng(const std::string& path) {
+PngRead ReadPng(const std::string& path) { return ReadPng(path, -1, -1); }
+
+PngRead ReadPng(const std::string& path, int width, int height) {
   PngRead r;
 #ifdef VANTREL_NO_IMAGE_CODECS
+  (void)width, (void)height;
   r.Stop("cannot read " + path + kPngMissing, path);
 #else
   std::string note;
@@ -114,6 +117,13 @@ PngRead ReadPng(const std::string& path) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
     r.Stop(path + " is not a PNG file that can be read: " + image.message, path);
+    return r;
+  }
+  if (width >= 0 && (image.width != uint32_t(width) || image.height != uint32_t(height))) {
+    r.Stop(path + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) + ", the frame " +
+               std::to_string(width) + " x " + std::to_string(height),
+           path);
+    png_image_free(&image);
     return r;
   }
   image.format = PNG_FORMAT_BGRA;  // the bytes of little-endian 0xAARRGGBB words

@@ -58,6 +58,9 @@ struct PngRead : Result {
   Frame frame;
 };
 PngRead ReadPng(const std::string& path);
+// The same for a picture that must be `width` x `height` (a frame's): one of
+// another size is refused from its header, before anything is decoded.
+PngRead ReadPng(const std::string& path, int width, int height);
 
 // The PNG file names of a sequence: as BmpNamesFor, ending in ".png".
 std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<Frame>& frames);

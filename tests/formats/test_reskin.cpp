@@ -321,3 +321,20 @@ TEST(Reskin, CommandLineNamesAMissingBaseAndWhyTheOutputCannotBeMade) {
       << run.err;
   EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
 }
+
+// A picture far larger than its frame is refused from its header, before it
+// is decoded (a 91 KB PNG may declare 4800 x 5000 pixels: 92 MB once decoded).
+TEST(Reskin, APictureOfAnotherSizeIsRefusedBeforeItIsDecoded) {
+  TempDir d;
+  const std::string file = d / "layers.fixture";
+  WriteAll(file, File(ImageKind::Layer));
+  ASSERT_EQ(RunProgram({Cli(), "image", file, "--png", d / "f"}).status, 0);
+  const std::vector<Frame> frames = Decode(File(ImageKind::Layer), ImageKind::Layer);
+  const std::string first = PngNamesFor(d / "f", frames)[0];
+  ASSERT_TRUE(WritePng(first, Frame::Blank(4800, 5000, 0xFF000000)).Ok());
+  std::vector<NewPicture> pictures;
+  const std::string why = ReadPngPictures(d / "f", frames, pictures);
+  EXPECT_EQ(why, first + " is 4800 x 5000, the frame " + std::to_string(frames[0].width) + " x " +
+                     std::to_string(frames[0].height));
+  EXPECT_TRUE(pictures.empty());
+}
