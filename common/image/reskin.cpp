@@ -136,8 +136,10 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
   std::vector<Want> wants;
   uint64_t partial = 0;
   for (const RunPixel& p : run) {
-    const uint32_t now = pic.pixels[p.canvas];
-    if (now == AsShown(old_.Pixels()[p.canvas], key)) {
+    const uint32_t now = pic.pixels[p.canvas], was = AsShown(old_.Pixels()[p.canvas], key);
+    // Clear in the picture and clear in the file is no change, whatever
+    // colour an editor hides behind opacity 0 (GIMP writes 0,0,0,0 there).
+    if (now == was || ((now >> 24) == 0 && (was >> 24) == 0)) {
       if (Index(p.block) < P) fixed_[Index(p.block)] = true;
       continue;
     }

@@ -127,6 +127,15 @@ TEST(Reskin, UnchangedPicturesGiveTheOriginalBytes) {
     for (const FrameChange& f : r.frames) EXPECT_EQ(f.changed, 0u) << f.name;
     // No picture at all: the same.
     EXPECT_TRUE(Reskin(file, kind, {}).bytes == file);
+    // Clear pixels whose hidden colour an editor changed (GIMP writes 0,0,0,0): no change either.
+    std::vector<NewPicture> hidden = Exported(frames);
+    for (NewPicture& p : hidden)
+      for (uint32_t& px : p.pixels)
+        if ((px >> 24) == 0) px = 0;
+    const ReskinResult same = Reskin(file, kind, hidden);
+    ASSERT_TRUE(same.Ok()) << same.First(Grade::kFatal);
+    EXPECT_TRUE(same.bytes == file) << int(kind);
+    for (const FrameChange& f : same.frames) EXPECT_EQ(f.changed, 0u) << f.name;
   }
 }
 
