@@ -115,8 +115,16 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
   std::vector<uint8_t> covered(old_.PixelCount(), 0);
   for (const RunPixel& p : run) covered[p.canvas] = 1;
   uint64_t outside = 0;
-  for (size_t i = 0; i < covered.size(); ++i)
-    if (!covered[i] && (pic.pixels[i] >> 24) != 0) ++outside;
+  for (size_t i = 0; i < covered.size(); ++i) {
+    const uint32_t opacity = pic.pixels[i] >> 24;
+    if (covered[i] || opacity == 0) continue;
+    // Nearly clear where the file has no pixels (a colour reduction leaves 1/255
+    // there): flatten rounds it away, as it does inside the runs.
+    if (options_.flatten && opacity < 128)
+      ++change.flattened;
+    else
+      ++outside;
+  }
   if (outside)
     return std::to_string(outside) + " visible pixels lie outside the frame's runs, where the file has no pixels";
 
@@ -150,6 +158,7 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
         continue;
       }
       opacity = opacity >= 128 ? 255 : 0;
+      ++change.flattened;
     }
     const uint8_t level = uint8_t((opacity + 8) / 17);
     wants.push_back({p.block, now & 0x00FFFFFFu, level, opacity == 0 || (l_.alpha && level == 0), Index(p.block) >= P});
@@ -367,6 +376,7 @@ std::string ReskinSummary(const ReskinResult& result) {
     if (f.changed) text += ", largest colour error " + std::to_string(f.largest_error);
     if (f.quantised) text += " (colours reduced to the palette)";
     if (f.carried) text += "; " + std::to_string(f.carried) + " of them had a colour carried over";
+    if (f.flattened) text += "; " + std::to_string(f.flattened) + " partly transparent pixels rounded (flatten)";
     text += "\n";
   }
   return text;

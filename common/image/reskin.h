@@ -36,6 +36,7 @@ struct FrameChange {
   bool quantised = false;  // more colours than the palette holds: they were reduced to it
   uint64_t carried = 0;    // changed pixels that had a colour carried over from an earlier frame's palette
   uint64_t partial = 0;    // refused: partly transparent pixels in a frame without alpha (flatten rounds them)
+  uint64_t flattened = 0;  // with flatten: partly transparent pixels rounded, inside the runs or (nearly clear) outside
 };
 
 // Fatal: nothing can be written (the original does not decode, a picture does

@@ -203,6 +203,22 @@ TEST(Reskin, RefusalsWriteNothing) {
   std::vector<NewPicture> outside = Exported(old);
   outside[0].pixels[0] = 0xFF123456;  // the canvas corner, left of the box
   refused(outside, "frame 1 (plain): 1 visible pixels lie outside the frame's runs");
+  // Nearly clear outside the runs (a colour reduction leaves 1/255 there): flatten rounds it away too, and says so.
+  std::vector<NewPicture> faint = Exported(old);
+  faint[0].pixels[0] = 0x01123456;
+  refused(faint, "frame 1 (plain): 1 visible pixels lie outside the frame's runs");
+  {
+    ReskinOptions flatten;
+    flatten.flatten = true;
+    const ReskinResult r = Reskin(file, kind, faint, flatten);
+    ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+    EXPECT_TRUE(r.bytes == file);
+    EXPECT_NE(ReskinSummary(r).find("frame plain: 0 pixels changed; 1 partly transparent pixels rounded (flatten)"),
+              std::string::npos)
+        << ReskinSummary(r);
+    faint[0].pixels[0] = 0x80123456;  // half opaque: a visible pixel where the file has none
+    refused(faint, "frame 1 (plain): 1 visible pixels lie outside the frame's runs", flatten);
+  }
   std::vector<NewPicture> partial = Exported(old);
   partial[0].pixels[size_t(partial[0].width) * 1 + 3] = 0x80123456;
   refused(partial, "frame 1 (plain): 1 pixels are partly transparent");
