@@ -161,12 +161,26 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
       ++change.flattened;
     }
     const uint8_t level = uint8_t((opacity + 8) / 17);
-    wants.push_back({p.block, now & 0x00FFFFFFu, level, opacity == 0 || (l_.alpha && level == 0), Index(p.block) >= P});
+    const bool clear = opacity == 0 || (l_.alpha && level == 0);
+    uint32_t colour = now & 0x00FFFFFFu;
+    // The game draws the transparent colour clear wherever it stands: a
+    // visible pixel of that colour is refused, or with flatten moved one step
+    // of blue off it (then placed as any new colour), an error counted as such.
+    if (!clear && colour == key) {
+      ++change.keyed;
+      if (!options_.flatten) continue;
+      colour = (key & 0xFF) == 0xFF ? key - 1 : key + 1;
+    }
+    wants.push_back({p.block, colour, level, clear, Index(p.block) >= P});
   }
   change.partial = partial;
   if (partial)
     return std::to_string(partial) +
            " pixels are partly transparent, which a frame without alpha cannot hold (flatten rounds them)";
+  if (change.keyed && !options_.flatten)
+    return std::to_string(change.keyed) +
+           " visible pixels have the frame's transparent colour, which the game draws clear (flatten moves them "
+           "to the nearest other colour)";
 
   std::vector<uint32_t> colours;
   for (const Want& w : wants)
@@ -197,6 +211,7 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
     if (w.was_carried) ++change.carried;
     if (!w.transparent) change.largest_error = std::max(change.largest_error, ChannelError(w.colour, entries_[index]));
   }
+  if (change.keyed) change.largest_error = std::max(change.largest_error, 1);  // the step away from the key
   return "";
 }
 
@@ -377,6 +392,9 @@ std::string ReskinSummary(const ReskinResult& result) {
     if (f.quantised) text += " (colours reduced to the palette)";
     if (f.carried) text += "; " + std::to_string(f.carried) + " of them had a colour carried over";
     if (f.flattened) text += "; " + std::to_string(f.flattened) + " partly transparent pixels rounded (flatten)";
+    if (f.keyed)
+      text +=
+          "; " + std::to_string(f.keyed) + " visible pixels in the transparent colour moved one step of blue (flatten)";
     text += "\n";
   }
   return text;

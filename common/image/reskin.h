@@ -37,6 +37,7 @@ struct FrameChange {
   uint64_t carried = 0;    // changed pixels that had a colour carried over from an earlier frame's palette
   uint64_t partial = 0;    // refused: partly transparent pixels in a frame without alpha (flatten rounds them)
   uint64_t flattened = 0;  // with flatten: partly transparent pixels rounded, inside the runs or (nearly clear) outside
+  uint64_t keyed = 0;      // visible pixels in the transparent colour (refused; with flatten, moved one step)
 };
 
 // Fatal: nothing can be written (the original does not decode, a picture does

@@ -219,6 +219,30 @@ TEST(Reskin, RefusalsWriteNothing) {
     faint[0].pixels[0] = 0x80123456;  // half opaque: a visible pixel where the file has none
     refused(faint, "frame 1 (plain): 1 visible pixels lie outside the frame's runs", flatten);
   }
+  // A visible pixel in the frame's transparent colour would be drawn clear: refused; flatten moves it one step.
+  std::vector<NewPicture> keyed = Exported(old);
+  size_t visible = 0;
+  while ((keyed[0].pixels[visible] >> 24) != 0xFF) ++visible;
+  keyed[0].pixels[visible] = 0xFF000000u | TransparentKey(old[0]);
+  refused(keyed, "frame 1 (plain): 1 visible pixels have the frame's transparent colour, which the game draws clear");
+  {
+    ReskinOptions flatten;
+    flatten.flatten = true;
+    const ReskinResult r = Reskin(file, kind, keyed, flatten);
+    ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+    EXPECT_EQ(r.frames.at(0).keyed, 1u);
+    EXPECT_GE(r.frames.at(0).largest_error, 1);  // never reported as exact
+    // Drawn opaque, not in the key, within the error reported, in a fresh decoder and after another file.
+    for (bool fresh : {true, false}) {
+      DecoderState state;
+      NullProgress quiet;
+      if (!fresh) DecodeFrames(File(ImageKind::Layer), ImageKind::Layer, state, quiet);
+      const uint32_t px = DecodeFrames(r.bytes, kind, state, quiet).frames.at(0).Pixels()[visible];
+      EXPECT_EQ(px >> 24, 0xFFu) << fresh;
+      EXPECT_NE(px & 0xFFFFFF, TransparentKey(old[0])) << fresh;
+      EXPECT_LE(Error(px, TransparentKey(old[0])), r.frames.at(0).largest_error) << fresh;
+    }
+  }
   std::vector<NewPicture> partial = Exported(old);
   partial[0].pixels[size_t(partial[0].width) * 1 + 3] = 0x80123456;
   refused(partial, "frame 1 (plain): 1 pixels are partly transparent");
