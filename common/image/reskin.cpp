@@ -140,6 +140,7 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
     uint8_t level;    // alpha frames: 0..15
     bool transparent;
     bool was_carried;
+    uint32_t asked;  // the colour the picture gives (`colour` moves off the transparent one)
   };
   std::vector<Want> wants;
   uint64_t partial = 0;
@@ -171,7 +172,7 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
       if (!options_.flatten) continue;
       colour = (key & 0xFF) == 0xFF ? key - 1 : key + 1;
     }
-    wants.push_back({p.block, colour, level, clear, Index(p.block) >= P});
+    wants.push_back({p.block, colour, level, clear, Index(p.block) >= P, now & 0x00FFFFFFu});
   }
   change.partial = partial;
   if (partial)
@@ -209,9 +210,8 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
     }
     ++change.changed;
     if (w.was_carried) ++change.carried;
-    if (!w.transparent) change.largest_error = std::max(change.largest_error, ChannelError(w.colour, entries_[index]));
+    if (!w.transparent) change.largest_error = std::max(change.largest_error, ChannelError(w.asked, entries_[index]));
   }
-  if (change.keyed) change.largest_error = std::max(change.largest_error, 1);  // the step away from the key
   return "";
 }
 
