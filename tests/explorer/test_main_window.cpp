@@ -1509,14 +1509,15 @@ TEST(MainWindow, ExtractionNeverOverwritesAnEditedFileUnasked) {
 TEST(MainWindow, TheOverwriteQuestionKeepsTheFilesOnEnter) {
   QtDialogs dialogs;
   const auto answer_with = [&](auto press) {
-    // Pressed once the box shows (the timer goes on until it does).
+    // Pressed once the box shows and is the active window (its mnemonics
+    // reach it only then); the timer goes on until it is.
     auto* wait = new QTimer;
     QObject::connect(wait, &QTimer::timeout, [wait, press] {
       for (QWidget* box : QApplication::topLevelWidgets())
         if (box->objectName() == "OverwriteQuestion" && box->isVisible()) {
+          if (QApplication::activeWindow() != box) return box->activateWindow();
           wait->stop();
           wait->deleteLater();
-          box->activateWindow();
           press(box);
           return;
         }

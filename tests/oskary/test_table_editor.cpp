@@ -887,6 +887,8 @@ TEST(TableEditor, TheSaveQuestionAnswersToItsMnemonics) {
     QObject::connect(wait, &QTimer::timeout, [wait, key, mods] {
       for (QWidget* box : QApplication::topLevelWidgets())
         if (box->objectName() == "SaveQuestion" && box->isVisible()) {
+          // Its mnemonics reach it once it is the active window.
+          if (QApplication::activeWindow() != box) return box->activateWindow();
           wait->stop();
           wait->deleteLater();
           QTest::keyClick(box, Qt::Key(key), mods);
