@@ -305,8 +305,7 @@ namespace {
 // counts as the same: its extraction fails and replaces nothing.
 bool OutputDiffers(std::FILE* archive, const EntryRow& row, const std::string& output) {
   std::string note;
-  uint64_t size = 0;
-  FilePtr file(OpenInputFile(output, note, &size));
+  FilePtr file(OpenInputFile(output, note));
   if (!file) return false;  // not there, or not a regular file (which extraction does not replace)
   const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
   h4r::PayloadReader payload(archive, row.offset, row.stored_size, kind.gzipped);

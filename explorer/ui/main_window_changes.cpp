@@ -599,9 +599,8 @@ std::optional<KeptOutputs> MainWindow::KeepEdited(const std::vector<EntryRow>* r
 
 std::string MainWindow::KeptText(const ExtractReport& report) {
   if (report.kept.empty()) return {};
-  std::vector<std::string> names = report.kept;
-  return "\nKept " + ui::CountOf(int64_t(names.size()), "file", "files") +
-         " you changed, as they are:" + FirstAndMore(names, kFailuresShown);
+  return "\nKept " + ui::CountOf(int64_t(report.kept.size()), "file", "files") +
+         " you changed, as they are:" + FirstAndMore(report.kept, kFailuresShown);
 }
 
 bool MainWindow::event(QEvent* event) {
