@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "image/writers.h"
 #include "platform/files.h"
@@ -70,6 +72,96 @@ bool EncodePng(const Frame& frame, bool key_out, std::string& out) {
   return true;
 }
 
+// A PNG file decoded into a frame's pixel words. libpng's own transforms do
+// the work, through its row interface so that interlaced files go through all
+// seven passes at every bit depth: palettes and grey expanded, tRNS as alpha,
+// 16-bit samples scaled (rounded) to 8, and colours kept in sRGB, also for a
+// 16-bit file that names no gamma (an editor's 16-bit export may carry only
+// an sRGB ICC profile): a file gamma is honoured only where the file states
+// one that differs from sRGB.
+struct DecodeTarget {
+  int width = -1, height = -1;  // the size the picture must have, or -1
+  uint32_t file_width = 0, file_height = 0;
+  Frame frame;
+  std::vector<png_bytep> rows;
+};
+enum class DecodeEnd { kDone, kWrongSize, kTooLarge, kFailed };
+
+struct PngSource {
+  const std::string* bytes;
+  size_t at;
+  char message[256];
+};
+
+void ReadSource(png_structp png, png_bytep data, png_size_t n) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (n > source->bytes->size() - source->at) png_error(png, "the file ends early");
+  std::memcpy(data, source->bytes->data() + source->at, n);
+  source->at += n;
+}
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+  std::snprintf(source->message, sizeof source->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Only libpng's C frames lie between its errors and the setjmp here; what
+// this function changes after setjmp lives in `t`, outside its frame.
+DecodeEnd DecodeWith(png_structp png, png_infop info, PngSource& source, DecodeTarget& t) {
+  if (setjmp(png_jmpbuf(png))) return DecodeEnd::kFailed;
+  png_set_read_fn(png, &source, ReadSource);
+  // Text and profile chunks of a hostile file stay small.
+  png_set_chunk_malloc_max(png, 8u << 20);
+  png_read_info(png, info);
+  t.file_width = png_get_image_width(png, info);
+  t.file_height = png_get_image_height(png, info);
+  if (t.width >= 0 && (t.file_width != uint32_t(t.width) || t.file_height != uint32_t(t.height)))
+    return DecodeEnd::kWrongSize;
+  if (uint64_t(t.file_width) * t.file_height * 4 > kMaxFrameDataBytes) return DecodeEnd::kTooLarge;
+  png_set_expand(png);
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+  png_set_bgr(png);  // the bytes of little-endian 0xAARRGGBB words
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != size_t(t.file_width) * 4) png_error(png, "unexpected row layout");
+  t.frame = Frame::Blank(int(t.file_width), int(t.file_height));
+  t.rows.resize(t.file_height);
+  for (uint32_t y = 0; y < t.file_height; ++y)
+    t.rows[y] = reinterpret_cast<png_bytep>(t.frame.Pixels() + size_t(y) * t.file_width);
+  png_read_image(png, t.rows.data());
+  return DecodeEnd::kDone;
+}
+
+DecodeEnd DecodePng(const std::string& bytes, DecodeTarget& t, std::string& why) {
+  PngSource source{&bytes, 0, {}};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnPngError, OnPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    why = "out of memory";
+    return DecodeEnd::kFailed;
+  }
+  DecodeEnd end = DecodeEnd::kFailed;
+  try {
+    end = DecodeWith(png, info, source, t);
+  } catch (const std::bad_alloc&) {
+    std::snprintf(source.message, sizeof source.message, "out of memory");
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (end == DecodeEnd::kFailed) {
+    why = source.message;
+    t.frame = Frame();
+  }
+  t.rows = {};
+  return end;
+}
+
 }  // namespace
 #endif
 
@@ -113,34 +205,20 @@ PngRead ReadPng(const std::string& path, int width, int height) {
     r.Stop("cannot read " + path, path);
     return r;
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    r.Stop(path + " is not a PNG file that can be read: " + image.message, path);
-    return r;
-  }
-  if (width >= 0 && (image.width != uint32_t(width) || image.height != uint32_t(height))) {
-    r.Stop(path + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) + ", the frame " +
-               std::to_string(width) + " x " + std::to_string(height),
-           path);
-    png_image_free(&image);
-    return r;
-  }
-  image.format = PNG_FORMAT_BGRA;  // the bytes of little-endian 0xAARRGGBB words
-  // A 16-bit file that names no gamma (no gAMA or sRGB chunk; an image
-  // editor's 16-bit export may carry only an sRGB ICC profile) holds sRGB
-  // values, as every 8-bit one does: not linear light, which libpng assumes
-  // by default and which would brighten every colour.
-  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  if (uint64_t(image.width) * image.height * 4 > kMaxFrameDataBytes) {
-    png_image_free(&image);
-    r.Stop(path + " is far larger than any frame", path);
-    return r;
-  }
-  r.frame = Frame::Blank(int(image.width), int(image.height));
-  if (!png_image_finish_read(&image, nullptr, r.frame.Pixels(), 0, nullptr)) {
-    r.Stop(path + " is not a PNG file that can be read: " + image.message, path);
-    png_image_free(&image);
+  f.reset();
+  DecodeTarget target;
+  target.width = width;
+  target.height = height;
+  std::string why;
+  switch (DecodePng(bytes, target, why)) {
+    case DecodeEnd::kDone: r.frame = std::move(target.frame); break;
+    case DecodeEnd::kWrongSize:
+      r.Stop(path + " is " + std::to_string(target.file_width) + " x " + std::to_string(target.file_height) +
+                 ", the frame " + std::to_string(width) + " x " + std::to_string(height),
+             path);
+      break;
+    case DecodeEnd::kTooLarge: r.Stop(path + " is far larger than any frame", path); break;
+    case DecodeEnd::kFailed: r.Stop(path + " is not a PNG file that can be read: " + why, path); break;
   }
 #endif
   return r;
