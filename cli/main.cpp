@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <utility>
@@ -333,6 +334,17 @@ int main(int argc, char** argv) {
       // Work files are gone with the unwinding; what was finished stays.
       std::fflush(stdout);
       std::fprintf(stderr, "vantrel-cli %s: out of memory while working on %s\n", v.name,
+                   g_working_on[0] ? g_working_on : "its arguments");
+      return 2;
+    } catch (const std::exception& e) {
+      // A fault of this program, not of the input: said, never an abort.
+      std::fflush(stdout);
+      std::fprintf(stderr, "vantrel-cli %s: internal error while working on %s: %s\n", v.name,
+                   g_working_on[0] ? g_working_on : "its arguments", e.what());
+      return 2;
+    } catch (...) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "vantrel-cli %s: internal error while working on %s\n", v.name,
                    g_working_on[0] ? g_working_on : "its arguments");
       return 2;
     }

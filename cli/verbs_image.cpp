@@ -35,19 +35,16 @@ int ReskinCommand(const ParsedArgs& a) {
     std::fprintf(stderr, "%s\n", CannotOpen(original).c_str());
     return 2;
   }
-  DecoderState state;
-  NullProgress quiet;
-  const DecodeResult decoded = DecodeFrames(bytes, kind, state, quiet);
-  std::vector<NewPicture> pictures;
-  const std::string unread = a.Has("--png") ? ReadPngPictures(a.options.at("--png"), decoded.frames, pictures)
-                                            : ReadSheetPictures(a.options.at("--sheet"), decoded.frames, pictures);
-  if (!unread.empty()) {
-    std::fprintf(stderr, "%s; nothing was written.\n", unread.c_str());
-    return 2;
-  }
+  // One frame's picture at a time, read as the re-skin reaches it.
+  const std::unique_ptr<PictureSource> pictures =
+      a.Has("--png") ? PngSequence(a.options.at("--png")) : SpriteSheet(a.options.at("--sheet"));
   ReskinOptions options;
   options.flatten = a.Has("--flatten");
-  const ReskinResult r = Reskin(bytes, kind, pictures, options);
+  const ReskinResult r = Reskin(bytes, kind, *pictures, options);
+  if (r.Fatal() && r.unread) {
+    std::fprintf(stderr, "%s; nothing was written.\n", r.First(Grade::kFatal).c_str());
+    return 2;
+  }
   if (r.Fatal()) {
     std::fprintf(stderr, "%s: %s; nothing was written.\n", original.c_str(), r.First(Grade::kFatal).c_str());
     return 2;

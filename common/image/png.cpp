@@ -83,6 +83,7 @@ struct DecodeTarget {
   int width = -1, height = -1;  // the size the picture must have, or -1
   uint32_t file_width = 0, file_height = 0;
   Frame frame;
+  std::vector<uint32_t>* into = nullptr;  // when set, the pixels go here and not into `frame`
   std::vector<png_bytep> rows;
 };
 enum class DecodeEnd { kDone, kWrongSize, kTooLarge, kFailed };
@@ -130,10 +131,17 @@ DecodeEnd DecodeWith(png_structp png, png_infop info, PngSource& source, DecodeT
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(t.file_width) * 4) png_error(png, "unexpected row layout");
-  t.frame = Frame::Blank(int(t.file_width), int(t.file_height));
+  uint32_t* pixels = nullptr;
+  if (t.into) {
+    t.into->assign(size_t(t.file_width) * t.file_height, 0);
+    pixels = t.into->data();
+  } else {
+    t.frame = Frame::Blank(int(t.file_width), int(t.file_height));
+    pixels = t.frame.Pixels();
+  }
   t.rows.resize(t.file_height);
   for (uint32_t y = 0; y < t.file_height; ++y)
-    t.rows[y] = reinterpret_cast<png_bytep>(t.frame.Pixels() + size_t(y) * t.file_width);
+    t.rows[y] = reinterpret_cast<png_bytep>(pixels + size_t(y) * t.file_width);
   png_read_image(png, t.rows.data());
   return DecodeEnd::kDone;
 }
@@ -157,6 +165,7 @@ DecodeEnd DecodePng(const std::string& bytes, DecodeTarget& t, std::string& why)
   if (end == DecodeEnd::kFailed) {
     why = source.message;
     t.frame = Frame();
+    if (t.into) *t.into = {};
   }
   t.rows = {};
   return end;
@@ -187,10 +196,11 @@ std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<
 
 PngRead ReadPng(const std::string& path) { return ReadPng(path, -1, -1); }
 
-PngRead ReadPng(const std::string& path, int width, int height) {
+namespace {
+PngRead ReadPngTo(const std::string& path, int width, int height, std::vector<uint32_t>* into) {
   PngRead r;
 #ifdef VANTREL_NO_IMAGE_CODECS
-  (void)width, (void)height;
+  (void)width, (void)height, (void)into;
   r.Stop("cannot read " + path + kPngMissing, path);
 #else
   std::string note;
@@ -209,6 +219,7 @@ PngRead ReadPng(const std::string& path, int width, int height) {
   DecodeTarget target;
   target.width = width;
   target.height = height;
+  target.into = into;
   std::string why;
   switch (DecodePng(bytes, target, why)) {
     case DecodeEnd::kDone: r.frame = std::move(target.frame); break;
@@ -222,6 +233,14 @@ PngRead ReadPng(const std::string& path, int width, int height) {
   }
 #endif
   return r;
+}
+}  // namespace
+
+PngRead ReadPng(const std::string& path, int width, int height) { return ReadPngTo(path, width, height, nullptr); }
+
+std::string ReadPngPixels(const std::string& path, int width, int height, std::vector<uint32_t>& pixels) {
+  const PngRead r = ReadPngTo(path, width, height, &pixels);
+  return r.Succeeded() ? std::string() : r.First(Grade::kFatal);
 }
 
 BmpSaveReport SavePngSequence(const std::string& base, const std::vector<Frame>& frames,

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,22 +36,35 @@ int Distance(uint32_t a, uint32_t b) {
   return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
-// The pixels of one frame inside its runs: where each lies on the canvas and in the pixel block.
-struct RunPixel {
+// One run of a frame: where its first pixel lies on the canvas and in the pixel block.
+struct Run {
   size_t canvas;
   size_t block;
+  size_t length;
 };
 
-std::vector<RunPixel> RunPixels(const std::string& file, const FrameLayout& l, int canvas_width) {
-  std::vector<RunPixel> out;
+std::vector<Run> RunsOf(const std::string& file, const FrameLayout& l, int canvas_width) {
+  std::vector<Run> out;
   const auto* rows = reinterpret_cast<const unsigned char*>(file.data()) + l.rows_at;
   for (uint64_t r = 0; r < l.rows; ++r) {
     const int64_t start = GetLE16(rows + r * 8), end = GetLE16(rows + r * 8 + 2);
     const int64_t offset = int32_t(GetLE32(rows + r * 8 + 4));
-    for (int64_t t = 0; t < end - start; ++t)
-      out.push_back({size_t((l.y0 + int64_t(r)) * canvas_width + l.x0 + start + t), size_t(offset + t)});
+    if (end > start)
+      out.push_back({size_t((l.y0 + int64_t(r)) * canvas_width + l.x0 + start), size_t(offset), size_t(end - start)});
   }
   return out;
+}
+
+// Whether two runs draw from the same pixel bytes (a row table may point two
+// rows at one stretch of the block).
+bool RunsShareBytes(std::vector<Run> runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.block < b.block; });
+  size_t end = 0;
+  for (const Run& r : runs) {
+    if (r.block < end) return true;
+    end = std::max(end, r.block + r.length);
+  }
+  return false;
 }
 
 // What the frames need from each other: slot j of frame m's palette is
@@ -76,104 +88,168 @@ std::vector<std::array<bool, 256>> PinnedSlots(const std::string& file, const st
 // One frame re-skinned in `out`: its palette entries, indices and alpha levels.
 class FrameReskin {
  public:
-  FrameReskin(std::string& out, const FrameLayout& l, const Frame& old, const std::array<bool, 256>& pinned,
-              const uint32_t (&carried)[256], const ReskinOptions& options)
-      : out_(out), l_(l), old_(old), pinned_(pinned), carried_(carried), options_(options) {}
+  FrameReskin(const std::string& original, std::string& out, const FrameLayout& l, const Frame& old,
+              const std::array<bool, 256>& pinned, const uint32_t (&carried)[256], const std::array<bool, 256>& defined,
+              const ReskinOptions& options)
+      : original_(original),
+        out_(out),
+        l_(l),
+        old_(old),
+        pinned_(pinned),
+        carried_(carried),
+        defined_(defined),
+        options_(options),
+        key_(TransparentKey(old)) {}
 
   // "" when done, else why the frame cannot take the picture.
   std::string Apply(const NewPicture& picture, FrameChange& change);
 
  private:
-  uint8_t Index(size_t block) const { return uint8_t(out_[l_.pixels_at + block]); }
-  uint8_t Level(size_t block) const {
-    const uint8_t b = uint8_t(out_[l_.alpha_at + block / 2]);
-    return block % 2 ? b >> 4 : b & 0x0F;
-  }
+  // What a pixel of the picture asks of its byte in the block.
+  struct Want {
+    enum Kind : uint8_t { kKeep, kClear, kColour, kPartial, kKeyed } kind = kKeep;
+    bool flattened = false;  // partial opacity rounded
+    uint8_t level = 15;      // alpha frames: 0..15
+    uint32_t colour = 0;     // 0x00RRGGBB to draw (moved off the transparent colour when keyed)
+    uint32_t asked = 0;      // the colour the picture gives
+  };
+  Want Wanted(uint32_t now, uint32_t was) const;
+
+  uint8_t Index(size_t block) const { return uint8_t(original_[l_.pixels_at + block]); }
   uint32_t EntryAt(int j) const {
     return j < l_.palette_size
                ? EntryColour(reinterpret_cast<const unsigned char*>(out_.data()) + l_.palette_at + 3 * j)
                : carried_[j];
   }
-  std::string ChooseEntries(const std::vector<uint32_t>& colours, std::unordered_map<uint32_t, int>& chosen,
-                            FrameChange& change);
+  // An entry a new colour may take: set by this frame or an earlier one, and
+  // not in the transparent colour (the game draws that clear).
+  bool Usable(int j) const { return j >= 1 && (j < l_.palette_size || defined_[size_t(j)]) && entries_[j] != key_; }
+  std::string SharedBytesDiffer(const NewPicture& pic, const std::vector<Run>& runs) const;
+  std::string ChooseEntries(const std::unordered_map<uint32_t, uint32_t>& colours,
+                            std::unordered_map<uint32_t, int>& chosen, FrameChange& change);
 
+  const std::string& original_;
   std::string& out_;
   const FrameLayout& l_;
   const Frame& old_;
   const std::array<bool, 256>& pinned_;
   const uint32_t (&carried_)[256];
+  const std::array<bool, 256>& defined_;
   const ReskinOptions& options_;
+  const uint32_t key_;
   std::array<bool, 256> fixed_{};  // entries of this palette that must keep their colour
   uint32_t entries_[256] = {};     // the palette as it will be
 };
+
+FrameReskin::Want FrameReskin::Wanted(uint32_t now, uint32_t was) const {
+  Want w;
+  // Clear in the picture and clear in the file is no change, whatever
+  // colour an editor hides behind opacity 0 (GIMP writes 0,0,0,0 there).
+  if (now == was || ((now >> 24) == 0 && (was >> 24) == 0)) return w;
+  uint32_t opacity = now >> 24;
+  if (!l_.alpha && opacity != 0 && opacity != 255) {
+    if (!options_.flatten) {
+      w.kind = Want::kPartial;
+      return w;
+    }
+    opacity = opacity >= 128 ? 255 : 0;
+    w.flattened = true;
+  }
+  w.level = uint8_t((opacity + 8) / 17);
+  if (opacity == 0 || (l_.alpha && w.level == 0)) {
+    w.kind = Want::kClear;
+    return w;
+  }
+  w.kind = Want::kColour;
+  w.asked = w.colour = now & 0x00FFFFFFu;
+  if (!l_.alpha) w.level = 15;
+  // The game draws the transparent colour clear wherever it stands: a
+  // visible pixel of that colour is refused, or with flatten moved one step
+  // of blue off it (then placed as any new colour), an error counted as such.
+  if (w.colour == key_) {
+    if (!options_.flatten) {
+      w.kind = Want::kKeyed;
+      return w;
+    }
+    w.colour = (key_ & 0xFF) == 0xFF ? key_ - 1 : key_ + 1;
+  }
+  return w;
+}
+
+// Pixels that draw from one byte of the block must be given one colour: the
+// first two places that are not, or "".
+std::string FrameReskin::SharedBytesDiffer(const NewPicture& pic, const std::vector<Run>& runs) const {
+  if (!RunsShareBytes(runs)) return "";
+  constexpr uint32_t kNone = 0xFFFFFFFFu;
+  std::vector<uint32_t> first(size_t(l_.pixel_count), kNone);  // the first canvas place drawing from each byte
+  for (const Run& r : runs)
+    for (size_t t = 0; t < r.length; ++t) {
+      uint32_t& at = first[r.block + t];
+      const size_t here = r.canvas + t;
+      if (at == kNone) {
+        at = uint32_t(here);
+        continue;
+      }
+      const uint32_t a = pic.pixels[at], b = pic.pixels[here];
+      if (a == b || ((a >> 24) == 0 && (b >> 24) == 0)) continue;
+      const size_t w = size_t(old_.width);
+      const auto place = [w](size_t i) { return std::to_string(i % w) + "," + std::to_string(i / w); };
+      return "pixels " + place(at) + " and " + place(here) + " are drawn from one byte of the file (rows " +
+             std::to_string(at / w) + " and " + std::to_string(here / w) +
+             " of the picture share their pixel bytes), but the picture gives them different colours; give both the "
+             "same colour";
+    }
+  return "";
+}
 
 std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
   if (pic.width != old_.width || pic.height != old_.height || pic.pixels.size() != old_.PixelCount())
     return "the picture is " + std::to_string(pic.width) + " x " + std::to_string(pic.height) + ", the frame " +
            std::to_string(old_.width) + " x " + std::to_string(old_.height);
-  const std::vector<RunPixel> run = RunPixels(out_, l_, old_.width);
-  std::vector<uint8_t> covered(old_.PixelCount(), 0);
-  for (const RunPixel& p : run) covered[p.canvas] = 1;
-  uint64_t outside = 0;
-  for (size_t i = 0; i < covered.size(); ++i) {
-    const uint32_t opacity = pic.pixels[i] >> 24;
-    if (covered[i] || opacity == 0) continue;
-    // Nearly clear where the file has no pixels (a colour reduction leaves 1/255
-    // there): flatten rounds it away, as it does inside the runs.
-    if (options_.flatten && opacity < 128)
-      ++change.flattened;
-    else
-      ++outside;
+  const std::vector<Run> runs = RunsOf(original_, l_, old_.width);
+  {
+    std::vector<uint8_t> covered(old_.PixelCount(), 0);
+    for (const Run& r : runs) std::fill_n(covered.begin() + ptrdiff_t(r.canvas), r.length, 1);
+    uint64_t outside = 0;
+    for (size_t i = 0; i < covered.size(); ++i) {
+      const uint32_t opacity = pic.pixels[i] >> 24;
+      if (covered[i] || opacity == 0) continue;
+      // Nearly clear where the file has no pixels (a colour reduction leaves 1/255
+      // there): flatten rounds it away, as it does inside the runs.
+      if (options_.flatten && opacity < 128)
+        ++change.flattened;
+      else
+        ++outside;
+    }
+    if (outside)
+      return std::to_string(outside) + " visible pixels lie outside the frame's runs, where the file has no pixels";
   }
-  if (outside)
-    return std::to_string(outside) + " visible pixels lie outside the frame's runs, where the file has no pixels";
+  if (std::string why = SharedBytesDiffer(pic, runs); !why.empty()) return why;
 
-  const uint32_t key = TransparentKey(old_);
   const int P = l_.palette_size;
   for (int j = 0; j < 256; ++j) entries_[j] = EntryAt(j);
   fixed_[0] = true;
   for (int j = 0; j < P; ++j) fixed_[size_t(j)] = fixed_[size_t(j)] || pinned_[size_t(j)];
-  // What each pixel of the block becomes: kept, or a new colour (opaque or with a level), or transparent.
-  struct Want {
-    size_t block;
-    uint32_t colour;  // 0x00RRGGBB
-    uint8_t level;    // alpha frames: 0..15
-    bool transparent;
-    bool was_carried;
-    uint32_t asked;  // the colour the picture gives (`colour` moves off the transparent one)
-  };
-  std::vector<Want> wants;
+  // First pass: what stays, what is refused, and the new colours with how often each is asked.
+  const uint32_t* was = old_.Pixels();
+  std::unordered_map<uint32_t, uint32_t> colours;
   uint64_t partial = 0;
-  for (const RunPixel& p : run) {
-    const uint32_t now = pic.pixels[p.canvas], was = AsShown(old_.Pixels()[p.canvas], key);
-    // Clear in the picture and clear in the file is no change, whatever
-    // colour an editor hides behind opacity 0 (GIMP writes 0,0,0,0 there).
-    if (now == was || ((now >> 24) == 0 && (was >> 24) == 0)) {
-      if (Index(p.block) < P) fixed_[Index(p.block)] = true;
-      continue;
-    }
-    uint32_t opacity = now >> 24;
-    if (!l_.alpha && opacity != 0 && opacity != 255) {
-      if (!options_.flatten) {
-        ++partial;
-        continue;
+  for (const Run& r : runs)
+    for (size_t t = 0; t < r.length; ++t) {
+      const Want w = Wanted(pic.pixels[r.canvas + t], AsShown(was[r.canvas + t], key_));
+      switch (w.kind) {
+        case Want::kKeep:
+          if (Index(r.block + t) < P) fixed_[Index(r.block + t)] = true;
+          break;
+        case Want::kPartial: ++partial; break;
+        case Want::kKeyed: ++change.keyed; break;
+        case Want::kColour:
+          ++colours[w.colour];
+          change.keyed += w.colour != w.asked;
+          [[fallthrough]];
+        case Want::kClear: change.flattened += w.flattened; break;
       }
-      opacity = opacity >= 128 ? 255 : 0;
-      ++change.flattened;
     }
-    const uint8_t level = uint8_t((opacity + 8) / 17);
-    const bool clear = opacity == 0 || (l_.alpha && level == 0);
-    uint32_t colour = now & 0x00FFFFFFu;
-    // The game draws the transparent colour clear wherever it stands: a
-    // visible pixel of that colour is refused, or with flatten moved one step
-    // of blue off it (then placed as any new colour), an error counted as such.
-    if (!clear && colour == key) {
-      ++change.keyed;
-      if (!options_.flatten) continue;
-      colour = (key & 0xFF) == 0xFF ? key - 1 : key + 1;
-    }
-    wants.push_back({p.block, colour, level, clear, Index(p.block) >= P, now & 0x00FFFFFFu});
-  }
   change.partial = partial;
   if (partial)
     return std::to_string(partial) +
@@ -183,50 +259,47 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
            " visible pixels have the frame's transparent colour, which the game draws clear (flatten moves them "
            "to the nearest other colour)";
 
-  std::vector<uint32_t> colours;
-  for (const Want& w : wants)
-    if (!w.transparent) colours.push_back(w.colour);
   std::unordered_map<uint32_t, int> chosen;
   if (const std::string why = ChooseEntries(colours, chosen, change); !why.empty()) return why;
 
-  // Written: the entries, then each pixel's index and level; pixel bytes shared by two runs must agree.
+  // Second pass: the entries, then each changed pixel's index and level.
   for (int j = 1; j < P; ++j) {
     unsigned char* e = reinterpret_cast<unsigned char*>(out_.data()) + l_.palette_at + 3 * size_t(j);
     e[0] = uint8_t(entries_[j]);
     e[1] = uint8_t(entries_[j] >> 8);
     e[2] = uint8_t(entries_[j] >> 16);
   }
-  std::vector<int32_t> written(size_t(l_.pixel_count), -1);  // index | level << 8, for each pixel byte
-  for (const Want& w : wants) {
-    const uint8_t index = w.transparent ? 0 : uint8_t(chosen.at(w.colour));
-    const uint8_t level = w.transparent ? 0 : (l_.alpha ? w.level : 15);
-    int32_t& was = written[w.block];
-    if (was >= 0 && was != (index | level << 8)) return "two of its runs share pixel bytes that would differ";
-    was = index | level << 8;
-    out_[l_.pixels_at + w.block] = char(index);
-    if (l_.alpha) {
-      char& b = out_[l_.alpha_at + w.block / 2];
-      b = char(w.block % 2 ? (uint8_t(b) & 0x0F) | (level << 4) : (uint8_t(b) & 0xF0) | level);
+  for (const Run& r : runs)
+    for (size_t t = 0; t < r.length; ++t) {
+      const Want w = Wanted(pic.pixels[r.canvas + t], AsShown(was[r.canvas + t], key_));
+      if (w.kind == Want::kKeep) continue;
+      const size_t block = r.block + t;
+      const bool clear = w.kind == Want::kClear;
+      const uint8_t index = clear ? 0 : uint8_t(chosen.at(w.colour));
+      const uint8_t level = clear ? 0 : w.level;
+      ++change.changed;
+      if (Index(block) >= P) ++change.carried;
+      if (!clear) change.largest_error = std::max(change.largest_error, ChannelError(w.asked, entries_[index]));
+      out_[l_.pixels_at + block] = char(index);
+      if (l_.alpha) {
+        char& b = out_[l_.alpha_at + block / 2];
+        b = char(block % 2 ? (uint8_t(b) & 0x0F) | (level << 4) : (uint8_t(b) & 0xF0) | level);
+      }
     }
-    ++change.changed;
-    if (w.was_carried) ++change.carried;
-    if (!w.transparent) change.largest_error = std::max(change.largest_error, ChannelError(w.asked, entries_[index]));
-  }
   return "";
 }
 
 // Palette entries for the new colours: one that already holds the colour,
 // else a free entry (one no kept pixel uses), else the colours are reduced to
-// the free entries and each takes the nearest entry.
-std::string FrameReskin::ChooseEntries(const std::vector<uint32_t>& colours, std::unordered_map<uint32_t, int>& chosen,
-                                       FrameChange& change) {
+// the free entries and each takes the nearest entry it may use.
+std::string FrameReskin::ChooseEntries(const std::unordered_map<uint32_t, uint32_t>& colours,
+                                       std::unordered_map<uint32_t, int>& chosen, FrameChange& change) {
   const int P = l_.palette_size;
   std::vector<uint32_t> missing;
-  std::unordered_map<uint32_t, int> held;  // colour -> the first entry that holds it
-  for (int j = 255; j >= 1; --j) held[entries_[j]] = j;
-  std::unordered_set<uint32_t> seen;
-  for (uint32_t c : colours) {
-    if (!seen.insert(c).second) continue;
+  std::unordered_map<uint32_t, int> held;  // colour -> the first usable entry that holds it
+  for (int j = 255; j >= 1; --j)
+    if (Usable(j)) held[entries_[j]] = j;
+  for (const auto& [c, count] : colours) {
     if (const auto at = held.find(c); at != held.end()) {
       chosen[c] = at->second;
       if (at->second < P) fixed_[size_t(at->second)] = true;
@@ -234,6 +307,8 @@ std::string FrameReskin::ChooseEntries(const std::vector<uint32_t>& colours, std
       missing.push_back(c);
     }
   }
+  // In a fixed order: the same pictures give the same bytes.
+  std::sort(missing.begin(), missing.end());
   std::vector<int> free;
   for (int j = 1; j < P; ++j)
     if (!fixed_[size_t(j)]) free.push_back(j);
@@ -247,24 +322,27 @@ std::string FrameReskin::ChooseEntries(const std::vector<uint32_t>& colours, std
   change.quantised = true;
 #ifdef VANTREL_WITH_IMAGEQUANT
   if (P >= 2 && !free.empty()) {
-    // The new colours, one pixel each as often as they occur, reduced to the
-    // palette's size with the entries in use held fixed.
-    std::vector<unsigned char> rgba;
-    for (uint32_t c : colours)
-      if (!chosen.contains(c)) rgba.insert(rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
+    // The new colours with how often each occurs, reduced to the palette's
+    // size with the entries in use held fixed.
     std::unique_ptr<liq_attr, void (*)(liq_attr*)> attr(liq_attr_create(), liq_attr_destroy);
     // Speed 8 of 10: a frame's few thousand colours need no slower search.
     if (!attr || liq_set_max_colors(attr.get(), P) != LIQ_OK || liq_set_speed(attr.get(), 8) != LIQ_OK)
       return "the colours cannot be reduced (libimagequant)";
-    std::unique_ptr<liq_image, void (*)(liq_image*)> img(
-        liq_image_create_rgba(attr.get(), rgba.data(), int(rgba.size() / 4), 1, 0), liq_image_destroy);
-    if (!img) return "the colours cannot be reduced (libimagequant)";
+    std::unique_ptr<liq_histogram, void (*)(liq_histogram*)> histogram(liq_histogram_create(attr.get()),
+                                                                       liq_histogram_destroy);
+    if (!histogram) return "the colours cannot be reduced (libimagequant)";
+    std::vector<liq_histogram_entry> counted;
+    for (uint32_t c : missing)
+      counted.push_back({liq_color{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255}, colours.at(c)});
+    if (liq_histogram_add_colors(histogram.get(), attr.get(), counted.data(), int(counted.size()), 0) != LIQ_OK)
+      return "the colours cannot be reduced (libimagequant)";
     for (int j = 0; j < P; ++j)
       if (fixed_[size_t(j)])
-        liq_image_add_fixed_color(
-            img.get(), liq_color{uint8_t(entries_[j] >> 16), uint8_t(entries_[j] >> 8), uint8_t(entries_[j]), 255});
+        liq_histogram_add_fixed_color(
+            histogram.get(),
+            liq_color{uint8_t(entries_[j] >> 16), uint8_t(entries_[j] >> 8), uint8_t(entries_[j]), 255}, 0);
     liq_result* raw = nullptr;
-    if (liq_image_quantize(img.get(), attr.get(), &raw) != LIQ_OK || !raw)
+    if (liq_histogram_quantize(histogram.get(), attr.get(), &raw) != LIQ_OK || !raw)
       return "the colours cannot be reduced (libimagequant)";
     std::unique_ptr<liq_result, void (*)(liq_result*)> result(raw, liq_result_destroy);
     const liq_palette* palette = liq_get_palette(result.get());
@@ -272,18 +350,21 @@ std::string FrameReskin::ChooseEntries(const std::vector<uint32_t>& colours, std
     for (unsigned i = 0; i < palette->count && next < free.size(); ++i) {
       const liq_color& e = palette->entries[i];
       const uint32_t c = uint32_t(e.b) | (uint32_t(e.g) << 8) | (uint32_t(e.r) << 16);
-      bool held = false;
-      for (int j = 0; j < P && !held; ++j) held = fixed_[size_t(j)] && entries_[j] == c;
-      if (!held) entries_[free[next++]] = c;
+      bool held_already = c == key_;  // an entry in the transparent colour would draw clear
+      for (int j = 0; j < P && !held_already; ++j) held_already = fixed_[size_t(j)] && entries_[j] == c;
+      if (!held_already) entries_[free[next++]] = c;
     }
   }
 #endif
-  // Each missing colour takes the nearest entry it may use: this palette's
-  // (not entry 0, the transparent colour) or one carried over.
-  // The entries in order of green: the search walks out from the colour's
-  // green and stops where green alone is farther than the best so far.
+  // Each missing colour takes the nearest entry it may use. The entries in
+  // order of green: the search walks out from the colour's green and stops
+  // where green alone is farther than the best so far.
   std::vector<std::pair<int, int>> by_green;  // green, entry
-  for (int j = 1; j < 256; ++j) by_green.emplace_back(Channel(entries_[j], 8), j);
+  for (int j = 1; j < 256; ++j)
+    if (Usable(j)) by_green.emplace_back(Channel(entries_[j], 8), j);
+  if (by_green.empty())
+    return "its palette has no entry a new colour can take (it sets only the transparent colour, and no frame "
+           "before it sets more)";
   std::sort(by_green.begin(), by_green.end());
   for (uint32_t c : missing) {
     const int green = Channel(c, 8);
@@ -312,7 +393,7 @@ std::string FrameReskin::ChooseEntries(const std::vector<uint32_t>& colours, std
 
 }  // namespace
 
-ReskinResult Reskin(const std::string& original, ImageKind kind, const std::vector<NewPicture>& pictures,
+ReskinResult Reskin(const std::string& original, ImageKind kind, PictureSource& pictures,
                     const ReskinOptions& options) {
   ReskinResult r;
   if (kind != ImageKind::Creature && kind != ImageKind::Layer) {
@@ -322,54 +403,47 @@ ReskinResult Reskin(const std::string& original, ImageKind kind, const std::vect
   DecoderState state;
   NullProgress quiet;
   std::vector<FrameLayout> layout;
-  const DecodeResult decoded = DecodeFrames(original, kind, state, quiet, &layout);
+  DecodeResult decoded = DecodeFrames(original, kind, state, quiet, &layout);
   if (!decoded.Ok() || decoded.frames.size() != decoded.count) {
     r.Stop("the original does not decode: " + decoded.Reason());
     return r;
   }
-  // The k-th picture of a name goes to the k-th frame of that name.
-  std::vector<const NewPicture*> picture_of(decoded.frames.size(), nullptr);
-  std::map<std::string, std::vector<size_t>> frames_named;
-  for (size_t k = 0; k < decoded.frames.size(); ++k) frames_named[decoded.frames[k].name].push_back(k);
-  std::map<std::string, size_t> used;
-  for (const NewPicture& p : pictures) {
-    if (p.frame >= 0) {
-      if (size_t(p.frame) >= picture_of.size() || decoded.frames[size_t(p.frame)].name != p.name) {
-        r.Stop("the file has no frame " + std::to_string(p.frame + 1) + " named " + p.name);
-        return r;
-      }
-      picture_of[size_t(p.frame)] = &p;
-      continue;
-    }
-    const auto at = frames_named.find(p.name);
-    const size_t nth = used[p.name]++;
-    if (at == frames_named.end() || nth >= at->second.size()) {
-      r.Stop("the file has no " + (nth ? "frame " + std::to_string(nth + 1) + " named " : "frame named ") + p.name);
-      return r;
-    }
-    picture_of[at->second[nth]] = &p;
-  }
+  const auto unread = [&r](const std::string& why) {
+    r.Stop(why);
+    r.unread = true;
+    r.bytes.clear();
+    return r;
+  };
+  if (const std::string why = pictures.Start(decoded.frames); !why.empty()) return unread(why);
 
   std::string out = original;
   const std::vector<std::array<bool, 256>> pinned = PinnedSlots(original, layout);
-  uint32_t carried[256] = {};  // the palette as the decoder holds it before each frame
+  uint32_t carried[256] = {};          // the palette as the decoder holds it before each frame
+  std::array<bool, 256> defined = {};  // the entries that this file's frames so far have set
   for (size_t k = 0; k < layout.size(); ++k) {
     const FrameLayout& l = layout[k];
-    if (picture_of[k]) {
+    NewPicture picture;
+    std::string why;
+    if (pictures.Next(k, picture, why)) {
       FrameChange change;
       change.name = decoded.frames[k].name;
-      FrameReskin frame(out, l, decoded.frames[k], pinned[k], carried, options);
-      if (const std::string why = frame.Apply(*picture_of[k], change); !why.empty()) {
+      FrameReskin frame(original, out, l, decoded.frames[k], pinned[k], carried, defined, options);
+      if (why = frame.Apply(picture, change); !why.empty()) {
         r.Stop("frame " + std::to_string(k + 1) + " (" + change.name + "): " + why);
         r.partly_transparent = change.partial > 0;
         r.bytes.clear();
         return r;
       }
       r.frames.push_back(change);
+    } else if (!why.empty()) {
+      return unread(why);
     }
-    for (int j = 0; j < l.palette_size; ++j)
+    for (int j = 0; j < l.palette_size; ++j) {
       carried[j] = EntryColour(reinterpret_cast<const unsigned char*>(out.data()) + l.palette_at + 3 * size_t(j));
+      defined[size_t(j)] = true;
+    }
   }
+  decoded.frames = {};  // the check below decodes afresh
   // The new file must read as the old one did, part for part.
   DecoderState again;
   std::vector<FrameLayout> new_layout;
@@ -380,6 +454,14 @@ ReskinResult Reskin(const std::string& original, ImageKind kind, const std::vect
     return r;
   }
   r.bytes = std::move(out);
+  return r;
+}
+
+ReskinResult Reskin(const std::string& original, ImageKind kind, const std::vector<NewPicture>& pictures,
+                    const ReskinOptions& options) {
+  const std::unique_ptr<PictureSource> source = PicturesInMemory(pictures);
+  ReskinResult r = Reskin(original, kind, *source, options);
+  r.unread = false;  // pictures in memory: a mismatch is the re-skin's own refusal
   return r;
 }
 

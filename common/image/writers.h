@@ -61,6 +61,8 @@ PngRead ReadPng(const std::string& path);
 // The same for a picture that must be `width` x `height` (a frame's): one of
 // another size is refused from its header, before anything is decoded.
 PngRead ReadPng(const std::string& path, int width, int height);
+// The same into `pixels` (a picture's words, rows top-down): "" or why not.
+std::string ReadPngPixels(const std::string& path, int width, int height, std::vector<uint32_t>& pixels);
 
 // The PNG file names of a sequence: as BmpNamesFor, ending in ".png".
 std::vector<std::string> PngNamesFor(const std::string& base, const std::vector<Frame>& frames);

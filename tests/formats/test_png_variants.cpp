@@ -187,8 +187,8 @@ void ExpectCarries(const std::string& path, const std::string& file, const std::
   for (size_t i = 0; i < want.size(); ++i) {
     const uint32_t got = read.frame.Pixels()[i];
     const uint8_t alpha = uint8_t(got >> 24);
-    const bool same = alpha == want[i].alpha &&
-                      (alpha == 0 || got == (0xFF000000u | uint32_t(want[i].grey) * 0x010101u));
+    const bool same =
+        alpha == want[i].alpha && (alpha == 0 || got == (0xFF000000u | uint32_t(want[i].grey) * 0x010101u));
     if (!same && ++wrong <= 3)
       ADD_FAILURE() << "pixel " << i % size_t(frames[k].width) << "," << i / size_t(frames[k].width) << " reads "
                     << std::hex << got << ", was grey " << int(want[i].grey) << " at opacity " << int(want[i].alpha);

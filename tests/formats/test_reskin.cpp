@@ -387,3 +387,161 @@ TEST(Reskin, APictureOfAnotherSizeIsRefusedBeforeItIsDecoded) {
                      std::to_string(frames[0].height));
   EXPECT_TRUE(pictures.empty());
 }
+
+namespace {
+
+// The re-skinned file drawn as the pictures asked, in a fresh decoder and in
+// one that has just drawn another file (whose 256 entries fill every palette
+// slot): each visible pixel opaque (or at its level) and within its frame's
+// reported error, each clear one clear.
+void ExpectDrawnAsAsked(const std::string& bytes, ImageKind kind, const std::vector<NewPicture>& pictures,
+                        const ReskinResult& r) {
+  for (bool fresh : {true, false}) {
+    SCOPED_TRACE(fresh ? "in a fresh decoder" : "after another file");
+    DecoderState state;
+    NullProgress quiet;
+    if (!fresh) DecodeFrames(File(ImageKind::Layer), ImageKind::Layer, state, quiet);
+    const DecodeResult drawn = DecodeFrames(bytes, kind, state, quiet);
+    ASSERT_TRUE(drawn.Ok()) << drawn.Reason();
+    for (const NewPicture& p : pictures) {
+      const auto frame =
+          std::find_if(drawn.frames.begin(), drawn.frames.end(), [&](const Frame& f) { return f.name == p.name; });
+      ASSERT_NE(frame, drawn.frames.end()) << p.name;
+      const auto change =
+          std::find_if(r.frames.begin(), r.frames.end(), [&](const FrameChange& c) { return c.name == p.name; });
+      ASSERT_NE(change, r.frames.end()) << p.name;
+      int wrong = 0;
+      for (size_t i = 0; i < p.pixels.size() && wrong < 3; ++i) {
+        const uint32_t got = AsShown(frame->Pixels()[i], TransparentKey(*frame)), want = p.pixels[i];
+        const uint32_t level = ((want >> 24) + 8) / 17 * 17;
+        const bool right =
+            level == 0 ? (got >> 24) == 0 : (got >> 24) == level && Error(got, want) <= change->largest_error;
+        if (!right) {
+          ++wrong;
+          ADD_FAILURE() << p.name << " pixel " << i % size_t(p.width) << "," << i / size_t(p.width) << " asked "
+                        << std::hex << want << ", drawn " << got << std::dec << " (largest error reported "
+                        << change->largest_error << ")";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// New colours go only into palette entries the file itself sets (the frame's
+// own, or an earlier frame's), never into one in the transparent colour:
+// else the file draws what the decoder last held there.
+TEST(Reskin, NewColoursTakeOnlyEntriesTheFileSets) {
+  // Frame 1 sets 4 entries, the last in the transparent colour (drawn, so clear);
+  // frame 2 sets 2 and draws with frame 1's entries 2 and 3 as well.
+  FrameSpec first = Patterned("first", 6, 4, {{255, 0, 255}, {10, 200, 30}, {40, 40, 220}, {255, 0, 255}}, {1, 2, 3});
+  FrameSpec second = Patterned("second", 5, 3, {{255, 0, 255}, {90, 90, 90}}, {1, 2, 3});
+  const std::string file = LayerFile({first, second});
+  const std::vector<Frame> old = Decode(file, ImageKind::Layer);
+  std::vector<NewPicture> pictures = Exported(old);
+  // Black and near-black, which every unset slot of a fresh decoder holds, and
+  // colours next to the transparent one, more than the free entries hold.
+  const uint32_t asked[] = {0xFF000000, 0xFF010101, 0xFFFA00FA, 0xFFFF01FF, 0xFF00FF00, 0xFF123456};
+  for (NewPicture& p : pictures)
+    for (size_t i = 0; i < p.pixels.size(); ++i)
+      if ((p.pixels[i] >> 24) != 0) p.pixels[i] = asked[(i * 5 + p.name.size()) % 6];
+  const ReskinResult r = Reskin(file, ImageKind::Layer, pictures);
+  ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+  ExpectDrawnAsAsked(r.bytes, ImageKind::Layer, pictures, r);
+  for (const FrameChange& f : r.frames) EXPECT_GT(f.largest_error, 0) << f.name << ": 6 colours, 2 free entries";
+  // A frame with no entry but the transparent one, and none before it: no entry can take a new colour.
+  FrameSpec lone = Patterned("lone", 2, 2, {{255, 0, 255}}, {0});
+  const std::string lone_file = LayerFile({lone});
+  std::vector<NewPicture> painted = Exported(Decode(lone_file, ImageKind::Layer));
+  painted[0].pixels[0] = 0xFF102030;
+  const ReskinResult none = Reskin(lone_file, ImageKind::Layer, painted);
+  EXPECT_NE(none.First(Grade::kFatal).find("frame 1 (lone): its palette has no entry a new colour can take"),
+            std::string::npos)
+      << none.First(Grade::kFatal);
+}
+
+// Two rows of a frame drawn from the same pixel bytes: the picture must give
+// both places one colour, or the edit of one would silently change the other.
+TEST(Reskin, RowsThatShareTheirPixelBytesTakeOneColour) {
+  FrameSpec shared = Patterned("shared", 4, 3, Ramp(6, 2), {1, 2, 3, 4});
+  // Rows 0 and 1 draw the same 4 bytes (the block still holds a byte for each
+  // pixel of the runs: 12, the last 4 drawn by none).
+  shared.rows = {{0, 4, 0}, {0, 4, 0}, {0, 4, 4}};
+  const std::string file = LayerFile({shared});
+  const std::vector<Frame> old = Decode(file, ImageKind::Layer);
+  std::vector<NewPicture> one = Exported(old);
+  one[0].pixels[1] = 0xFF204060;  // pixel 1,0 only
+  const ReskinResult refused = Reskin(file, ImageKind::Layer, one);
+  EXPECT_TRUE(refused.bytes.empty());
+  EXPECT_EQ(refused.First(Grade::kFatal),
+            "frame 1 (shared): pixels 1,0 and 1,1 are drawn from one byte of the file (rows 0 and 1 of the picture "
+            "share their pixel bytes), but the picture gives them different colours; give both the same colour");
+  std::vector<NewPicture> both = one;
+  both[0].pixels[4 + 1] = 0xFF204060;
+  const ReskinResult r = Reskin(file, ImageKind::Layer, both);
+  ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+  EXPECT_EQ(r.frames.at(0).changed, 2u);
+  ExpectDrawnAsAsked(r.bytes, ImageKind::Layer, both, r);
+}
+
+// The sheet's list is read as JSON, whatever tool wrote it: the same content
+// in another layout reads the same; anything else is refused with the field
+// named, and never crashes the command.
+TEST(Reskin, TheSheetListIsReadAsJson) {
+  TempDir d;
+  FrameSpec accented = Patterned("caf\xe9", 3, 2, Ramp(4, 1), {1, 2, 3});
+  const std::string file = d / "layers.fixture";
+  const std::string bytes = LayerFile({accented, Patterned("plain", 4, 2, Ramp(4, 2), {1, 2})});
+  WriteAll(file, bytes);
+  ASSERT_EQ(RunProgram({Cli(), "image", file, "--sheet", d / "sheet.png"}).status, 0);
+  const std::string exported = ReadAll(d / "sheet.json");
+  const auto python = [&](const std::string& code) {
+    const RunResult run = RunProgram(
+        {"python3", "-c", "import json,sys\nj=json.load(open(sys.argv[1]))\n" + code + "\nsys.stdout.write(out)",
+         d / "sheet.json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  };
+  const std::string long_name(20000, 'n');
+  struct Case {
+    std::string what, list, refusal;  // refusal "": the original bytes come back
+  };
+  const std::vector<Case> cases = {
+      {"as exported", exported, ""},
+      {"json.dump(indent=2)", python("out=json.dumps(j, indent=2)"), ""},
+      {"UTF-8 names, keys sorted", python("out=json.dumps(j, ensure_ascii=False, sort_keys=True)"), ""},
+      {"one line, whole numbers as 3.0", python("for f in j['frames']: f['x']=float(f['x'])\nout=json.dumps(j)"), ""},
+      {"a name of 20000 characters", python("j['frames'][1]['name']='" + long_name + "'\nout=json.dumps(j)"),
+       "cell 2 of " + (d / "sheet.json") +
+           " is named nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn... (20000 "
+           "bytes), the frame plain"},
+      {"a number past any sheet", python("j['frames'][0]['x']=99999999999\nout=json.dumps(j)"),
+       "cell 1 of " + (d / "sheet.json") + ": \"x\" is 99999999999, not a whole number of pixels"},
+      {"a width as text", python("j['frames'][1]['width']='4'\nout=json.dumps(j)"),
+       "cell 2 of " + (d / "sheet.json") + ": \"width\" is \"4\", not a whole number of pixels"},
+      {"a missing height", python("del j['frames'][0]['height']\nout=json.dumps(j)"),
+       "cell 1 of " + (d / "sheet.json") + " has no \"height\""},
+      {"a bad escape", R"({"frames": [{"name": "\uZZZZ"}]})", (d / "sheet.json") + " is not valid JSON: parse error"},
+      {"no frames", R"({"image": "sheet.png"})", (d / "sheet.json") + " has no \"frames\" list"},
+      {"a character past Latin-1", python("j['frames'][0]['name']='caf\\u0101'\nout=json.dumps(j)"),
+       "cell 1 of " + (d / "sheet.json") + " is named caf\xc4\x81, the frame caf\xe9"},
+      {"nested 100000 deep", std::string(100000, '[') + std::string(100000, ']'),
+       (d / "sheet.json") + " is not a sheet's frame list: it nests deeper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(d / "sheet.json", c.list);
+    std::remove((d / "out").c_str());
+    const RunResult run = RunProgram({Cli(), "image", "--reskin", file, d / "out", "--sheet", d / "sheet.png"});
+    if (c.refusal.empty()) {
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(ReadAll(d / "out") == bytes);
+    } else {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+      EXPECT_FALSE(Exists(d / "out"));
+    }
+    WriteAll(d / "sheet.json", exported);
+  }
+}

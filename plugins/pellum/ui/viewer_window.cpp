@@ -418,13 +418,13 @@ bool ViewerWindow::ImportFrames(const QStringList& files) {
   DecoderState fresh;
   NullProgress quiet;
   const DecodeResult decoded = DecodeFrames(original, kind, fresh, quiet);
-  std::vector<NewPicture> pictures;
+  std::unique_ptr<PictureSource> pictures;
   std::string why;
   const std::string first = ToPathText(files.front());
   const std::string list =
       ToPathText(QFileInfo(files.front()).path() + "/" + QFileInfo(files.front()).completeBaseName() + ".json");
   if (files.size() == 1 && QFileInfo::exists(FromPath(list))) {
-    why = ReadSheetPictures(first, decoded.frames, pictures);
+    pictures = SpriteSheet(first);
   } else {
     // A PNG sequence: its base is what a chosen file's name holds before "_<frame name>.png".
     const std::vector<std::string> ends = PngNamesFor("", decoded.frames);
@@ -436,10 +436,10 @@ bool ViewerWindow::ImportFrames(const QStringList& files) {
     if (base.empty())
       why = "the files chosen are no frames of " + vars_.file_path + " (Save as png names them <name>_<frame>.png)";
     else
-      why = ReadPngPictures(base, decoded.frames, pictures);
+      pictures = PngSequence(base);
   }
   ReskinResult r;
-  if (why.empty()) r = Reskin(original, kind, pictures);
+  if (why.empty()) r = Reskin(original, kind, *pictures);
   // Soft edges where the frame has no alpha: rounded if the user says so
   // (opaque from half opacity up, else clear), as --flatten does.
   if (why.empty() && r.partly_transparent &&
@@ -447,7 +447,7 @@ bool ViewerWindow::ImportFrames(const QStringList& files) {
                                  ".\n\nRound them (opaque from half opacity up, clear below) and import?")) {
     ReskinOptions flatten;
     flatten.flatten = true;
-    r = Reskin(original, kind, pictures, flatten);
+    r = Reskin(original, kind, *pictures, flatten);
   }
   if (!why.empty() || r.Fatal()) {
     dialogs_.ShowError(this, FromMessage(why.empty() ? r.First(Grade::kFatal) : why) + "; nothing was changed.");
