@@ -89,6 +89,19 @@ int main(int argc, char** argv) {
   Put(dir, "reskin", "creature", reskin(0, CreatureFile(frames), "\x11\x80\xff"));
   Put(dir, "reskin", "layer", reskin(1, LayerFile(frames), "\x05\x42"));
   Put(dir, "reskin", "unchanged", reskin(0, CreatureFile(frames, 3), ""));
+  // Kind 3: a Layer file and a sheet's list of its frames, as the export writes it.
+  Put(dir, "reskin", "sheet-list",
+      reskin(3, LayerFile(frames),
+             "{\n  \"image\": \"sheet.png\",\n  \"width\": 16,\n  \"height\": 3,\n  \"kind\": \"layer\",\n"
+             "  \"frames\": [\n"
+             "    {\"name\": \"a\", \"x\": 0, \"y\": 0, \"width\": 3, \"height\": 2, \"left\": 0, \"top\": 0, "
+             "\"right\": 3, \"bottom\": 2},\n"
+             "    {\"name\": \"al\", \"x\": 4, \"y\": 0, \"width\": 4, \"height\": 2, \"left\": 0, \"top\": 0, "
+             "\"right\": 4, \"bottom\": 2},\n"
+             "    {\"name\": \"b\\u006fx\", \"x\": 8, \"y\": 0, \"width\": 3, \"height\": 3, \"left\": 2, "
+             "\"top\": 1, \"right\": 5, \"bottom\": 4},\n"
+             "    {\"name\": \"z\", \"x\": 12, \"y\": 0, \"width\": 2, \"height\": 2, \"left\": 0, \"top\": 0, "
+             "\"right\": 2, \"bottom\": 2}\n  ]\n}\n"));
   // Executables and registries.
   Put(dir, "peversion", "pe32", PeImage({0x040904B0}, {{"040904B0", "1.0.0.1"}}));
   Put(dir, "peversion", "pe32plus", PeImage({0x041904E3, 0x040904B0}, {{"041904E3", "3.0"}, {"040904B0", "x"}}, true));
