@@ -93,9 +93,10 @@ class Sheet : public PictureSource {
   }
 
   std::string Start(const std::vector<Frame>& frames) override {
+    // The list first: a sheet that does not fit the frames is never decoded.
+    if (const std::string why = ReadList(frames); !why.empty()) return why;
     const PngRead sheet = ReadPng(sheet_path_);
     if (!sheet.Succeeded()) return sheet.First(Grade::kFatal);
-    if (const std::string why = ReadList(frames); !why.empty()) return why;
     sheet_ = sheet.frame;
     for (size_t k = 0; k < cells_.size(); ++k)
       if (cells_[k].x + cells_[k].width > sheet_.width || cells_[k].y + cells_[k].height > sheet_.height)
