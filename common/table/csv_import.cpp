@@ -22,15 +22,38 @@ struct CsvRecord {
   size_t line = 0;
 };
 
+// A cell as a message quotes it: read in the page when there is one; else
+// as it is when it is UTF-8, with other bytes as \xNN.
+std::string Quoted(const std::string& cell, std::optional<CodePage> page) {
+  if (page) return GameToUtf8(cell, *page);
+  std::string probe;
+  size_t bad = 0;
+  char32_t c = 0;
+  if (Utf8ToGame(cell, CodePage::Windows1252, probe, bad, c) || c != 0) return cell;  // UTF-8 (in the page or not)
+  std::string out;
+  for (unsigned char b : cell) {
+    if (b < 0x80) {
+      out += char(b);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 // The count a line's first cell gives, or nothing (with `why`) when it is not
 // a number of fields.
-std::optional<int32_t> FieldCount(const std::string& cell, const std::string& name, size_t line, std::string& why) {
+std::optional<int32_t> FieldCount(const std::string& cell, const std::string& name, size_t line,
+                                  std::optional<CodePage> page, std::string& why) {
   std::string count = cell;
   while (!count.empty() && count.front() == ' ') count.erase(0, 1);
   while (!count.empty() && count.back() == ' ') count.pop_back();
   const auto n = ParseI32(count);
   if (!n || *n < 0 || *n > 0xFFFF || count.find_first_not_of("0123456789") != std::string::npos) {
-    why = name + ": line " + std::to_string(line) + ": the count '" + cell + "' is not a number of fields (0 to 65535)";
+    why = name + ": line " + std::to_string(line) + ": the count '" + Quoted(cell, page) +
+          "' is not a number of fields (0 to 65535)";
     return std::nullopt;
   }
   return n;
@@ -42,7 +65,7 @@ std::optional<int32_t> FieldCount(const std::string& cell, const std::string& na
 // or a line's first cell is not a count. Cells right of a line's count are
 // counted (`extra`) but not kept, so memory follows the table, not the CSV's
 // separators.
-bool SplitCsv(std::string_view in, char sep, const std::string& name, std::string& why,
+bool SplitCsv(std::string_view in, char sep, const std::string& name, std::optional<CodePage> page, std::string& why,
               const std::function<bool(CsvRecord&)>& take) {
   size_t i = 0, line = 1;
   size_t empty_lines = 0, first_empty = 0;  // empty lines not yet known to be inside the CSV
@@ -78,7 +101,7 @@ bool SplitCsv(std::string_view in, char sep, const std::string& name, std::strin
       while (i < in.size() && in[i] != sep && in[i] != '\n' && in[i] != '\r') cell += in[i++];
       if (rec.cells.empty() && i < in.size() && in[i] == sep) {
         // The count is known before the rest of the line is read.
-        const auto n = FieldCount(cell, name, rec.line, why);
+        const auto n = FieldCount(cell, name, rec.line, page, why);
         if (!n) return false;
         keep = size_t(*n) + 1;
       }
@@ -122,40 +145,35 @@ size_t LineOf(std::string_view in, size_t at) {
   return line;
 }
 
-// Whether `sep` stands between cells somewhere outside quotes, and on every line.
-// The separator of a CSV text: a tab when the first line's count is followed
-// by one (as spreadsheets save "Unicode text": a tab-separated line's cells
-// may hold commas, and the CSV export's lines have a comma after the count, so
-// neither is taken for the other); ';' when no line has a ',' and every line
-// has a ';'; else ','.
+// The separator of a CSV text: the character after the first line's count
+// (which may be quoted, as a spreadsheet writes its cells as text): ',' as
+// the export writes, ';' as spreadsheets in locales whose decimal mark is a
+// comma write, or a tab, as they save "Unicode text". A line with no cell
+// after its count says nothing, the next one does; ',' when none does.
 char SeparatorOf(std::string_view in) {
-  size_t at = in.find_first_not_of("\r\n");
-  while (at < in.size() && in[at] == ' ') ++at;
-  const size_t digits = at < in.size() ? in.find_first_not_of("0123456789", at) : std::string_view::npos;
-  if (digits != std::string_view::npos && digits > at && in[digits] == '\t') return '\t';
-  bool any_comma = false, semicolon_on_every_line = true;
-  bool quoted = false, semicolon = false, content = false;
-  for (size_t i = 0; i <= in.size(); ++i) {
-    const char c = i < in.size() ? in[i] : '\n';
-    if (quoted) {
-      if (c == '"') quoted = false;  // "" reopens at once
-      continue;
-    }
-    if (c == '"') {
-      quoted = true;
-      content = true;
-    } else if (c == ',') {
-      any_comma = true;
-    } else if (c == ';') {
-      semicolon = true;
-    } else if (c == '\n' || c == '\r') {
-      if (content && !semicolon) semicolon_on_every_line = false;
-      semicolon = content = false;
+  size_t at = 0;
+  while (at < in.size()) {
+    at = in.find_first_not_of("\r\n ", at);
+    if (at == std::string_view::npos) break;
+    if (in[at] == '"') {
+      // A quoted count: up to its closing quote ("" is one quote).
+      for (++at; at < in.size(); ++at) {
+        if (in[at] != '"') continue;
+        if (at + 1 < in.size() && in[at + 1] == '"') {
+          ++at;
+          continue;
+        }
+        ++at;
+        break;
+      }
     } else {
-      content = true;
+      at = std::min(in.find_first_not_of("0123456789", at), in.size());
     }
+    while (at < in.size() && in[at] == ' ') ++at;
+    if (at >= in.size()) break;
+    if (in[at] == ',' || in[at] == ';' || in[at] == '\t') return in[at];
+    if (in[at] != '\r' && in[at] != '\n') break;  // not a count: the count's own message says so
   }
-  if (!any_comma && semicolon_on_every_line && in.find(';') != std::string_view::npos) return ';';
   return ',';
 }
 
@@ -260,7 +278,7 @@ LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optio
   int32_t rows = 0;
   const auto take = [&](CsvRecord& rec) {
     const std::string place = "line " + std::to_string(rec.line);
-    const auto n = FieldCount(rec.cells[0], name, rec.line, why);
+    const auto n = FieldCount(rec.cells[0], name, rec.line, page, why);
     if (!n) return false;
     if (size_t(*n) + 1 > rec.cells.size()) {
       why = name + ": " + place + ": the count says " + std::to_string(*n) + " fields, the line has " +
@@ -280,7 +298,7 @@ LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optio
     row(rec);
     return true;
   };
-  if (!SplitCsv(csv, sep, name, why, take)) {
+  if (!SplitCsv(csv, sep, name, page, why, take)) {
     const std::string reason = why.starts_with(name + ": ") ? why.substr(name.size() + 2) : why;
     r.Stop(name + ": " + reason, name, reason.substr(0, reason.find_first_of(":,")));
     return r;

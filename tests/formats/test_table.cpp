@@ -264,7 +264,8 @@ TEST(TableImport, CsvAsASpreadsheetSavesItImportsAsMeant) {
        {{"x"}},
        ""},
       {"semicolons on every line", "2;a;b\r\n1;\"c;d\"\r\n", {{"a", "b"}, {"c;d"}}, ""},
-      {"semicolons, but a comma somewhere", "2;a,b;c\r\n", {}, "line 1"},
+      {"semicolons, with a comma in an unquoted cell", "2;a,b;c\r\n1;d\r\n", {{"a,b", "c"}, {"d"}}, ""},
+      {"a quoted count, tabs", "\"2\"\t\"a\"\tb\r\n\"0\"\r\n", {{"a", "b"}, {}}, ""},
       {"CR alone ends a line", "1,a\r1,b\r", {{"a"}, {"b"}}, ""},
       {"blanks around a count", " 1 ,a\r\n", {{"a"}}, ""},
       {"bytes of the game's code page kept", "1,caf\xE9\r\n", {{"caf\xE9"}}, ""},
@@ -471,5 +472,24 @@ TEST(CodePages, EveryUpperByteAsPython3DecodesIt) {
       EXPECT_EQ(vantrel::GameByte(upper[i], p.page), 0x80 + i) << p.codec << " byte " << 0x80 + i;
     }
     EXPECT_EQ(ours, py.out) << p.codec;
+  }
+}
+
+// A refusal quotes the cell as the page reads it, never as raw bytes a
+// terminal cannot show.
+TEST(TableImport, RefusalsQuoteCellsInThePage) {
+  const struct {
+    std::optional<CodePage> page;
+    std::string csv, quoted;
+  } cases[] = {
+      {CodePage::Windows1251, "1,a\r\n\xC6\xF3,b\r\n", "line 2: the count '\xD0\x96\xD1\x83' is not a number"},
+      {CodePage::Windows1252, "\xE9t\xE9,a\r\n", "line 1: the count '\xC3\xA9t\xC3\xA9' is not a number"},
+      {std::nullopt, "\xC6\xF3,b\r\n", "line 1: the count '\\xC6\\xF3' is not a number"},
+      {std::nullopt, "\xD0\x96,b\r\n", "line 1: the count '\xD0\x96' is not a number"},  // UTF-8 as it is
+  };
+  for (const auto& c : cases) {
+    TableGrid g;
+    const LoadResult r = ImportCsv(c.csv, "in.csv", g, c.page);
+    EXPECT_NE(r.First(Grade::kFatal).find(c.quoted), std::string::npos) << r.First(Grade::kFatal);
   }
 }

@@ -104,12 +104,22 @@ TEST(TableEditor, EditSaveAndExport) {
   EXPECT_EQ(e.dialogs.asked.back().spec.file_name.toStdString(), path);
   EXPECT_TRUE(ReadAll(path) == TableFile({{"ab\n", "x"}, {"c", "caf\xE9"}}));
   // Export: a name without an extension gets the filter's, and the format with it.
+  // CSV for spreadsheets is UTF-8 with a byte-order mark; the table's own bytes are a choice of their own.
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "out"), 2);
   e.form->SaveasClick();
-  EXPECT_EQ(e.dialogs.asked[e.dialogs.asked.size() - 2].spec.filter, "Html file|*.htm|Csv file|*.csv");
-  EXPECT_EQ(ReadAll(e.ws + "out.csv"), "2,\"ab\n\",x\r\n2,c,caf\xE9\r\n");
+  EXPECT_EQ(e.dialogs.asked[e.dialogs.asked.size() - 2].spec.filter,
+            "Html file|*.htm|Csv file|*.csv|CSV, the table's own bytes|*.csv");
+  EXPECT_EQ(ReadAll(e.ws + "out.csv"),
+            "\xEF\xBB\xBF"
+            "2,\"ab\n\",x\r\n2,c,caf\xC3\xA9\r\n");
   EXPECT_FALSE(Exists(e.ws + "out"));
-  EXPECT_EQ(e.dialogs.Texts("message").last().toStdString(), "The table was exported as CSV to " + e.ws + "out.csv.");
+  EXPECT_EQ(e.dialogs.Texts("message").last().toStdString(),
+            "The table was exported as CSV (UTF-8) to " + e.ws + "out.csv.");
+  e.dialogs.QueueFile(QString::fromStdString(e.ws + "raw"), 3);
+  e.form->SaveasClick();
+  EXPECT_EQ(ReadAll(e.ws + "raw.csv"), "2,\"ab\n\",x\r\n2,c,caf\xE9\r\n");
+  EXPECT_EQ(e.dialogs.Texts("message").last().toStdString(),
+            "The table was exported as CSV (the table's own bytes) to " + e.ws + "raw.csv.");
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "page"), 1);
   e.form->SaveasClick();
   EXPECT_EQ(ReadAll(e.ws + "page.htm").substr(0, 6), "<table");
@@ -539,8 +549,8 @@ TEST(TableEditor, CellsReadUnderADarkPalette) {
   QApplication::setPalette(before);
 }
 
-// Spreadsheet CSV: "CSV UTF-8" and "Unicode text" (UTF-16, tabs) are read in
-// the chosen code page; CSV without a mark keeps its bytes.
+// Spreadsheet CSV: "CSV UTF-8" (with a mark or without) and "Unicode text"
+// (UTF-16, tabs) are read in the chosen code page; other bytes are the page's.
 TEST(TableEditor, ImportCsvTakesWhatSpreadsheetsSave) {
   Editor e;
   auto* box = e.form->findChild<QComboBox*>("CodePageBox");
@@ -559,6 +569,7 @@ TEST(TableEditor, ImportCsvTakesWhatSpreadsheetsSave) {
                    "1\0\t\0\x16\x04\r\0\n\0",
                    12),
        "\xC6"},
+      {"UTF-8 without a mark", "1,\xD0\x96\r\n", "\xC6"},
       {"bytes, no mark", "1,\xC6\xF3\r\n", "\xC6\xF3"},
   };
   for (const Case& c : cases) {
@@ -566,6 +577,146 @@ TEST(TableEditor, ImportCsvTakesWhatSpreadsheetsSave) {
     e.dialogs.QueueFile(QString::fromStdString(e.ws + "in.csv"));
     e.form->ImportCsv1Click();
     EXPECT_EQ(Hex(e.form->Model()->Grid().Cell(0, 1)), Hex(c.field)) << c.what;
+  }
+  box->setCurrentIndex(0);
+  emit box->activated(0);
+}
+
+namespace {
+// The grid's table as the file would hold it.
+std::string Encoded(Editor& e) {
+  std::string out;
+  EXPECT_TRUE(table::EncodeTable(e.form->Model()->Grid(), out).Succeeded());
+  return out;
+}
+
+// Python's csv module writing a table's rows in every dialect a spreadsheet
+// saves: separator, quoting (every cell, the count too; text cells only; only
+// where needed), encoding and line end. One file per dialect, named for it.
+constexpr const char* kWriteDialects = R"(
+import csv, io, json, sys
+rows, page, out = json.load(open(sys.argv[1], encoding="utf-8")), sys.argv[2], sys.argv[3]
+quotings = {"all": csv.QUOTE_ALL, "text": csv.QUOTE_NONNUMERIC, "needed": csv.QUOTE_MINIMAL}
+encodings = {"utf8": ("utf-8", b""), "utf8bom": ("utf-8", b"\xef\xbb\xbf"), "utf16le": ("utf-16-le", b"\xff\xfe"),
+             "utf16be": ("utf-16-be", b"\xfe\xff"), "ansi": ("cp" + page, b"")}
+for sep_name, sep in {"comma": ",", "semicolon": ";", "tab": "\t"}.items():
+    for q_name, quoting in quotings.items():
+        for e_name, (codec, mark) in encodings.items():
+            for eol_name, eol in {"crlf": "\r\n", "lf": "\n", "cr": "\r"}.items():
+                text = io.StringIO()
+                w = csv.writer(text, delimiter=sep, quoting=quoting, lineterminator=eol)
+                for r in rows:
+                    w.writerow([len(r)] + r)
+                name = "-".join([sep_name, q_name, e_name, eol_name]) + ".csv"
+                open(out + "/" + name, "wb").write(mark + text.getvalue().encode(codec))
+)";
+
+// Python's csv module reading an export back: its rows (the fields each count gives) as JSON.
+constexpr const char* kReadCsv = R"(
+import csv, json, sys
+with open(sys.argv[1], newline="", encoding=sys.argv[2]) as f:
+    print(json.dumps([r[1:1 + int(r[0])] for r in csv.reader(f)], ensure_ascii=False))
+)";
+
+std::string JsonRows(const std::vector<std::vector<std::string>>& rows) {
+  std::string json = "[";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    json += i ? ", [" : "[";
+    for (size_t j = 0; j < rows[i].size(); ++j) {
+      json += j ? ", \"" : "\"";
+      for (char c : rows[i][j]) {
+        if (c == '"' || c == '\\') json += '\\';
+        if (c == '\r')
+          json += "\\r";
+        else if (c == '\n')
+          json += "\\n";
+        else if (c == '\t')
+          json += "\\t";
+        else
+          json += c;
+      }
+      json += "\"";
+    }
+    json += "]";
+  }
+  return json + "]";
+}
+}  // namespace
+
+// Every dialect of every spreadsheet gives the table the same bytes, imported
+// in the window as by `table import --codepage`; each export choice reads back
+// in Python's csv module as the table's cells.
+TEST(TableEditor, EveryCsvDialectImportsAlikeInTheWindowAndTheCommandLine) {
+  Editor e;
+  auto* box = e.form->findChild<QComboBox*>("CodePageBox");
+  struct Page {
+    const char* number;
+    int box_index;
+    std::vector<std::vector<std::string>> rows;  // UTF-8
+  };
+  const std::vector<Page> pages = {
+      {"1252",
+       0,
+       {{"Bogensch\u00fctze", "a,b;c", "\u20acuro"},
+        {"say \"hi\"", "two\r\nlines"},
+        {},
+        {"tab\there", " lead", "semi;colon"}}},
+      {"1251",
+       1,
+       {{"\u041b\u0443\u0447\u043d\u0438\u043a", "a,b;c", "\u2116 1"},
+        {"\u00ab\u043a\u0430\u0432\u044b\u0447\u043a\u0438\u00bb", "two\r\nlines"},
+        {},
+        {"tab\there", "\u0401\u0436"}}},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.number);
+    box->setCurrentIndex(page.box_index);
+    emit box->activated(page.box_index);
+    const CodePage cp = *ParseCodePage(page.number);
+    std::vector<std::vector<std::string>> in_page;
+    for (const auto& row : page.rows) {
+      in_page.emplace_back();
+      for (const std::string& cell : row) {
+        std::string bytes;
+        size_t bad = 0;
+        char32_t c = 0;
+        ASSERT_TRUE(Utf8ToGame(cell, cp, bytes, bad, c)) << cell;
+        in_page.back().push_back(bytes);
+      }
+    }
+    const std::string want = TableFile(in_page);
+    const std::string dir = e.ws + "dialects" + page.number;
+    fs::create_directories(dir);
+    WriteAll(dir + ".json", JsonRows(page.rows));
+    const RunResult wrote = RunProgram({"python3", "-c", kWriteDialects, dir + ".json", page.number, dir});
+    ASSERT_EQ(wrote.status, 0) << wrote.err;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string csv = entry.path().string();
+      SCOPED_TRACE(entry.path().filename().string());
+      ++files;
+      const RunResult cli = RunProgram({Cli(), "table", "import", "--codepage", page.number, csv, e.ws + "cli.table"});
+      ASSERT_EQ(cli.status, 0) << cli.err;
+      EXPECT_EQ(Hex(ReadAll(e.ws + "cli.table")), Hex(want));
+      e.dialogs.QueueFile(QString::fromStdString(csv));
+      e.form->ImportCsv1Click();
+      EXPECT_EQ(Hex(Encoded(e)), Hex(want));
+    }
+    EXPECT_EQ(files, 3 * 3 * 5 * 3);
+    // The exports back through Python's csv module: the cells as the page reads them.
+    for (const auto& [filter, encoding] : {std::pair(2, "utf-8-sig"), std::pair(3, "cp")}) {
+      const std::string out = e.ws + "export" + std::to_string(filter) + page.number + ".csv";
+      e.dialogs.QueueFile(QString::fromStdString(out), filter);
+      e.form->SaveasClick();
+      const std::string codec = encoding == std::string("cp") ? std::string("cp") + page.number : encoding;
+      const RunResult read = RunProgram({"python3", "-c", kReadCsv, out, codec});
+      ASSERT_EQ(read.status, 0) << read.err;
+      EXPECT_EQ(read.out, JsonRows(page.rows) + "\n") << "filter " << filter;
+    }
+    const RunResult cli_export =
+        RunProgram({Cli(), "table", "csv", "--codepage", page.number, e.ws + "cli.table", e.ws + "cli.csv"});
+    ASSERT_EQ(cli_export.status, 0) << cli_export.err;
+    EXPECT_EQ(ReadAll(e.ws + "cli.csv"), ReadAll(e.ws + "export2" + page.number + ".csv"));
   }
   box->setCurrentIndex(0);
   emit box->activated(0);
@@ -593,12 +744,6 @@ TEST(TableEditor, CellMenuCopiesAndPastes) {
 }
 
 namespace {
-// The grid's table as the file would hold it.
-std::string Encoded(Editor& e) {
-  std::string out;
-  EXPECT_TRUE(table::EncodeTable(e.form->Model()->Grid(), out).Succeeded());
-  return out;
-}
 // Keys go to the focused widget of an active window, as a user's would.
 void Activate(Editor& e) {
   e.form->activateWindow();

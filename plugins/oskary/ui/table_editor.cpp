@@ -801,21 +801,6 @@ void TableEditor::ShowLoadedGrid(int32_t row_count) {
   view_->setCurrentIndex(model_->index(0, 1));
 }
 
-namespace {
-// A CSV that starts with a UTF-8 or UTF-16 byte-order mark, as spreadsheets
-// save "CSV UTF-8" and "Unicode text": its characters are turned into the
-// code page chosen. Other CSV (this editor's own exports, a spreadsheet's
-// "CSV" in the system's ANSI page) is taken as the table's bytes.
-bool UnicodeMarked(const std::string& path) {
-  std::string note;
-  FilePtr f(OpenInputFile(path, note));
-  unsigned char head[3] = {0, 0, 0};
-  const size_t n = f ? std::fread(head, 1, 3, f.get()) : 0;
-  return (n == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) ||
-         (n >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)));
-}
-}  // namespace
-
 void TableEditor::ImportCsv1Click() {
   // Unsaved changes are offered for saving before the CSV's rows replace them.
   if (!SettleChanges()) return;
@@ -830,8 +815,11 @@ void TableEditor::ImportCsv1Click() {
   LoadResult imported;
   table::TableGrid grid;
   try {
-    imported =
-        table::ImportCsvFile(path, grid, UnicodeMarked(path) ? std::optional(ui::CurrentCodePage()) : std::nullopt);
+    // As `table import --codepage` reads it: a byte-order mark says UTF-8 or
+    // UTF-16, valid UTF-8 is UTF-8 (a spreadsheet's "CSV UTF-8"), both turned
+    // into the code page chosen; other bytes are already in it (this
+    // editor's own bytes, a spreadsheet's "CSV" in the system's ANSI page).
+    imported = table::ImportCsvFile(path, grid, ui::CurrentCodePage());
   } catch (const std::bad_alloc&) {
     imported = LoadResult();
     imported.Stop("Out of memory while importing " + path, path);
@@ -903,7 +891,10 @@ bool TableEditor::SaveClick() {
 void TableEditor::SaveasClick() {
   delegate_->CommitOpenEditor();
   ui::FileDialogSpec spec;
-  spec.filter = "Html file|*.htm|Csv file|*.csv";
+  // CSV for spreadsheets is UTF-8 with a byte-order mark, read from the code
+  // page chosen; the table's own bytes are a choice of their own, for tools
+  // that want them as the game holds them.
+  spec.filter = "Html file|*.htm|Csv file|*.csv|CSV, the table's own bytes|*.csv";
   spec.initial_dir = ui::LastFolder("tables/export", QString());
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
@@ -912,7 +903,8 @@ void TableEditor::SaveasClick() {
   // filter chosen does, and its extension is added to the name.
   QString file = choice->file();
   const QString suffix = QFileInfo(file).suffix().toLower();
-  bool csv = choice->filter_index == 2;
+  bool csv = choice->filter_index >= 2;
+  const bool own_bytes = choice->filter_index == 3;
   if (suffix == "csv")
     csv = true;
   else if (suffix == "htm" || suffix == "html")
@@ -924,11 +916,17 @@ void TableEditor::SaveasClick() {
   ExportOptions options;
   options.fixed_first_row = model_->FixedFirstRow();
   options.fixed_color = kFixedColor.name().mid(1).toUpper().toStdString();
-  const std::string bytes = csv ? table::ExportCsv(model_->Grid()) : table::ExportHtml(model_->Grid(), options);
+  const std::string bytes = !csv        ? table::ExportHtml(model_->Grid(), options)
+                            : own_bytes ? table::ExportCsv(model_->Grid())
+                                        : table::ExportCsvUtf8(model_->Grid(), ui::CurrentCodePage());
   const Result written = table::WriteExport(ToPathText(file), bytes);
   if (!written.Succeeded()) return ui::ShowResult(dialogs_, this, written, false, written.First(Grade::kFatal));
   dialogs_.Message(this, QApplication::applicationName(),
-                   QString("The table was exported as %1 to %2.").arg(csv ? "CSV" : "HTML", shown));
+                   QString("The table was exported as %1 to %2.")
+                       .arg(!csv        ? "HTML"
+                            : own_bytes ? "CSV (the table's own bytes)"
+                                        : "CSV (UTF-8)",
+                            shown));
 }
 
 void TableEditor::Exit1Click() { accept(); }
