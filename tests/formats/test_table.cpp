@@ -493,3 +493,47 @@ TEST(TableImport, RefusalsQuoteCellsInThePage) {
     EXPECT_NE(r.First(Grade::kFatal).find(c.quoted), std::string::npos) << r.First(Grade::kFatal);
   }
 }
+
+// csv-spectrum's cases, each line led by its count as the export writes it:
+// the import reads every cell as Python's csv module does.
+TEST(TableImport, CsvSpectrumCasesReadAsPythonReadsThem) {
+  TempDir d;
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"comma_in_quotes", "5,first,last,address,city,zip\n5,John,Doe,120 any st.,\"Anytown, WW\",08123\n"},
+      {"empty", "3,a,b,c\n3,1,\"\",\"\"\n3,2,3,4\n"},
+      {"empty_crlf", "3,a,b,c\r\n3,1,\"\",\"\"\r\n3,2,3,4\r\n"},
+      {"escaped_quotes", "2,a,b\n2,1,\"ha \"\"ha\"\" ha\"\n2,3,4\n"},
+      {"json", "2,key,val\n2,1,\"{\"\"type\"\": \"\"Point\"\", \"\"coordinates\"\": [102.0, 0.5]}\"\n"},
+      {"newlines", "3,a,b,c\n3,1,2,3\n3,\"Once upon \na time\",5,6\n3,7,8,9\n"},
+      {"newlines_crlf", "3,a,b,c\r\n3,1,2,3\r\n3,\"Once upon \r\na time\",5,6\r\n3,7,8,9\r\n"},
+      {"quotes_and_newlines", "2,a,b\n2,1,\"ha \n\"\"ha\"\" \nha\"\n2,3,4\n"},
+      {"simple", "3,a,b,c\n3,1,2,3\n"},
+      {"simple_crlf", "3,a,b,c\r\n3,1,2,3\r\n"},
+      {"utf8", "3,a,b,c\n3,1,2,3\n3,4,5,\xca\xa4\n"},
+      {"location_coordinates", "3,Location,Lat,Long\n3,\"Somewhere, Someplace\",\"-12.12345\",\"123.123\"\n"},
+  };
+  for (const auto& [name, csv] : cases) {
+    SCOPED_TRACE(name);
+    WriteAll(d / "in.csv", csv);
+    const RunResult python =
+        RunProgram({"python3", "-c",
+                    "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='', encoding='latin-1')):\n"
+                    "    sys.stdout.buffer.write(('|'.join(r[1:]).replace('\\r', '<CR>').replace('\\n', '<LF>') + "
+                    "'\\n').encode('latin-1'))",
+                    d / "in.csv"});
+    ASSERT_EQ(python.status, 0) << python.err;
+    TableGrid g;
+    const LoadResult r = ImportCsv(csv, name, g);
+    ASSERT_TRUE(r.Succeeded()) << r.First(Grade::kFatal);
+    std::string ours;
+    for (int row = 0; row < g.RowCount(); ++row) {
+      std::string line;
+      const int count = std::stoi(g.Cell(row, 0));
+      for (int col = 1; col <= count; ++col) line += (col > 1 ? "|" : "") + g.Cell(row, col);
+      for (const auto& [from, to] : {std::pair("\r", "<CR>"), std::pair("\n", "<LF>")})
+        for (size_t at = 0; (at = line.find(from, at)) != std::string::npos;) line.replace(at, 1, to);
+      ours += line + "\n";
+    }
+    EXPECT_EQ(ours, python.out);
+  }
+}
