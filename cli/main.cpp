@@ -90,8 +90,13 @@ bool CompressionOption(const ParsedArgs& args, Compression& compression) {
 }
 
 bool NamesCodePage(const ParsedArgs& args, const std::string& workspace, CodePage& page) {
-  page = WorkspaceCodePage(workspace);
-  if (!args.Has("--codepage")) return true;
+  if (!args.Has("--codepage")) {
+    // The workspace's settings file is read only when no page is given.
+    std::string warning;
+    page = WorkspaceCodePage(workspace, &warning);
+    if (!warning.empty()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
+    return true;
+  }
   const auto chosen = ParseCodePage(args.options.at("--codepage"));
   if (!chosen) {
     std::fprintf(stderr, "--codepage %s: give 1252 (Western) or 1251 (Cyrillic)\n",

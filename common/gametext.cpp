@@ -2,8 +2,9 @@
 // The game's 8-bit text: the two Windows code pages its data is written in.
 #include "gametext.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "text.h"
@@ -133,20 +134,75 @@ std::optional<std::string> GameName(std::string_view utf8_name, CodePage page, s
   return std::nullopt;
 }
 
-CodePage WorkspaceCodePage(const std::string& workspace) {
-  std::string path = workspace;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  std::ifstream in(ToPath(path + "vantrel.ini"), std::ios::binary);
-  std::string line;
-  bool in_section = false;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.starts_with('[')) {
-      in_section = line == "[TablesEditor]";
-    } else if (in_section && line.starts_with("CodePage=")) {
-      if (const auto page = ParseCodePage(std::string_view(line).substr(9))) return *page;
+namespace {
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// An INI value: quoted parts as they are, blanks outside them dropped at
+// either end, a ';' outside quotes starting a comment.
+std::string IniValue(std::string_view raw) {
+  std::string out;
+  bool quoted = false;
+  for (char c : raw) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ';' && !quoted) {
+      break;
+    } else {
+      out += c;
     }
   }
+  return std::string(Trimmed(out));
+}
+
+}  // namespace
+
+CodePage WorkspaceCodePage(const std::string& workspace, std::string* warning) {
+  if (warning) warning->clear();
+  std::string path = workspace;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path += "vantrel.ini";
+  std::string note;
+  uint64_t size = 0;
+  FilePtr f(OpenInputFile(path, note, &size));
+  if (!f || size > kMaxSettingsFile) {
+    // Not there is the common case: the default, without a word.
+    std::error_code ec;
+    if (f)
+      note = " (" + std::to_string(size) + " bytes: larger than any settings file)";
+    else if (note.empty() && std::filesystem::exists(ToPath(path), ec))
+      note = " (it cannot be opened)";
+    if (warning && !note.empty()) *warning = path + note + " was not read; the code page is 1252";
+    return CodePage::Windows1252;
+  }
+  std::string text(size_t(size), '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), f.get()));
+  std::string_view rest = text;
+  if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+  bool in_section = false;
+  std::optional<std::string> value;  // the last CodePage of [TablesEditor]
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+    const std::string_view line = Trimmed(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[') {
+      in_section = line == "[TablesEditor]";
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (in_section && eq != std::string_view::npos && Trimmed(line.substr(0, eq)) == "CodePage")
+      value = IniValue(line.substr(eq + 1));
+  }
+  if (!value) return CodePage::Windows1252;
+  if (const auto page = ParseCodePage(*value)) return *page;
+  if (warning)
+    *warning = path + ": CodePage=" + *value +
+               " is not a code page this program knows (1252 Western or 1251 Cyrillic); 1252 is used";
   return CodePage::Windows1252;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +44,15 @@ const char* CodePageNumber(CodePage page);
 
 // The code page chosen for a workspace: the table editor's setting in its
 // vantrel.ini ("[TablesEditor]" "CodePage=1251"), Western 1252 otherwise.
-// `workspace` is the folder, with or without a trailing separator.
-CodePage WorkspaceCodePage(const std::string& workspace);
+// `workspace` is the folder, with or without a trailing separator. The file
+// is read as an INI file is (the rules Qt's settings follow): a UTF-8
+// byte-order mark, blanks around sections, keys and values, a quoted value,
+// a ';' comment after it, the last of a repeated key. Only a regular file
+// of at most kMaxSettingsFile bytes is read (a FIFO or a device never blocks,
+// a huge file is not taken in); `warning`, when the file is there and cannot
+// be read, or names a page this program does not know, says so (and 1252 is
+// used), else "".
+inline constexpr uint64_t kMaxSettingsFile = 1u << 20;
+CodePage WorkspaceCodePage(const std::string& workspace, std::string* warning = nullptr);
 
 }  // namespace vantrel

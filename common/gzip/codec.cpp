@@ -88,9 +88,11 @@ class Destination {
 
 int TGzip::Compress() {
   LastPercent = 0;
-  FilePtr in(IsFolder(FileSource) ? nullptr : OpenFile(FileSource, "rb"));
+  // A regular file only: a FIFO or a device is refused, never waited on.
+  std::string note;
+  FilePtr in(IsFolder(FileSource) ? nullptr : OpenInputFile(FileSource, note));
   if (!in) {
-    Fail("Can't open: " + FileSource);
+    Fail("Can't open: " + FileSource + (ReasonInMessages ? note : std::string()));
     return kSourceOpen;
   }
   std::string mode = "w";
@@ -149,9 +151,12 @@ int TGzip::Compress() {
 
 int TGzip::Decompress() {
   LastPercent = 0;
-  GzFileState* gz = IsFolder(FileSource) ? nullptr : OpenGzFile(FileSource, "r", 0);
+  // A regular file only, as for Compress; read through the handle opened here.
+  std::string note;
+  FilePtr in(IsFolder(FileSource) ? nullptr : OpenInputFile(FileSource, note));
+  GzFileState* gz = in ? OpenGzReader(in.get(), UINT64_MAX) : nullptr;
   if (!gz) {
-    Fail("Can't open: " + FileSource);
+    Fail("Can't open: " + FileSource + (ReasonInMessages ? note : std::string()));
     return kSourceOpen;
   }
   const uint64_t whole = FileSizeOf(FileSource).value_or(0);
@@ -192,6 +197,7 @@ int TGzip::Decompress() {
     Fail("Can't close file " + FileDestination);
     code = kShortWrite;
   }
+  in.reset();  // closed before it may be deleted (Windows deletes no open file)
   if (code) return code;
   if (DeleteSource) {
     std::error_code ec;

@@ -1048,3 +1048,54 @@ TEST(TableEditor, TheSaveQuestionAnswersToItsMnemonics) {
   EXPECT_EQ(answer_with(Qt::Key_C, Qt::AltModifier), ui::Answer::kCancel);
   EXPECT_EQ(answer_with(Qt::Key_Return, Qt::NoModifier), ui::Answer::kYes);
 }
+
+// The workspace's code page is read by one rule in the editor and on the
+// command line, the rule Qt's settings read the file by; a page this program
+// does not know is said, not taken silently as 1252.
+TEST(TableEditor, TheWorkspacesCodePageReadsAsTheCommandLineReadsIt) {
+  struct Case {
+    std::string ini;
+    bool cyrillic;
+    std::string warning;
+  } cases[] = {
+      {"[TablesEditor]\nCodePage = 1251\n", true, ""},
+      {"[TablesEditor]\nCodePage=1252\nCodePage=1251\n", true, ""},
+      {"[TablesEditor]\nCodePage=1251\n[Other]\nx=1\n[TablesEditor]\nCodePage=1252\n", false, ""},
+      {"\xEF\xBB\xBF[TablesEditor]\r\nCodePage=1251\r\n", true, ""},
+      {"[TablesEditor]\nCodePage=\"1251\"\n", true, ""},
+      {" [TablesEditor] \n\tCodePage=1251 ; chosen in the editor\n", true, ""},
+      {"[TablesEditor]\n;CodePage=1251\n", false, ""},
+      {"[tableseditor]\nCodePage=1251\n", false, ""},
+      {"[TablesEditor]\nCodePage=1250\n", false, "CodePage=1250 is not a code page this program knows"},
+  };
+  TempDir archives;
+  const std::string archive = archives / "a.h4r";
+  WriteAll(archive, ArchiveBuilder().Data("layers.\xE9t\xE9.h4d", GzipBytes("pixels"), 6).Build());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    ui::SetCodePage(ui::CodePage::Windows1252);
+    Editor e;
+    WriteAll(e.ws + "vantrel.ini", c.ini);
+    // Qt's own reading of the file, the rule both follow.
+    EXPECT_EQ(QSettings(QString::fromStdString(e.ws + "vantrel.ini"), QSettings::IniFormat)
+                      .value("TablesEditor/CodePage")
+                      .toString() == "1251",
+              c.cyrillic);
+    TableEditor editor(e.ws);
+    EXPECT_EQ(editor.findChild<QComboBox*>("CodePageBox")->currentIndex(), c.cyrillic ? 1 : 0);
+    QCoreApplication::processEvents();
+    const QStringList messages = e.dialogs.Texts("message");
+    if (c.warning.empty())
+      EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    else
+      EXPECT_TRUE(!messages.isEmpty() && messages.last().contains(QString::fromStdString(c.warning)));
+    const RunResult r = RunProgram({Cli(), "extract", archive, "--workspace", e.ws});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(
+        Exists(e.ws + "extracted/layers/" + (c.cyrillic ? "layers.\xD0\xB9t\xD0\xB9" : "layers.\xC3\xA9t\xC3\xA9")))
+        << r.err;
+    EXPECT_EQ(r.err.find(c.warning.empty() ? "vantrel.ini" : c.warning) != std::string::npos, !c.warning.empty())
+        << r.err;
+  }
+  ui::SetCodePage(ui::CodePage::Windows1252);
+}

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include "fixtures.h"
 #include "h4r/record.h"
@@ -296,6 +297,8 @@ TEST(FifoInputs, EveryReaderRefusesAtOnce) {
       {"table", "csv", fifo, d / "t.csv"},
       {"image", d / "actor_sequence.fifo", "--png", d / "f"},
       {"preset", "show", fifo},
+      {"gzip", fifo, d / "out.gz"},
+      {"gunzip", fifo, d / "out"},
   };
   ASSERT_EQ(mkfifo((d / "actor_sequence.fifo").c_str(), 0644), 0);
   for (const auto& args : runs) {
@@ -334,6 +337,61 @@ RunResult PeakOf(const std::vector<std::string>& argv) {
   return r;
 }
 }  // namespace
+
+// The workspace's settings file is read only when no page is given, only
+// when it is a regular file of a settings file's size, and never waited on:
+// a FIFO, a device or a huge file is said in a warning and 1252 is used.
+TEST(WorkspaceSettings, ANeverBlockingReadOnlyWhenNoPageIsGiven) {
+  TempDir d;
+  WriteAll(d / "a.h4r", SmallArchive());
+  WriteAll(d / "table.new", "new");
+  const fs::path ws = d.path() / "ws";
+  fs::create_directories(ws);
+  const std::string ini = (ws / "vantrel.ini").string();
+  const auto in_ws = [&](const std::string& command) {
+    return Shell("cd '" + ws.string() + "' && timeout 10 " + command + " 2>&1");
+  };
+  const std::string cli = "'" + Cli() + "'";
+  const std::vector<std::string> commands = {
+      cli + " extract '" + (d / "a.h4r") + "' --workspace .",
+      cli + " pack packed '" + (d / "table.new") + "'",
+      "cp '" + (d / "a.h4r") + "' u.h4r && " + cli + " update u.h4r '" + (d / "table.new") + "'",
+      cli + " preset save p.set '" + (d / "table.new") + "'",
+  };
+  struct Kind {
+    std::string what, said;
+    std::function<void()> make;
+  };
+  const std::vector<Kind> kinds = {
+      {"a FIFO", "vantrel.ini (it is a FIFO (named pipe)) was not read; the code page is 1252",
+       [&] { ASSERT_EQ(mkfifo(ini.c_str(), 0644), 0); }},
+      {"/dev/zero", "vantrel.ini (it is a device) was not read; the code page is 1252",
+       [&] { fs::create_symlink("/dev/zero", ini); }},
+      {"300 MiB on one line", "vantrel.ini (314572800 bytes: larger than any settings file) was not read",
+       [&] {
+         WriteAll(ini, "[TablesEditor]\nCodePage=1251");
+         fs::resize_file(ini, 300u << 20);
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    fs::remove(ini);
+    kind.make();
+    for (const std::string& command : commands) {
+      RunResult r = in_ws(command);
+      EXPECT_EQ(r.status, 0) << command << ": " << r.out;  // timeout's 124 would be a block
+      EXPECT_NE(r.out.find(kind.said), std::string::npos) << command << ": " << r.out;
+      // With the page given the file is not read at all.
+      r = in_ws(command + " --codepage 1251");
+      EXPECT_EQ(r.status, 0) << command << ": " << r.out;
+      EXPECT_EQ(r.out.find("vantrel.ini"), std::string::npos) << command << ": " << r.out;
+    }
+  }
+  const RunResult peak =
+      PeakOf({"sh", "-c", "cd '" + ws.string() + "' && " + cli + " pack packed '" + (d / "table.new") + "'"});
+  EXPECT_EQ(peak.status, 0);
+  EXPECT_LT(peak.peak_rss_kib, 64 * 1024);
+}
 
 // table import keeps memory within a small multiple of the table it writes,
 // whatever the CSV's shape: cells right of a count are dropped as they are read.

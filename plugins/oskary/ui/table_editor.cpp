@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -398,9 +399,16 @@ QWidget* TableEditor::BuildTopPanel() {
   codePageBox_ = new QComboBox(panel1);
   codePageBox_->setObjectName("CodePageBox");
   codePageBox_->addItems({"Western (1252)", "Cyrillic (1251)"});
-  // The choice of the last session in this workspace.
-  if (QSettings(SettingsFile(), QSettings::IniFormat).value(kCodePageKey).toString() == "1251")
+  // The choice of the last session in this workspace, read as the command
+  // line reads it; a settings file that cannot be read or names another page
+  // is said once the window shows.
+  std::string settings_warning;
+  if (WorkspaceCodePage(vars_.workspace, &settings_warning) == CodePage::Windows1251)
     ui::SetCodePage(ui::CodePage::Windows1251);
+  if (!settings_warning.empty())
+    QTimer::singleShot(0, this, [this, settings_warning] {
+      dialogs_.Message(this, QApplication::applicationName(), FromMessage(settings_warning) + ".");
+    });
   codePageBox_->setCurrentIndex(ui::CurrentCodePage() == ui::CodePage::Windows1251 ? 1 : 0);
   codePageBox_->setGeometry(150, 4, 120, 21);
   codePageBox_->setToolTip("Code page of the table's texts");
@@ -443,7 +451,9 @@ QWidget* TableEditor::BuildGrid() {
   connect(codePageBox_, &QComboBox::activated, this, [this](int i) {
     delegate_->CommitOpenEditor();
     ui::SetCodePage(i == 1 ? ui::CodePage::Windows1251 : ui::CodePage::Windows1252);
-    QSettings(SettingsFile(), QSettings::IniFormat).setValue(kCodePageKey, i == 1 ? "1251" : "1252");
+    // Kept for the next session where a settings file can be (never through a FIFO or a device).
+    if (!QFileInfo::exists(SettingsFile()) || QFileInfo(SettingsFile()).isFile())
+      QSettings(SettingsFile(), QSettings::IniFormat).setValue(kCodePageKey, i == 1 ? "1251" : "1252");
     // The same cells shown through the other page: the fixed row and the current cell stay.
     model_->Refresh();
     if (QWidget* editor = view_->indexWidget(view_->currentIndex()))
