@@ -303,6 +303,11 @@ std::string SaveTarget(const std::string& path) {
   return ec ? path : PathText(real);
 }
 
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(ToPath(a), ToPath(b), ec) && !ec;
+}
+
 bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint, std::string* why) {
   std::string reason;
   const std::string target = SaveTarget(path);

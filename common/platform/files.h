@@ -175,6 +175,11 @@ CopyEnd CopyRange(std::FILE* from, uint64_t offset, uint64_t length, std::FILE* 
 // chain of symbolic links (the links themselves stay), or `path` itself.
 std::string SaveTarget(const std::string& path);
 
+// Whether two paths name one existing file (the same device and inode, links
+// followed; any spelling, a hard link): an output that is an input would be
+// destroyed by writing it.
+bool SameExistingFile(const std::string& a, const std::string& b);
+
 // Saves `bytes` under a path the user chose: written to a scratch file beside
 // the real file (see SaveTarget) and renamed into place (ScratchFile::CommitTo:
 // permissions kept, read-only files refused), so a failure leaves the earlier

@@ -379,6 +379,8 @@ bool SameEntry(std::FILE* a_file, const h4r::Record& a, const std::string& a_pat
 
 DiffReport DiffArchives(const std::string& old_path, const std::string& new_path) {
   DiffReport report;
+  report.old_path = old_path;
+  report.new_path = new_path;
   std::string old_note, new_note;
   FilePtr old_file(OpenInputFile(old_path, old_note));
   FilePtr new_file(old_file ? OpenInputFile(new_path, new_note) : nullptr);
@@ -461,6 +463,13 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
 
 ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, const std::string& out_path) {
   ExportReport report;
+  // Written over an archive compared, the mod would destroy the archive it is read from.
+  for (const std::string& input : {diff.old_path, new_path})
+    if (!input.empty() && SameExistingFile(input, out_path)) {
+      report.Stop(out_path + " is " + input + ", an archive compared: give the mod a name of its own; nothing was written.",
+                  out_path);
+      return report;
+    }
   // The rows named are those of the archive compared: a file changed since is not read.
   const bool known = !(diff.new_identity == FileIdentity{});
   FilePtr from = OpenListedArchive(new_path, known ? &diff.new_identity : nullptr, report);
@@ -484,7 +493,9 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
     report.Stop(out_path + ": " + h4r::kTooLargeText, out_path);
     return report;
   }
-  const fs::path target = ToPath(out_path);
+  // Through a symbolic link to the file behind it, as every save does.
+  const std::string real_out = SaveTarget(out_path);
+  const fs::path target = ToPath(real_out);
   ScratchFile out(target.has_parent_path() ? target.parent_path() : fs::path("."), "export");
   if (!out.ok()) {
     report.Stop(CannotCreate(out_path) + ": " + out.error(), out_path);
@@ -504,7 +515,7 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
     if (ok && !r.IsExtra() && r.stored > 0)
       ok = CopyRange(from.get(), r.offset, r.stored, out.file()) == CopyEnd::kDone;
   std::string why;
-  if (!ok || !out.CommitTo(out_path, why)) {
+  if (!ok || !out.CommitTo(real_out, why)) {
     report.Stop("Cannot write " + out_path + (why.empty() ? " (disk full?)" : ": " + why) + "; nothing was written.",
                 out_path);
     return report;

@@ -88,6 +88,7 @@ struct EntryChange {
 struct DiffReport : Result {
   std::vector<EntryChange> changes;
   FileIdentity new_identity;  // the new archive as it was read (its rows are what new_row counts)
+  std::string old_path, new_path;  // the archives compared, as given
 };
 
 // Compares two archives by entry (object type and object name; the k-th row
@@ -98,8 +99,10 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
 
 // The changes as a mod: an archive at `out_path` holding only the rows of
 // NEW that `diff` found added or changed (A and M), in NEW's order, their
-// payloads copied as stored. Written beside `out_path` and renamed into place;
-// fatal (nothing written) when NEW cannot be read or the file not written.
+// payloads copied as stored. Written beside `out_path` (through a symbolic
+// link, beside the file it names) and renamed into place; fatal (nothing
+// written) when `out_path` is one of the archives compared, NEW cannot be
+// read or the file not written.
 struct ExportReport : Result {
   uint32_t exported = 0;
 };

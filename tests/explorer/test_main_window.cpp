@@ -1136,6 +1136,18 @@ TEST(MainWindow, ExportChangesWritesOnlyWhatChanged) {
   w.Find<QAction>("ExportChanges")->trigger();
   EXPECT_TRUE(w.dialogs.Texts("message").last().startsWith("No entry is added or changed"));
   EXPECT_FALSE(Exists(w.dir / "none.h4r"));
+  // The mod may not be an archive compared: refused, both kept.
+  w.Open(changed);
+  const std::string changed_bytes = ReadAll(changed);
+  for (const std::string& mod : {original, changed}) {
+    w.dialogs.QueueFile(QString::fromStdString(original));
+    w.dialogs.QueueFile(QString::fromStdString(mod));
+    w.Find<QAction>("ExportChanges")->trigger();
+    EXPECT_EQ(w.dialogs.Texts("error").last().toStdString(),
+              mod + " is " + mod + ", an archive compared: give the mod a name of its own; nothing was written.");
+    EXPECT_EQ(ReadAll(original), Sample());
+    EXPECT_TRUE(ReadAll(changed) == changed_bytes);
+  }
 }
 
 namespace {
@@ -1414,6 +1426,12 @@ TEST(MainWindow, ExportChangesWhileChangesWaitWritesThemAsAMod) {
   EXPECT_EQ(Changes(d), (QStringList{"A table.new", "M table.three", "D table.one", "D sound.two", "D adv_object.tree",
                                      "D bink.nine"}));
   EXPECT_EQ(DeveloperPaths(w.dir / "mod.h4r"), (QStringList{"table.new=table\\", "table.three=dev\\tables\\"}));
+  // Not over the archive open.
+  w.dialogs.QueueFile(QString::fromStdString(archive));
+  w.Find<QAction>("ExportChanges")->trigger();
+  EXPECT_EQ(w.dialogs.Texts("error").last().toStdString(),
+            archive + " is the archive open: give the mod a name of its own; nothing was exported.");
+  EXPECT_EQ(ReadAll(archive), Sample());
 }
 
 // An extracted file whose bytes differ from its entry is the modder's work:

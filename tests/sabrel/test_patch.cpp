@@ -292,6 +292,26 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
   EXPECT_TRUE(VerifyArchive(d / "mod.h4r", p).Ok());
   EXPECT_EQ(RunProgram({Cli(), "diff", d / "a.h4r", d / "a.h4r", "--export", d / "none.h4r"}).status, 0);
   EXPECT_TRUE(Records(ReadAll(d / "none.h4r")).empty());
+  // The mod never replaces an archive compared, however it is spelled.
+  fs::create_symlink(d / "a.h4r", d / "link.h4r");
+  const std::string old_bytes = ReadAll(d / "old.h4r");
+  for (const std::string& mod_name : {d / "a.h4r", std::string("./a.h4r"), (d / "old.h4r"), std::string("link.h4r")}) {
+    const RunResult same =
+        RunProgram({"sh", "-c", "cd '" + d.path().string() + "' && '" + Cli() + "' diff old.h4r a.h4r --export '" +
+                                    mod_name + "'"});
+    EXPECT_EQ(same.status, 2) << mod_name << ": " << same.err;
+    EXPECT_NE(same.err.find("an archive compared: give the mod a name of its own; nothing was written."),
+              std::string::npos)
+        << same.err;
+    EXPECT_TRUE(ReadAll(d / "a.h4r") == now);
+    EXPECT_TRUE(ReadAll(d / "old.h4r") == old_bytes);
+  }
+  // A link to another file: the mod is written through it, the link stays.
+  WriteAll(d / "real-mod.h4r", "an earlier mod");
+  fs::create_symlink(d / "real-mod.h4r", d / "mod-link.h4r");
+  EXPECT_EQ(RunProgram({Cli(), "diff", d / "old.h4r", d / "a.h4r", "--export", d / "mod-link.h4r"}).status, 1);
+  EXPECT_TRUE(fs::is_symlink(d / "mod-link.h4r"));
+  EXPECT_TRUE(ReadAll(d / "real-mod.h4r") == mod);
 
   // A file that cannot be packed keeps its old row; the rest is applied.
   const std::string kept = ReadAll(d / "a.h4r");
