@@ -184,7 +184,10 @@ int DiffVerb(const Args& in) {
       PrintMessages(exported);
       return 2;
     }
-    std::fprintf(stderr, "%u entries exported to %s\n", exported.exported, mod.c_str());
+    PrintMessages(exported);  // damaged entries, as verify names them
+    std::fprintf(
+        stderr, "%u entries exported to %s%s\n", exported.exported, mod.c_str(),
+        exported.damaged.empty() ? "" : ("; " + std::to_string(exported.damaged.size()) + " of them damaged").c_str());
   }
   return r.changes.empty() ? 0 : 1;
 }

@@ -466,8 +466,9 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
   // Written over an archive compared, the mod would destroy the archive it is read from.
   for (const std::string& input : {diff.old_path, new_path})
     if (!input.empty() && SameExistingFile(input, out_path)) {
-      report.Stop(out_path + " is " + input + ", an archive compared: give the mod a name of its own; nothing was written.",
-                  out_path);
+      report.Stop(
+          out_path + " is " + input + ", an archive compared: give the mod a name of its own; nothing was written.",
+          out_path);
       return report;
     }
   // The rows named are those of the archive compared: a file changed since is not read.
@@ -521,6 +522,14 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
     return report;
   }
   report.exported = uint32_t(rows.size());
+  // The mod's entries checked as verify checks them: a damaged member copied
+  // as stored is said, never passed on without a word.
+  NullProgress quiet;
+  const VerifyReport checked = VerifyArchive(real_out, quiet);
+  for (const BadEntry& bad : checked.bad)
+    report.Fail(out_path + ": " + bad.object_name + " is damaged (as it is in " + new_path + "): " + bad.reason,
+                out_path, bad.object_name);
+  report.damaged = checked.bad;
   return report;
 }
 

@@ -87,7 +87,7 @@ struct EntryChange {
 // the new archive's index order, then D in the old one's.
 struct DiffReport : Result {
   std::vector<EntryChange> changes;
-  FileIdentity new_identity;  // the new archive as it was read (its rows are what new_row counts)
+  FileIdentity new_identity;       // the new archive as it was read (its rows are what new_row counts)
   std::string old_path, new_path;  // the archives compared, as given
 };
 
@@ -103,8 +103,11 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
 // link, beside the file it names) and renamed into place; fatal (nothing
 // written) when `out_path` is one of the archives compared, NEW cannot be
 // read or the file not written.
+// Failed (the mod is written) when entries copied into it are damaged, as
+// they are in NEW: each in `damaged` and as a message naming it and its fault.
 struct ExportReport : Result {
   uint32_t exported = 0;
+  std::vector<BadEntry> damaged;
 };
 ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, const std::string& out_path);
 

@@ -832,10 +832,16 @@ void MainWindow::ExportChangesClick() {
     return dialogs_.Message(this, QApplication::applicationName(),
                             "No entry is added or changed against " + FromPath(original_path) + "; nothing exported.");
   const ExportReport exported = ExportChanges(vars_.current_archive_path, diff, mod_path);
-  ui::ShowResult(dialogs_, this, exported, !exported.Fatal(),
-                 exported.Fatal() ? exported.First(Grade::kFatal)
-                                  : ui::CountOf(exported.exported, "entry", "entries") + " added or changed against " +
-                                        original_path + " exported to " + mod_path + ".");
+  std::string summary = exported.Fatal()
+                            ? exported.First(Grade::kFatal)
+                            : ui::CountOf(exported.exported, "entry", "entries") + " added or changed against " +
+                                  original_path + " exported to " + mod_path + ".";
+  if (!exported.damaged.empty()) {
+    summary += "\n" + ui::CountOf(int64_t(exported.damaged.size()), "of them is", "of them are") + " damaged, as in " +
+               vars_.current_archive_path + ":";
+    for (const BadEntry& bad : exported.damaged) summary += "\n" + bad.object_name + ": " + bad.reason;
+  }
+  ui::ShowResult(dialogs_, this, exported, !exported.Fatal(), summary);
 }
 
 void MainWindow::About1Click() {

@@ -430,8 +430,9 @@ void MainWindow::ExportStaged() {
   const std::optional<std::string> mod_path = ChooseModFile();
   if (!mod_path) return;
   if (SameExistingFile(*mod_path, vars_.current_archive_path))
-    return dialogs_.ShowError(this, FromPath(*mod_path) + " is the archive open: give the mod a name of its own; "
-                                                           "nothing was exported.");
+    return dialogs_.ShowError(this, FromPath(*mod_path) +
+                                        " is the archive open: give the mod a name of its own; "
+                                        "nothing was exported.");
   sabrel::PackOptions options;
   options.page = WorkspaceCodePage(vars_.workspace);
   sabrel::PackResult packed;

@@ -296,9 +296,9 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
   fs::create_symlink(d / "a.h4r", d / "link.h4r");
   const std::string old_bytes = ReadAll(d / "old.h4r");
   for (const std::string& mod_name : {d / "a.h4r", std::string("./a.h4r"), (d / "old.h4r"), std::string("link.h4r")}) {
-    const RunResult same =
-        RunProgram({"sh", "-c", "cd '" + d.path().string() + "' && '" + Cli() + "' diff old.h4r a.h4r --export '" +
-                                    mod_name + "'"});
+    const RunResult same = RunProgram(
+        {"sh", "-c",
+         "cd '" + d.path().string() + "' && '" + Cli() + "' diff old.h4r a.h4r --export '" + mod_name + "'"});
     EXPECT_EQ(same.status, 2) << mod_name << ": " << same.err;
     EXPECT_NE(same.err.find("an archive compared: give the mod a name of its own; nothing was written."),
               std::string::npos)
@@ -312,6 +312,23 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
   EXPECT_EQ(RunProgram({Cli(), "diff", d / "old.h4r", d / "a.h4r", "--export", d / "mod-link.h4r"}).status, 1);
   EXPECT_TRUE(fs::is_symlink(d / "mod-link.h4r"));
   EXPECT_TRUE(ReadAll(d / "real-mod.h4r") == mod);
+  // An added entry whose member is damaged goes into the mod as stored, and is said.
+  std::string broken = GzipBytes("added text");
+  broken[broken.size() - 6] ^= 0x55;  // its CRC-32
+  WriteAll(d / "broken.h4r",
+           ArchiveBuilder().Data("table.fine.h4d", GzipBytes("fine"), 4).Data("table.bad.h4d", broken, 10).Build());
+  WriteAll(d / "empty.h4r", ArchiveBuilder().Build());
+  const RunResult damaged =
+      RunProgram({Cli(), "diff", d / "empty.h4r", d / "broken.h4r", "--export", d / "damaged-mod.h4r"});
+  EXPECT_EQ(damaged.status, 1) << damaged.err;
+  EXPECT_NE(
+      damaged.err.find(d / "damaged-mod.h4r" + ": table.bad is damaged (as it is in " + (d / "broken.h4r") + "): "),
+      std::string::npos)
+      << damaged.err;
+  EXPECT_NE(damaged.err.find("2 entries exported to " + (d / "damaged-mod.h4r") + "; 1 of them damaged"),
+            std::string::npos)
+      << damaged.err;
+  EXPECT_EQ(damaged.err.find("table.fine is damaged"), std::string::npos) << damaged.err;
 
   // A file that cannot be packed keeps its old row; the rest is applied.
   const std::string kept = ReadAll(d / "a.h4r");
