@@ -24,3 +24,9 @@ done
 rm -rf "$work/ws"
 peak=$( { /usr/bin/env time -f %M "$cli" extract "$work/set.h4r" --workspace "$work/ws" 2>&1 >/dev/null; } | tail -1 ) || true
 echo "  peak memory of the default run: ${peak} KiB"
+# Rows with nothing to unpack (1,000,000 extra-object records beside one
+# entry): the default jobs must not be slower than --jobs 1.
+python3 bench/make_archive.py extras "$work/extras.h4r" 1000000
+all=$(best --before "$clean" "'$cli' extract '$work/extras.h4r' --workspace '$work/ws' 2>/dev/null")
+one=$(best --before "$clean" "'$cli' extract '$work/extras.h4r' --workspace '$work/ws' --jobs 1 2>/dev/null")
+echo "extract 1 entry beside 1,000,000 extra objects: default ${all}s  --jobs 1 ${one}s  (ratio $(ratio "$all" "$one"))"

@@ -3,6 +3,7 @@
 """Writes test archives in the game's layout for the benchmarks.
 
 make_archive.py many OUT N         N small table entries (index-heavy)
+make_archive.py extras OUT N       one small table entry and N extra-object records (no payloads)
 make_archive.py varied OUT N       N small entries in random order: mixed object types,
                                    names, folders and unpacked sizes (for sorting)
 make_archive.py text OUT N SIZE    N gzip text entries of about SIZE bytes each;
@@ -84,6 +85,20 @@ def main():
             f.writelines(archive(recs))
             for _ in range(n):
                 f.write(payload)
+        return
+    if kind == "extras":
+        n = int(sys.argv[3])
+        payload = gzip.compress(b"x", mtime=0)
+        count = n + 1
+        index_size = 4 + 26 + len(b"table.only.h4d") + sum(26 + len(b"adv_object.e%07d.h4d" % i) + len(b"adv_object.f.h4d") for i in range(n))
+        with open(out, "wb") as f:
+            f.write(b"H4R\x05" + struct.pack("<I", 8) + struct.pack("<I", count))
+            f.write(struct.pack("<IIII", 8 + index_size, len(payload), 1, 0) + struct.pack("<H", 14) + b"table.only.h4d" + struct.pack("<HHI", 0, 0, 3))
+            link = b"adv_object.f.h4d"
+            for i in range(n):
+                name = b"adv_object.e%07d.h4d" % i
+                f.write(struct.pack("<IIIIH", 0, 0, 0, 0, len(name)) + name + struct.pack("<HH", 0, len(link)) + link + struct.pack("<I", 0))
+            f.write(payload)
         return
     if kind == "many":
         n = int(sys.argv[3])

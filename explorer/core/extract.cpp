@@ -166,9 +166,15 @@ Extractor::~Extractor() = default;
 
 bool Extractor::Extract(const EntryRow& row) {
   if (report.Fatal() || pool_->stopped()) return false;
+  // A row with nothing to unpack (an extra object) is settled here: handing
+  // each to the pool would cost more than the row itself.
+  if (!row.Extractable()) {
+    if (OnRowDone) OnRowDone();
+    return true;
+  }
   ExtractItem item;
-  item.extractable = row.Extractable();
-  if (item.extractable) item.row = row;
+  item.extractable = true;
+  item.row = row;
   return pool_->Submit(std::move(item));
 }
 

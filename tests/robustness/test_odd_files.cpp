@@ -514,3 +514,26 @@ TEST(HugeIndexes, VerifyIsFlatAndDiffAndUpdateStayCompact) {
     EXPECT_LT(r.peak_rss_kib, run.most_kib) << run.args[0];
   }
 }
+
+// Rows with nothing to unpack are settled as they are read, not handed to the
+// threads one by one: 1,000,000 extra objects beside one entry extract with
+// the default jobs about as fast as with one (it took 60 times as long).
+TEST(HugeIndexes, RowsWithoutPayloadsCostTheDefaultJobsNothing) {
+  TempDir d;
+  ArchiveBuilder b;
+  b.Data("table.only.h4d", GzipBytes("x"), 1);
+  for (int i = 0; i < 1000000; ++i) b.Extra("adv_object.e" + std::to_string(i) + ".h4d", "adv_object.f.h4d", 0);
+  WriteAll(d / "extras.h4r", b.Build());
+  const auto seconds = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {Cli(), "extract", d / "extras.h4r", "--workspace", d / "ws"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    fs::remove_all(d.path() / "ws");
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = RunProgram(argv);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 extracted, 0 failed"), std::string::npos) << r.err;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const double one = seconds({"--jobs", "1"}), many = seconds({"--jobs", "8"});
+  EXPECT_LT(many, 2 * one + 0.5) << "--jobs 8 " << many << " s, --jobs 1 " << one << " s";
+}
