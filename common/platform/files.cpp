@@ -44,6 +44,15 @@ const char* KindOfSpecial(const fs::file_status& st) {
 
 Slot g_slots[kSlots];
 PutBack g_put_back;
+std::atomic<int> g_stopping{0};
+std::atomic<int> g_creating{0};
+
+void StopCreatingScratch() {
+  g_stopping.store(1);
+  // A creation under way on another thread ends within microseconds; one on
+  // this very thread (the signal arrived during it) never will: bounded.
+  for (int i = 0; i < 100 && g_creating.load() > 0; ++i) SleepBriefly();
+}
 
 std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
   FilePtr f(OpenFile(path, "rb"));
@@ -205,15 +214,28 @@ ScratchFile::ScratchFile(const fs::path& folder, const std::string& hint) {
     std::snprintf(tail, sizeof tail, ".%ld.%08x%04x.vtmp", ProcessId(), unsigned(random_names()),
                   unsigned(counter++ & 0xFFFF));
     const std::string candidate = PathText(folder / ("~" + hint + tail));
+    // Registered first, so a signal at any moment of the creation removes it.
+    slot_ = Register(candidate);
+    g_creating.fetch_add(1);
+    if (g_stopping.load()) {
+      g_creating.fetch_sub(1);
+      Unregister(slot_);
+      slot_ = -1;
+      error_ = "the run is stopping";
+      return;
+    }
     // The stream is the file's only handle from here on.
     file_ = CreateExclusive(candidate);
+    const int created_errno = errno;
+    g_creating.fetch_sub(1);
     if (!file_) {
-      if (errno == EEXIST) continue;
-      error_ = errno == ENOMEM ? "out of memory" : std::strerror(errno);
+      Unregister(slot_);
+      slot_ = -1;
+      if (created_errno == EEXIST) continue;
+      error_ = created_errno == ENOMEM ? "out of memory" : std::strerror(created_errno);
       return;
     }
     path_ = candidate;
-    slot_ = Register(path_);
     if (auto hook = g_created_hook.load()) hook(path_);
     return;
   }

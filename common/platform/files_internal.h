@@ -29,6 +29,17 @@ struct Slot {
 };
 extern Slot g_slots[kSlots];
 
+// A scratch file is registered before it is created, and its creation is
+// counted: the handler first says the run is stopping (no file is created
+// after that), waits a moment for creations under way, then removes every
+// registered file. So a file made by any thread at any moment is removed.
+extern std::atomic<int> g_stopping;
+extern std::atomic<int> g_creating;
+// The handler's first steps: mark the run stopping and let creations under way end.
+void StopCreatingScratch();
+// A pause of about a millisecond that a signal handler may take.
+void SleepBriefly();
+
 // A file moved aside while its replacement is written (the gzip tool's
 // in-place runs): on a signal it goes back under its name over the partial
 // replacement. One at a time, filled before it is marked live.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "platform/files.h"
 #include "platform/files_internal.h"
@@ -67,7 +68,18 @@ void SetOwnership(const struct stat& now, const FileOwnership& o, Chown chown, C
   chmod(mode_t(o.mode));
 }
 
+}  // namespace
+
+void files_detail::SleepBriefly() {
+  struct timespec pause {
+    0, 1000000
+  };
+  ::nanosleep(&pause, nullptr);
+}
+
+namespace {
 extern "C" void RemoveScratchAndExit(int sig) {
+  StopCreatingScratch();
   for (Slot& s : g_slots)
     if (s.state.load() == 2) ::unlink(s.path);
   if (g_put_back.state.load() == 2 && ::rename(g_put_back.from, g_put_back.to) != 0) {

@@ -84,10 +84,13 @@ void ApplyOwnership(const std::string& path, const FileOwnership& o) {
   _wchmod(ToPath(path).c_str(), (o.mode & 0200) ? (_S_IREAD | _S_IWRITE) : _S_IREAD);
 }
 
+void files_detail::SleepBriefly() { Sleep(1); }
+
 namespace {
 // Ctrl+C, Ctrl+Break or the console closing: the scratch files go, and the
 // exit status is the one a shell gives for SIGINT (130) or SIGTERM (143).
 BOOL WINAPI RemoveScratchAndExit(DWORD event) {
+  StopCreatingScratch();
   for (Slot& s : g_slots)
     if (s.state.load() == 2) DeleteFileW(ToPath(s.path).wstring().c_str());
   if (g_put_back.state.load() == 2 &&

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "explorer/core/extract.h"
@@ -655,6 +656,35 @@ TEST(Interrupted, SigintAndSigkillDuringPackAndExtract) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(WorkFiles(ws).empty());
   EXPECT_EQ(fs::file_size(ws + "/extracted/table/table.large"), 256u << 20);
+}
+
+// SIGINT or SIGTERM at any moment of a parallel extraction: every work file
+// any thread made is gone when the process has ended (one run in eight left
+// one behind when a thread was between making a file and recording it).
+TEST(Interrupted, AParallelExtractLeavesNoWorkFileAtAnyMoment) {
+  TempDir d;
+  ArchiveBuilder b;
+  for (int i = 0; i < 600; ++i) {
+    const std::string text = TextBytes(24 << 10, uint32_t(i));
+    b.Data("table.t" + std::to_string(i) + ".h4d", GzipBytes(text), uint32_t(text.size()));
+  }
+  WriteAll(d / "many.h4r", b.Build());
+  std::mt19937 random(11);
+  int interrupted = 0;
+  for (int run = 0; run < 40; ++run) {
+    const fs::path ws = d.path() / ("ws" + std::to_string(run));
+    fs::create_directories(ws);
+    Background x({Cli(), "extract", d / "many.h4r", "--workspace", ws.string(), "--jobs", "4"}, d.path());
+    // Once it has begun making files, at a random moment.
+    WaitFor(x, [&] { return fs::exists(ws / "extracted"); });
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+    const int sig = run % 2 ? SIGTERM : SIGINT;
+    kill(x.pid(), sig);
+    const int status = x.Wait();
+    interrupted += status == 128 + sig;
+    EXPECT_TRUE(WorkFiles(ws).empty()) << "run " << run << " (status " << status << ")";
+  }
+  EXPECT_GT(interrupted, 20) << "most runs are stopped on their way";
 }
 
 // gzip/gunzip --in-place interrupted: the original goes back under its name
