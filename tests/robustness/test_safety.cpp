@@ -641,7 +641,11 @@ TEST(Interrupted, SigintAndSigkillDuringPackAndExtract) {
   fs::create_directories(ws + "/extracted/table");
   WriteAll(ws + "/extracted/table/table.large", "from an earlier run");
   const std::vector<std::string> extract = {Cli(), "extract", archive, "--workspace", ws};
-  auto extracting = [&](Background& b) { return WaitFor(b, [&] { return LargestWorkFile(ws) > (4u << 20); }); };
+  // Stopped while the large entry is being written, the small one (the row before it) in place:
+  // any moment of that, however the threads were scheduled on a busy machine.
+  auto extracting = [&](Background& b) {
+    return WaitFor(b, [&] { return Exists(ws + "/extracted/table/table.small") && LargestWorkFile(ws) > 0; });
+  };
   for (int sig : {SIGINT, SIGKILL}) {
     SCOPED_TRACE(sig);
     Background b(extract, d.path() / "logs");
