@@ -61,7 +61,22 @@ std::optional<uint64_t> FileSizeOf(const std::string& path);
 struct FileIdentity {
   uint64_t device = 0, inode = 0, size = 0;
   int64_t mtime_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
+  // The inode's change time (POSIX st_ctime, Windows ChangeTime): a file
+  // rewritten in place with its length kept and its modification time set
+  // back still differs here, since no user can set it.
+  int64_t ctime_ns = 0;
+  uint64_t links = 0;  // its hard links: a change of them sets the change time too
+  // The same file with the same bytes: a changed change time counts, except
+  // where the file's links changed with it (renamed over or linked anew while
+  // open, its bytes as they were).
+  bool operator==(const FileIdentity& o) const {
+    return SameExceptChangeTime(o) && (ctime_ns == o.ctime_ns || links != o.links);
+  }
+  // The same file with the same bytes as far as a rename can tell: a rename
+  // sets the change time, so a file swapped by our own rename is compared so.
+  bool SameExceptChangeTime(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && mtime_ns == o.mtime_ns;
+  }
 };
 std::optional<FileIdentity> IdentityOf(std::FILE* f);
 

@@ -36,8 +36,12 @@ std::optional<FileIdentity> IdentityOf(std::FILE* f) {
   if (!f) return std::nullopt;
   struct stat s {};
   if (::fstat(fileno(f), &s) != 0) return std::nullopt;
-  return FileIdentity{uint64_t(s.st_dev), uint64_t(s.st_ino), uint64_t(s.st_size),
-                      int64_t(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec};
+  return FileIdentity{uint64_t(s.st_dev),
+                      uint64_t(s.st_ino),
+                      uint64_t(s.st_size),
+                      int64_t(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec,
+                      int64_t(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec,
+                      uint64_t(s.st_nlink)};
 }
 
 bool IsReadOnlyForUser(const std::string& path) {
@@ -198,11 +202,16 @@ bool StillOurs(const std::string& scratch_path, const ScratchId& mine) {
 Replaced ReplaceWith(const std::string& scratch_path, const std::string& target, const FileIdentity* expected,
                      std::error_code& ec) {
   if (expected) {
-    // Swap in one step, then look at what was swapped out: the version that
-    // was read, or one changed meanwhile, which goes back under its name.
+    // Still the version read, with its change time (a rewrite in place with
+    // its times set back shows there), up to the moment of the swap ...
+    const std::optional<FileIdentity> before = IdentityOfPath(target);
+    if (before && !(*before == *expected)) return Replaced::kChanged;
+    // ... then swapped in one step, and what was swapped out looked at: the
+    // version that was read, or one changed meanwhile, which goes back.
     if (::renameat2(AT_FDCWD, scratch_path.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      // The exchange itself set its change time: compared without it.
       const std::optional<FileIdentity> was = IdentityOfPath(scratch_path);
-      if (!was || !(*was == *expected)) {
+      if (!was || !was->SameExceptChangeTime(*expected)) {
         ::renameat2(AT_FDCWD, scratch_path.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
         return Replaced::kChanged;
       }

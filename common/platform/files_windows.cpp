@@ -65,7 +65,15 @@ std::optional<FileIdentity> IdentityOf(std::FILE* f) {
   if (!f) return std::nullopt;
   struct _stat64 s {};
   if (_fstat64(_fileno(f), &s) != 0) return std::nullopt;
-  return FileIdentity{uint64_t(s.st_dev), uint64_t(s.st_ino), uint64_t(s.st_size), int64_t(s.st_mtime) * 1000000000};
+  FileIdentity id{uint64_t(s.st_dev),  uint64_t(s.st_ino), uint64_t(s.st_size), int64_t(s.st_mtime) * 1000000000, 0,
+                  uint64_t(s.st_nlink)};
+  // The times at full precision, the change time among them (no user sets it back).
+  FILE_BASIC_INFO basic{};
+  if (GetFileInformationByHandleEx(HANDLE(_get_osfhandle(_fileno(f))), FileBasicInfo, &basic, sizeof basic)) {
+    id.mtime_ns = basic.LastWriteTime.QuadPart * 100;
+    id.ctime_ns = basic.ChangeTime.QuadPart * 100;
+  }
+  return id;
 }
 
 bool IsReadOnlyForUser(const std::string& path) {

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "explorer/core/extract.h"
+#include "explorer/core/inspect.h"
+#include "explorer/core/listing.h"
 #include "fixtures.h"
 #include "h4r/record.h"
 #include "imagefiles.h"
@@ -153,6 +156,72 @@ TEST(UpdateRaces, ASecondUpdateWaitsItsTurnAndAChangeInPlaceIsKept) {
   }
   EXPECT_EQ(ReadAll(g_archive), before + "changed in place");
   EXPECT_TRUE(WorkFiles(d.path()).empty());
+}
+
+namespace {
+// The archive rewritten in place with `bytes` of the same length, its times
+// set back to what they were: all a user can do to hide the change.
+void RewriteKeepingTimes(const std::string& path, const std::string& bytes) {
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+std::string g_swapped;
+void SwapInPlace(const std::string&) { RewriteKeepingTimes(g_archive, g_swapped); }
+}  // namespace
+
+// An archive rewritten in place with its length and times kept (its entries'
+// payloads swapped) is not the archive listed: extract, update and export
+// refuse it instead of writing one entry's bytes under another's name.
+TEST(ListedArchives, ARewriteInPlaceWithItsTimesSetBackIsSeen) {
+  TempDir d;
+  g_archive = d / "a.h4r";
+  const std::string m = GzipBytes("the m table"), n = GzipBytes("the n table");
+  ASSERT_EQ(m.size(), n.size());
+  const std::string original = ArchiveBuilder().Data("table.m.h4d", m, 11).Data("table.n.h4d", n, 11).Build();
+  g_swapped = ArchiveBuilder().Data("table.m.h4d", n, 11).Data("table.n.h4d", m, 11).Build();
+  ASSERT_EQ(original.size(), g_swapped.size());
+  WriteAll(g_archive, original);
+
+  // Extract: listed, then rewritten.
+  RowList rows;
+  NullProgress quiet;
+  const IndexReport listed = ReadArchiveIndex(g_archive, "", rows, quiet);
+  ASSERT_TRUE(listed.Ok());
+  RewriteKeepingTimes(g_archive, g_swapped);
+  const ExtractReport extracted = ExtractRow(g_archive, d / "ws/", rows.rows.at(0), &listed.identity);
+  EXPECT_TRUE(extracted.Fatal());
+  EXPECT_NE(extracted.First(Grade::kFatal).find("changed since it was listed"), std::string::npos)
+      << extracted.First(Grade::kFatal);
+  EXPECT_FALSE(Exists(d / "ws/extracted/table/table.m"));
+
+  // Update: rewritten between its reading and its commit.
+  WriteAll(g_archive, original);
+  WriteAll(d / "table.x", "x");
+  {
+    CommitHook hook(SwapInPlace);
+    const sabrel::UpdateResult r =
+        sabrel::UpdateArchive(g_archive, {sabrel::MakeRowFromFile(d / "", "table.x")}, {}, quiet);
+    EXPECT_FALSE(r.written);
+    EXPECT_NE(r.First(Grade::kFatal).find("changed while it was being updated"), std::string::npos)
+        << r.First(Grade::kFatal);
+  }
+  EXPECT_TRUE(ReadAll(g_archive) == g_swapped);
+
+  // Export: compared, then rewritten.
+  WriteAll(g_archive, original);
+  WriteAll(d / "empty.h4r", ArchiveBuilder().Build());
+  const DiffReport diff = DiffArchives(d / "empty.h4r", g_archive);
+  ASSERT_TRUE(diff.Ok());
+  RewriteKeepingTimes(g_archive, g_swapped);
+  const ExportReport exported = ExportChanges(g_archive, diff, d / "mod.h4r");
+  EXPECT_TRUE(exported.Fatal());
+  EXPECT_FALSE(Exists(d / "mod.h4r"));
 }
 
 // pack's rules hold for update: an archive's first entry has an object type.
