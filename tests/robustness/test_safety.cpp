@@ -229,7 +229,10 @@ TEST(ListedArchive, CliReadsIndexAndPayloadsThroughOneOpenFile) {
     WriteAll(archive, listed);
     TempDir ws;
     Background b({Cli(), "extract", archive, "--workspace", ws.path().string()}, d.path() / "logs");
-    ASSERT_TRUE(WaitFor(b, [&] { return HasOpen(b.pid(), archive); })) << "finished before it could be stopped";
+    // Stopped once it is extracting (a work file made): what it lists was fixed when
+    // it opened the archive, and a busy machine may stop it between that and its first look.
+    ASSERT_TRUE(WaitFor(b, [&] { return HasOpen(b.pid(), archive) && LargestWorkFile(ws.path()) > 0; }))
+        << "finished before it could be stopped";
     kill(b.pid(), SIGSTOP);
     const std::vector<EntryRow> rows = List(archive);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a clock tick after the listing (see above)
