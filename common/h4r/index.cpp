@@ -2,9 +2,13 @@
 // Reading an archive's header and index from an open file, record by record.
 #include "h4r/index.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "binio.h"
 #include "text.h"
@@ -74,6 +78,28 @@ class IndexReader {
 
 }  // namespace
 
+namespace {
+// The CRC-32 of bytes [at, end) of `file`, read by position; nothing when they cannot all be read.
+std::optional<uint32_t> CrcOfRange(std::FILE* file, uint64_t at, uint64_t end) {
+  std::vector<unsigned char> block(size_t(1) << 16);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (at < end) {
+    const size_t want = size_t(std::min<uint64_t>(block.size(), end - at));
+    const int64_t got = ReadAt(file, at, block.data(), want);
+    if (got <= 0) return std::nullopt;
+    crc = crc32(crc, block.data(), uInt(got));
+    at += uint64_t(got);
+  }
+  return uint32_t(crc);
+}
+}  // namespace
+
+bool IndexAsListed(std::FILE* file, const FileIdentity& listed) {
+  if (listed.index_end <= listed.index_at) return true;
+  const std::optional<uint32_t> now = CrcOfRange(file, listed.index_at, listed.index_end);
+  return now && *now == listed.index_crc;
+}
+
 IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, ProgressSink& progress) {
   IndexRead report;
   report.identity = IdentityOf(file).value_or(FileIdentity{});
@@ -121,6 +147,12 @@ IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, 
     progress.Step();
   }
   progress.Finish();
+  // The index's bytes as read, for the readers that later trust this listing.
+  if (const std::optional<uint32_t> crc = CrcOfRange(file, report.index_at, report.index_end)) {
+    report.identity.index_at = report.index_at;
+    report.identity.index_end = report.index_end;
+    report.identity.index_crc = *crc;
+  }
   return report;
 }
 

@@ -45,6 +45,11 @@ struct IndexRead : Result {
 // seeks back to its own place before each read).
 IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, ProgressSink& progress);
 
+// Whether the index of the archive open as `file` still holds the bytes it
+// held when `listed` was read (its CRC-32 over the same place); true when
+// `listed` names no index.
+bool IndexAsListed(std::FILE* file, const FileIdentity& listed);
+
 // The stricter reading of the tools that check or rewrite a whole archive
 // (verify, diff, update): an index that starts inside the header is damage,
 // not an empty archive. The message, or "" when the index's place holds.

@@ -66,6 +66,11 @@ struct FileIdentity {
   // back still differs here, since no user can set it.
   int64_t ctime_ns = 0;
   uint64_t links = 0;  // its hard links: a change of them sets the change time too
+  // An archive's index as it was listed (set by the index reader, else 0):
+  // where it lies and the CRC-32 of its bytes, looked at again before the
+  // payloads it names are trusted. Not part of the comparison below.
+  uint64_t index_at = 0, index_end = 0;
+  uint32_t index_crc = 0;
   // The same file with the same bytes: a changed change time counts, except
   // where the file's links changed with it (renamed over or linked anew while
   // open, its bytes as they were).

@@ -11,6 +11,7 @@
 #include <set>
 #include <system_error>
 
+#include "h4r/index.h"
 #include "h4r/payload.h"
 #include "listing.h"
 #include "ordered_pool.h"
@@ -215,8 +216,9 @@ FilePtr OpenListedArchive(const std::string& path, const FileIdentity* listed, R
     return nullptr;
   }
   if (listed) {
+    // The same file, and its index still the bytes that were listed.
     const auto now = IdentityOf(f.get());
-    if (!now || !(*now == *listed)) {
+    if (!now || !(*now == *listed) || !h4r::IndexAsListed(f.get(), *listed)) {
       report.Stop(ChangedText(path), path);
       return nullptr;
     }

@@ -199,6 +199,23 @@ TEST(ListedArchives, ARewriteInPlaceWithItsTimesSetBackIsSeen) {
   EXPECT_NE(extracted.First(Grade::kFatal).find("changed since it was listed"), std::string::npos)
       << extracted.First(Grade::kFatal);
   EXPECT_FALSE(Exists(d / "ws/extracted/table/table.m"));
+  // The index is looked at again too: one whose bytes are not those listed
+  // (where a file system keeps no change time) is not trusted either.
+  WriteAll(g_archive, original);
+  fs::create_directories(d.path() / "ws/extracted");
+  fs::create_directories(d.path() / "ws2/extracted");
+  RowList again;
+  const IndexReport relisted = ReadArchiveIndex(g_archive, "", again, quiet);
+  ASSERT_TRUE(relisted.Ok());
+  EXPECT_GT(relisted.identity.index_end, relisted.identity.index_at);
+  const ExtractReport fine = ExtractRow(g_archive, d / "ws/", again.rows.at(0), &relisted.identity);
+  EXPECT_TRUE(fine.Ok()) << fine.First(Grade::kFatal) << fine.First(Grade::kFailed);
+  FileIdentity other_index = relisted.identity;
+  other_index.index_crc ^= 1;
+  const ExtractReport refused = ExtractRow(g_archive, d / "ws2/", again.rows.at(0), &other_index);
+  EXPECT_NE(refused.First(Grade::kFatal).find("changed since it was listed"), std::string::npos)
+      << refused.First(Grade::kFatal);
+  EXPECT_FALSE(Exists(d / "ws2/extracted/table/table.m"));
 
   // Update: rewritten between its reading and its commit.
   WriteAll(g_archive, original);
