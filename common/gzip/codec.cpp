@@ -34,12 +34,6 @@ void TGzip::Progress(uint64_t counted, uint64_t whole) {
 }
 
 namespace {
-// Same file under two names: writing one would destroy the other.
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(ToPath(a), ToPath(b), ec) && !ec;
-}
-
 // A folder opens for reading on some systems but has no bytes to give.
 bool IsFolder(const std::string& path) {
   std::error_code ec;
@@ -49,7 +43,7 @@ bool IsFolder(const std::string& path) {
 // The destination may not be written: the same file as the source, or a
 // file marked read-only.
 bool DestinationRefused(const std::string& source, const std::string& dest) {
-  return SameFile(source, dest) || IsFolder(dest) || IsReadOnlyForUser(dest);
+  return SameExistingFile(source, dest) || IsFolder(dest) || IsReadOnlyForUser(dest);
 }
 }  // namespace
 

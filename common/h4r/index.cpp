@@ -34,7 +34,8 @@ class IndexReader {
   explicit IndexReader(std::FILE* f) : f_(f), buf_(new unsigned char[kSize]) {}
 
   bool Seek(uint64_t offset) {
-    pos_ = len_ = 0;
+    pos_ = len_ = crc_pos_ = 0;
+    crc_ = crc32(0L, Z_NULL, 0);
     file_pos_ = offset;
     return fseeko(f_, off_t(offset), SEEK_SET) == 0;
   }
@@ -42,9 +43,10 @@ class IndexReader {
   // Pointer to the next n contiguous bytes (n <= kSize), or nullptr at the end of the file.
   const unsigned char* Take(size_t n) {
     if (len_ - pos_ < n) {
+      FoldCrc();
       std::memmove(buf_.get(), buf_.get() + pos_, len_ - pos_);
       len_ -= pos_;
-      pos_ = 0;
+      pos_ = crc_pos_ = 0;
       while (len_ < n) {
         // Someone else may have read elsewhere in the file since the last refill.
         if (fseeko(f_, off_t(file_pos_), SEEK_SET) != 0) return nullptr;
@@ -68,12 +70,25 @@ class IndexReader {
   // The file offset of the next byte Take hands out.
   uint64_t Position() const { return file_pos_ - (len_ - pos_); }
 
+  // The CRC-32 of the bytes Take has handed out since the last Seek.
+  uint32_t Crc() {
+    FoldCrc();
+    return uint32_t(crc_);
+  }
+
  private:
+  void FoldCrc() {
+    crc_ = crc32(crc_, buf_.get() + crc_pos_, uInt(pos_ - crc_pos_));
+    crc_pos_ = pos_;
+  }
+
   static constexpr size_t kSize = 1 << 18;  // > 2 + 65535, so any counted text fits
   std::FILE* f_;
   std::unique_ptr<unsigned char[]> buf_;
   size_t pos_ = 0, len_ = 0;
   uint64_t file_pos_ = 0;  // file offset of the byte after the buffered ones
+  size_t crc_pos_ = 0;     // the first handed-out byte of the buffer not yet in crc_
+  uLong crc_ = crc32(0L, Z_NULL, 0);
 };
 
 }  // namespace
@@ -119,6 +134,7 @@ IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, 
     return report;
   }
   report.index_end = in.Position();
+  uint32_t index_crc = in.Crc();  // of the bytes up to index_end, as they were read
   // The count is signed in the format: zero or negative means no records.
   const int32_t count = int32_t(raw_count);
   const uint64_t records = count > 0 ? uint64_t(count) : 0;
@@ -136,6 +152,7 @@ IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, 
       break;
     }
     report.index_end = in.Position();
+    index_crc = in.Crc();
     if (!rec.IsExtra() && uint64_t(rec.offset) + rec.stored > file_size) {
       report.Fail(path + ": damaged archive: record " + std::to_string(k) + " (" + std::string(ObjectNameOf(rec.name)) +
                       "): its data (offset " + U32ToText(rec.offset) + ", " + U32ToText(rec.stored) +
@@ -148,11 +165,9 @@ IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, 
   }
   progress.Finish();
   // The index's bytes as read, for the readers that later trust this listing.
-  if (const std::optional<uint32_t> crc = CrcOfRange(file, report.index_at, report.index_end)) {
-    report.identity.index_at = report.index_at;
-    report.identity.index_end = report.index_end;
-    report.identity.index_crc = *crc;
-  }
+  report.identity.index_at = report.index_at;
+  report.identity.index_end = report.index_end;
+  report.identity.index_crc = index_crc;
   return report;
 }
 

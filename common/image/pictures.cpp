@@ -85,12 +85,7 @@ class Sequence : public PictureSource {
 
 class Sheet : public PictureSource {
  public:
-  explicit Sheet(std::string path) : sheet_path_(std::move(path)) {
-    const size_t dot = sheet_path_.rfind('.'), slash = sheet_path_.find_last_of('/');
-    json_path_ = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? sheet_path_.substr(0, dot)
-                                                                                          : sheet_path_) +
-                 ".json";
-  }
+  explicit Sheet(std::string path) : sheet_path_(std::move(path)), json_path_(SheetListPath(sheet_path_)) {}
 
   std::string Start(const std::vector<Frame>& frames) override {
     // The list first: a sheet that does not fit the frames is never decoded.

@@ -271,6 +271,14 @@ std::string JsonString(const std::string& bytes) {
 
 }  // namespace
 
+std::string SheetListPath(const std::string& png_path) {
+  const size_t dot = png_path.rfind('.');
+  const size_t slash = png_path.find_last_of('/');
+  return (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? png_path.substr(0, dot)
+                                                                                  : png_path) +
+         ".json";
+}
+
 Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& frames, const std::string& kind) {
   Result result;
   if (frames.empty()) {
@@ -317,11 +325,7 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
   json += "\n  ]\n}\n";
   result = WritePngKeyed(png_path, sheet, false);
   if (!result.Succeeded()) return result;
-  const size_t dot = png_path.rfind('.');
-  const size_t slash = png_path.find_last_of('/');
-  const std::string json_path =
-      (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? png_path.substr(0, dot) : png_path) +
-      ".json";
+  const std::string json_path = SheetListPath(png_path);
   std::string why;
   if (!SaveWholeFile(json_path, json, "json", &why)) result.Stop(SaveFailure(CannotCreate(json_path), why), json_path);
   return result;

@@ -81,6 +81,8 @@ BmpSaveReport SavePngSequence(const std::string& base, const std::vector<Frame>&
 // its name, x, y, width and height in the sheet, then its box in its file
 // (left, top, right, bottom), so cropped Layer frames can be lined up again.
 inline constexpr int kSheetColumns = 16;
+// The list beside a sheet: its name with ".json" in place of its extension.
+std::string SheetListPath(const std::string& png_path);
 Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& frames, const std::string& kind = {});
 
 // The frames as one looping animated GIF (giflib encodes), `delay_ms` per

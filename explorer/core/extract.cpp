@@ -43,8 +43,7 @@ struct ExtractContext {
 
 // One row on its way: made by a worker, finished in row order.
 struct ExtractItem {
-  EntryRow row;
-  bool extractable = false;
+  EntryRow row;          // extractable: other rows never become items
   bool made = false;     // the scratch file holds the whole output
   bool changed = false;  // the archive is no longer the listed one: the run stops
   bool kept = false;     // the output is one the user keeps: not written
@@ -174,7 +173,6 @@ bool Extractor::Extract(const EntryRow& row) {
     return true;
   }
   ExtractItem item;
-  item.extractable = true;
   item.row = row;
   return pool_->Submit(std::move(item));
 }
@@ -188,7 +186,7 @@ void Extractor::SetKept(const KeptOutputs* kept) { ctx_->kept = kept; }
 bool Extractor::Finished(ExtractItem& item) {
   if (item.kept) {
     report.kept.push_back(item.row.object_name);
-  } else if (item.extractable) {
+  } else {
     ++report.attempted;
     // Outputs are put in place in row order: of two rows with one output
     // name, the later one's stays, as when they are extracted one by one.

@@ -380,7 +380,6 @@ bool SameEntry(std::FILE* a_file, const h4r::Record& a, const std::string& a_pat
 DiffReport DiffArchives(const std::string& old_path, const std::string& new_path) {
   DiffReport report;
   report.old_path = old_path;
-  report.new_path = new_path;
   std::string old_note, new_note;
   FilePtr old_file(OpenInputFile(old_path, old_note));
   FilePtr new_file(old_file ? OpenInputFile(new_path, new_note) : nullptr);

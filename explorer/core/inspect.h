@@ -87,8 +87,8 @@ struct EntryChange {
 // the new archive's index order, then D in the old one's.
 struct DiffReport : Result {
   std::vector<EntryChange> changes;
-  FileIdentity new_identity;       // the new archive as it was read (its rows are what new_row counts)
-  std::string old_path, new_path;  // the archives compared, as given
+  FileIdentity new_identity;  // the new archive as it was read (its rows are what new_row counts)
+  std::string old_path;       // the old archive, as given (the export refuses to write over it)
 };
 
 // Compares two archives by entry (object type and object name; the k-th row
