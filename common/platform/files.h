@@ -53,6 +53,20 @@ bool TryLockForUpdate(std::FILE* f);
 std::filesystem::path ToPath(const std::string& text);
 std::string PathText(const std::filesystem::path& p);
 
+// The file system's own key for a name of one path component (native text):
+// two names with one key are one file. On Windows a name is found whatever
+// its case, and trailing dots and spaces are dropped from it ("Table.A. " is
+// "table.a"), so the key is the name without them, in upper case; elsewhere
+// names are compared byte for byte and the key is the name itself. Empty for
+// a name that Windows reduces to nothing ("...", " ").
+std::string FileNameKey(std::string_view name);
+// Whether FileNameKey folds names together (false: the key is the name).
+#ifdef _WIN32
+inline constexpr bool kFileNamesFold = true;
+#else
+inline constexpr bool kFileNamesFold = false;
+#endif
+
 // Size of a regular file, or nothing.
 std::optional<uint64_t> FileSizeOf(const std::string& path);
 

@@ -25,6 +25,8 @@ std::filesystem::path ToPath(const std::string& text) { return std::filesystem::
 
 std::string PathText(const std::filesystem::path& p) { return p.string(); }
 
+std::string FileNameKey(std::string_view name) { return std::string(name); }
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   if (path.empty()) return nullptr;
   return std::fopen(path.c_str(), mode);

@@ -28,6 +28,23 @@ std::string PathText(const std::filesystem::path& p) {
   return std::string(u.begin(), u.end());
 }
 
+std::string FileNameKey(std::string_view name) {
+  std::wstring wide = ToPath(std::string(name)).wstring();
+  while (!wide.empty() && (wide.back() == L'.' || wide.back() == L' ')) wide.pop_back();
+  if (wide.empty()) return {};
+  // The invariant upper case, not a language's: what the file system's own
+  // table of upper-case letters gives.
+  const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), int(wide.size()), nullptr, 0,
+                              nullptr, nullptr, 0);
+  if (n > 0) {
+    std::wstring upper(size_t(n), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), int(wide.size()), upper.data(), n, nullptr,
+                      nullptr, 0) == n)
+      wide = std::move(upper);
+  }
+  return PathText(std::filesystem::path(wide));
+}
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   if (path.empty()) return nullptr;
   const std::string_view m(mode);

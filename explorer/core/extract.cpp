@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "h4r/index.h"
 #include "h4r/payload.h"
@@ -39,6 +40,15 @@ struct ExtractContext {
   mutable std::mutex folders_lock{};
   mutable std::set<std::string> folders{};
   const KeptOutputs* kept = nullptr;  // outputs left as they are
+  // Where the file system folds names together (Windows): the outputs this run
+  // has written or kept, by the file system's key of their path below the
+  // root, with the row that claimed each. Two rows whose outputs differ but
+  // share a key would be one file: the later one fails. Used in row order.
+  struct Claim {
+    std::string object_name, output;
+  };
+  std::unordered_map<std::string, Claim> claimed{};
+  std::set<std::string> kept_keys{};  // the kept outputs' keys, where names fold
 };
 
 // One row on its way: made by a worker, finished in row order.
@@ -50,6 +60,7 @@ struct ExtractItem {
   std::string error;     // why the row failed
   std::unique_ptr<ScratchFile> out;
   std::string output;  // final output file
+  std::string key;     // its key where file names fold (kFileNamesFold), else empty
 };
 
 namespace {
@@ -66,6 +77,14 @@ bool IsSafeComponent(std::string_view name, bool may_be_empty) {
   return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
+// Where file names fold: the file system's key of the output <type>/<file>
+// below the root; empty when either is a name the system reduces to nothing.
+std::string OutputKey(const std::string& type, const std::string& file) {
+  const std::string type_key = FileNameKey(type), file_key = FileNameKey(file);
+  if ((!type.empty() && type_key.empty()) || file_key.empty()) return {};
+  return type_key + "/" + file_key;
+}
+
 // The output's folder (made when missing) and name; false with the reason.
 bool Prepare(const ExtractContext& ctx, ExtractItem& item, std::string_view extension, fs::path& folder) {
   const EntryRow& row = item.row;
@@ -73,6 +92,13 @@ bool Prepare(const ExtractContext& ctx, ExtractItem& item, std::string_view exte
   if (!IsSafeComponent(type, true) || !IsSafeComponent(name, false)) {
     item.error = "the entry's name is not a safe file name (empty, \".\", \"..\", or holding /, \\, : or NUL)";
     return false;
+  }
+  if constexpr (kFileNamesFold) {
+    item.key = OutputKey(type, name + std::string(extension));
+    if (item.key.empty()) {
+      item.error = "the entry's name is not a file name on this system (only dots and spaces)";
+      return false;
+    }
   }
   folder = ToPath(ctx.root + type + "/");
   item.output = ctx.root + type + "/" + name + std::string(extension);
@@ -119,7 +145,7 @@ void MakeOutput(const ExtractContext& ctx, ExtractItem& item) {
   std::FILE* archive = ctx.archive;
   fs::path folder;
   if (!Prepare(ctx, item, kind.extension, folder)) return;
-  if (ctx.kept && ctx.kept->contains(item.output)) {
+  if (ctx.kept && (ctx.kept->contains(item.output) || ctx.kept_keys.contains(item.key))) {
     item.kept = true;
     return;
   }
@@ -181,16 +207,57 @@ void Extractor::Finish() { pool_->Finish(); }
 
 void Extractor::SetRoot(const std::string& folder) { ctx_->root = folder; }
 
-void Extractor::SetKept(const KeptOutputs* kept) { ctx_->kept = kept; }
+void Extractor::SetKept(const KeptOutputs* kept) {
+  ctx_->kept = kept;
+  ctx_->kept_keys.clear();
+  if (!kFileNamesFold || !kept) return;
+  // A kept file is kept under every name the system takes for it.
+  for (const std::string& file : *kept) {
+    if (!file.starts_with(ctx_->root)) continue;
+    const std::string below = file.substr(ctx_->root.size());
+    const size_t slash = below.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string key = OutputKey(below.substr(0, slash), below.substr(slash + 1));
+    if (!key.empty()) ctx_->kept_keys.insert(key);
+  }
+}
+
+namespace {
+// Where file names fold: true (the row failed, its reason in item.error) when
+// an earlier row's output of another name is the same file on this system.
+// Rows with one output name do not collide: the later one's file stays, as on
+// every system.
+bool Collides(const ExtractContext& ctx, ExtractItem& item) {
+  if (item.key.empty()) return false;
+  const auto at = ctx.claimed.find(item.key);
+  if (at == ctx.claimed.end() || at->second.output == item.output) return false;
+  item.error = "its file is the same file as " + at->second.object_name + "'s on this system (" +
+               PathText(ToPath(at->second.output).make_preferred()) +
+               "): file names that differ only in case or in trailing dots or spaces are one name here";
+  return true;
+}
+
+// The row's output is written or kept: later rows are looked at against it.
+void Claim(ExtractContext& ctx, const ExtractItem& item) {
+  if (!item.key.empty()) ctx.claimed[item.key] = {item.row.object_name, item.output};
+}
+}  // namespace
 
 bool Extractor::Finished(ExtractItem& item) {
+  // A kept row writes nothing, so it cannot overwrite another's file.
+  if (item.made && Collides(*ctx_, item)) {
+    item.made = false;
+    item.out.reset();
+  }
   if (item.kept) {
     report.kept.push_back(item.row.object_name);
+    Claim(*ctx_, item);
   } else {
     ++report.attempted;
     // Outputs are put in place in row order: of two rows with one output
     // name, the later one's stays, as when they are extracted one by one.
     if (item.made) item.made = item.out->CommitTo(item.output, item.error);
+    if (item.made) Claim(*ctx_, item);
     item.out.reset();
     if (item.changed) {
       report.Stop(ChangedText(ctx_->archive_path), ctx_->archive_path);

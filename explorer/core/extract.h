@@ -27,7 +27,10 @@ namespace vantrel {
 // there before keeps its permissions; a read-only one is not replaced); a row
 // that fails leaves no scratch file and never a partial output. Names that
 // are not safe file names (empty, ".", "..", holding /, \, : or NUL) are
-// refused.
+// refused. Where the file system folds names together (Windows: case, and
+// trailing dots and spaces), a row whose output is the same file as an
+// earlier row's of another name fails, naming both; rows with one output name
+// write it in turn (the later one's stays).
 
 // The output file of a row, relative to the workspace ("extracted/sound/sound.x.mp3"):
 // the object type and name are read in the object names' code page (the
@@ -82,7 +85,9 @@ class Extractor {
   // Outputs go into `folder` (ending with '/'), under <object type>/, in place
   // of the workspace's extracted/. Before the first row.
   void SetRoot(const std::string& folder);
-  // Outputs named here are left as they are (report.kept). Before the first row.
+  // Outputs named here are left as they are (report.kept); where file names
+  // fold (Windows), so are those of another name that are the same file.
+  // After SetRoot, before the first row.
   void SetKept(const KeptOutputs* kept);
   ExtractReport report;
   // When set, failures go here instead of into report.failed (which then

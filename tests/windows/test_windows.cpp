@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows halves of the platform layer, run under Wine or on Windows:
 // UTF-16 file names, replacing files in one step, read-only and hidden files,
-// positioned reads, the registry in both views, and loading a plug-in DLL.
+// positioned reads, names the file system takes as one, the registry in both
+// views, and loading a plug-in DLL.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,9 +12,11 @@
 #include <random>
 #include <string>
 
+#include "explorer/core/extract.h"
 #include "explorer/core/listing.h"
 #include "explorer/core/plugins.h"
 #include "explorer/core/workspace.h"
+#include "fixtures.h"
 #include "platform/files.h"
 #include "platform/library.h"
 #include "platform/registry.h"
@@ -143,6 +146,99 @@ TEST(WindowsFiles, TheUpdateLockRefusesASecondHolderAndLetsReadersRead) {
   std::string why;
   EXPECT_TRUE(SaveWholeFile(path, "new bytes", "test", &why)) << why;
   EXPECT_EQ(ReadWide((d.path / kWideName).wstring()), "new bytes");
+}
+
+TEST(WindowsFiles, NamesTheFileSystemTakesAsOneHaveOneKey) {
+  struct Case {
+    std::string a, b;
+    bool one;
+  };
+  const std::vector<Case> cases = {
+      {"table.A", "table.a", true},
+      {"table.x", "table.x.", true},
+      {"table.x", "table.x ", true},
+      {"table.x", "table.x. .", true},
+      {"table.\xC3\x80", "table.\xC3\xA0", true},  // À à (0xC0, 0xE0 in 1252)
+      {"table.\xD0\x90", "table.\xD0\xB0", true},  // А а (0xC0, 0xE0 in 1251)
+      {"table.x", "table .x", false},              // only trailing ones go
+      {".x", "x", false},                          // nor leading dots
+      {"table.\xC3\x80", "table.A", false},        // no accents dropped
+      {"table.\xD0\x90", "table.A", false},        // Cyrillic is not Latin
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileNameKey(c.a) == FileNameKey(c.b), c.one) << c.a << " | " << c.b;
+    EXPECT_FALSE(FileNameKey(c.a).empty()) << c.a;
+  }
+  for (const char* nothing : {"...", " ", ". ."}) EXPECT_EQ(FileNameKey(nothing), "") << nothing;
+  // What the key says is what the file system does: both names open one file.
+  TempDir d;
+  for (const Case& c : cases) {
+    std::error_code ec;
+    fs::remove_all(d.path, ec);
+    fs::create_directories(d.path);
+    std::string why;
+    ASSERT_TRUE(SaveWholeFile(d.Text(c.a), "first", "test", &why)) << why;
+    ASSERT_TRUE(SaveWholeFile(d.Text(c.b), "second", "test", &why)) << why;
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), c.one ? 1 : 2) << c.a;
+  }
+}
+
+TEST(WindowsExtract, NamesThatAreOneFileHereFailNamingBothAndNeverOverwrite) {
+  using test::ArchiveBuilder;
+  TempDir d;
+  const std::string ws = PathText(d.path) + "/", archive = d.Text("a.h4r");
+  const std::string bytes = ArchiveBuilder()
+                                .Data("table.A.h4d", "upper A", 7)
+                                .Data("table.a.h4d", "lower a", 7)
+                                .Data("table.x.h4d", "plain x", 7)
+                                .Data("table.x..h4d", "x, dot", 6)
+                                .Data("table.x .h4d", "x, space", 8)
+                                .Data("table.\xC0.h4d", "C0", 2)
+                                .Data("table.\xE0.h4d", "E0", 2)
+                                .Data("table.A.h4d", "upper A again", 13)  // the same name: the later one stays
+                                .Build();
+  {
+    std::FILE* f = OpenFile(archive, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  RowList list;
+  NullProgress p;
+  ReadArchiveIndex(archive, "", list, p);
+  ASSERT_EQ(list.rows.size(), 8u);
+  const auto out = [&](const std::string& name) { return ReadWide((d.path / "extracted" / "table" / name).wstring()); };
+  for (int jobs : {1, 4}) {
+    for (const CodePage page : {CodePage::Windows1252, CodePage::Windows1251}) {
+      std::error_code ec;
+      fs::remove_all(d.path / "extracted", ec);
+      fs::create_directory(d.path / "extracted");
+      const ExtractReport r = ExtractAll(archive, ws, list.rows, p, nullptr, jobs, page);
+      ASSERT_FALSE(r.Fatal()) << ExtractAllMessage(r);
+      ASSERT_EQ(r.failed.size(), 4u) << ExtractAllMessage(r);
+      const std::vector<std::pair<std::string, std::string>> pairs = {
+          {"table.a", "table.A"}, {"table.x.", "table.x"}, {"table.x ", "table.x"}, {"table.\xE0", "table.\xC0"}};
+      for (size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(r.failed[i].object_name, pairs[i].first);
+        EXPECT_NE(r.failed[i].reason.find(" as " + pairs[i].second + "'s "), std::string::npos) << r.failed[i].reason;
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(d.path / "extracted" / "table"), fs::directory_iterator()), 3);
+      EXPECT_EQ(out("table.A"), "upper A again");
+      EXPECT_EQ(out("table.x"), "plain x");
+      EXPECT_EQ(ReadWide((d.path / "extracted" / "table" /
+                          ToPath(page == CodePage::Windows1252 ? "table.\xC3\x80" : "table.\xD0\x90"))
+                             .wstring()),
+                "C0");
+    }
+  }
+  // A file the user keeps is kept under every name that opens it: its edit
+  // survives a row of another case.
+  std::string why;
+  ASSERT_TRUE(SaveWholeFile(d.Text("extracted\\table\\table.A"), "edited", "test", &why)) << why;
+  const KeptOutputs kept = {ws + "extracted/table/table.a"};
+  const ExtractReport again = ExtractAll(archive, ws, list.rows, p, nullptr, 1, CodePage::Windows1252, &kept);
+  EXPECT_EQ(out("table.A"), "edited");
+  EXPECT_EQ(again.kept.size(), 3u) << ExtractAllMessage(again);  // table.A twice, table.a
 }
 
 TEST(WindowsRegistry, FindsTheGameInEitherViewOfTheRegistry) {

@@ -98,6 +98,32 @@ echo "update $?" >>l.status
 same "update's report" w.update l.update
 "$linux" diff l/upd.h4r w/upd.h4r >/dev/null 2>&1 || fail "the updated archives hold different data"
 same "exit statuses" w.status l.status
+
+# Names that Windows takes as one file (case, trailing dots and spaces, 0xC0
+# and 0xE0 in both code pages): on Linux every entry is a file of its own, on
+# Windows the first stays and each later one is a failed row naming both.
+mkdir fold && cd fold
+mkdir src
+folded=(table.A table.a table.x 'table.x.' 'table.x ' $'table.\xc3\x80' $'table.\xc3\xa0')
+for n in "${folded[@]}"; do printf '%s' "bytes of $n" >"src/$n"; done
+"$linux" pack fold "${folded[@]/#/src/}" >/dev/null 2>&1 || fail "pack of the names Windows folds"
+for page in 1252 1251; do
+  rm -rf w l && mkdir w l
+  (cd w && win extract ../fold.h4r --workspace . --codepage $page >/dev/null 2>../w.err)
+  wstatus=$?
+  (cd l && "$linux" extract ../fold.h4r --workspace . --codepage $page >/dev/null 2>../l.err)
+  lstatus=$?
+  [ $lstatus -eq 0 ] && [ "$(find l/extracted -type f | wc -l)" -eq 7 ] ||
+    fail "Linux, page $page: $lstatus, $(cat l.err)"
+  [ $wstatus -eq 1 ] && [ "$(find w/extracted -type f | wc -l)" -eq 3 ] && grep -q "^3 extracted, 4 failed" w.err ||
+    fail "Windows, page $page: $wstatus, $(cat w.err)"
+  for pair in 'table.a table.A' 'table.x. table.x' 'table.x  table.x' $'table.\xe0 table.\xc0'; do
+    LC_ALL=C grep -qF "Cannot extract ${pair% *}: its file is the same file as ${pair##* }'s" w.err ||
+      fail "Windows, page $page: no failed row for ${pair% *} naming ${pair##* }"
+  done
+  [ "$(cat w/extracted/table/table.A)" = "bytes of table.A" ] && [ "$(cat w/extracted/table/table.x)" = "bytes of table.x" ] ||
+    fail "Windows, page $page: a later entry overwrote an earlier one"
+done
 cd "$scratch"
 
 # Game detection: the installer's key written with Wine's reg (in the 32-bit
