@@ -8,7 +8,6 @@
 #include "plugins/sabrel/core/archive_writer.h"
 #include "plugins/sabrel/core/pack_rows.h"
 #include "plugins/sabrel/core/preset_list.h"
-#include "plugins/sabrel/core/update.h"
 #include "text.h"
 #include "verbs.h"
 

@@ -86,4 +86,11 @@ std::optional<T> ParseSigned(std::string_view text) {
 std::optional<int32_t> ParseI32(std::string_view text) { return ParseSigned<int32_t>(text); }
 std::optional<int64_t> ParseI64(std::string_view text) { return ParseSigned<int64_t>(text); }
 
+std::string ChangeFileExt(const std::string& path, const std::string& ext) {
+  const size_t last_sep = path.find_last_of("/\\:");
+  const size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (last_sep == std::string::npos || dot > last_sep)) return path.substr(0, dot) + ext;
+  return path + ext;
+}
+
 }  // namespace vantrel

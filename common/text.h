@@ -15,6 +15,10 @@ namespace vantrel {
 // text without a separator is returned whole for every n.
 std::string NthField(std::string_view text, char sep, int n);
 
+// `path` with its extension (from the last dot of the last component) replaced
+// by `ext`, or `ext` appended when it has none.
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
 // UTF-16 code units (surrogate pairs joined; a lone surrogate is encoded as
 // it stands) as UTF-8.
 std::string Utf16ToUtf8(std::u16string_view units);

@@ -484,15 +484,14 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
   for (const EntryChange& c : diff.changes)
     if (c.kind != 'D' && c.new_row < index.all.size()) rows.push_back(index.all.At(c.new_row));
   std::stable_partition(rows.begin(), rows.end(), [](const h4r::Record& r) { return !r.IsExtra(); });
-  uint64_t index_size = h4r::kCountSize, payloads = 0;
-  for (const h4r::Record& r : rows) {
-    index_size += r.Size();
-    if (!r.IsExtra()) payloads += r.stored;
-  }
-  if (h4r::FirstPayloadAt(index_size) + payloads > h4r::kMaxArchive) {
-    report.Stop(out_path + ": " + h4r::kTooLargeText, out_path);
-    return report;
-  }
+  uint64_t index_size = h4r::kCountSize;
+  for (const h4r::Record& r : rows) index_size += r.Size();
+  const h4r::ArchiveRows layout{
+      rows.size(), index_size, [&](size_t i) { return rows[i]; },
+      [&](size_t i) {
+        const h4r::Record& r = rows[i];
+        return r.IsExtra() ? h4r::PayloadPlace{} : h4r::PayloadPlace{from.get(), r.offset, r.stored};
+      }};
   // Through a symbolic link to the file behind it, as every save does.
   const std::string real_out = SaveTarget(out_path);
   const fs::path target = ToPath(real_out);
@@ -501,21 +500,13 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
     report.Stop(CannotCreate(out_path) + ": " + out.error(), out_path);
     return report;
   }
-  h4r::IndexWriter head(out.file(), uint32_t(rows.size()));
-  uint64_t at = h4r::FirstPayloadAt(index_size);
-  for (h4r::Record r : rows) {
-    if (!r.IsExtra()) {
-      r.offset = uint32_t(at);
-      at += r.stored;
-    }
-    head.Add(r);
+  const h4r::WriteFault fault = h4r::WriteArchive(out.file(), layout);
+  if (fault == h4r::WriteFault::kTooBig) {
+    report.Stop(out_path + ": " + h4r::kTooLargeText, out_path);
+    return report;
   }
-  bool ok = head.Finish();
-  for (const h4r::Record& r : rows)
-    if (ok && !r.IsExtra() && r.stored > 0)
-      ok = CopyRange(from.get(), r.offset, r.stored, out.file()) == CopyEnd::kDone;
   std::string why;
-  if (!ok || !out.CommitTo(real_out, why)) {
+  if (fault != h4r::WriteFault::kNone || !out.CommitTo(real_out, why)) {
     report.Stop("Cannot write " + out_path + (why.empty() ? " (disk full?)" : ": " + why) + "; nothing was written.",
                 out_path);
     return report;

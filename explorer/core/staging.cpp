@@ -6,7 +6,7 @@
 
 namespace vantrel {
 
-void StagedChanges::Put(const std::string& game_name, sabrel::PackRow file, bool listed) {
+void StagedChanges::Put(const std::string& game_name, h4r::EntrySource file, bool listed) {
   const auto at = staged_.find(game_name);
   // A file put again over an added entry keeps it added; over a listed one
   // (removed or replaced before) it replaces it.
@@ -30,7 +30,7 @@ Change StagedChanges::Of(std::string_view game_name) const {
   return at == staged_.end() ? Change::kNone : at->second.change;
 }
 
-const sabrel::PackRow* StagedChanges::FileOf(std::string_view game_name) const {
+const h4r::EntrySource* StagedChanges::FileOf(std::string_view game_name) const {
   const auto at = staged_.find(game_name);
   return at == staged_.end() || at->second.change == Change::kRemoved ? nullptr : &at->second.file;
 }
@@ -47,8 +47,8 @@ std::vector<const std::pair<const std::string, StagedChanges::Staged>*> StagedCh
   return all;
 }
 
-std::vector<sabrel::PackRow> StagedChanges::Files() const {
-  std::vector<sabrel::PackRow> files;
+std::vector<h4r::EntrySource> StagedChanges::Files() const {
+  std::vector<h4r::EntrySource> files;
   for (const auto* s : InOrder())
     if (s->second.change != Change::kRemoved) files.push_back(s->second.file);
   return files;

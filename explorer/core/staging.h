@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plugins/sabrel/core/pack_rows.h"
+#include "h4r/entry_packer.h"
 
 namespace vantrel {
 
@@ -17,25 +17,30 @@ enum class Change : uint8_t { kNone, kAdded, kReplaced, kRemoved };
 
 // Entries are keyed by their object name in the game's bytes (as the listing
 // holds it; an extra object's own name); the update gets the names as text.
+// The developer path the explorer records for a file it adds to an archive:
+// the kind's folder in the archive's own (Windows, relative) form,
+// "<object type>\\", never a folder of the user's machine.
+inline std::string AddedDeveloperPath(const std::string& game_object_type) { return game_object_type + "\\"; }
+
 class StagedChanges {
  public:
   // `file` becomes the entry `game_name`: it replaces the listed entry when
   // `listed`, else it is added. A removal of the entry is undone.
-  void Put(const std::string& game_name, sabrel::PackRow file, bool listed);
+  void Put(const std::string& game_name, h4r::EntrySource file, bool listed);
   // The entry (every row of it) is removed; an added one is only dropped from
   // the changes. `text_name`: the object name as text.
   void Remove(const std::string& game_name, const std::string& text_name);
   // The change staged for an entry, if any.
   Change Of(std::string_view game_name) const;
   // The file staged for an added or replaced entry, else null.
-  const sabrel::PackRow* FileOf(std::string_view game_name) const;
+  const h4r::EntrySource* FileOf(std::string_view game_name) const;
 
   bool empty() const { return staged_.empty(); }
   size_t Count(Change change) const;
   void Clear() { staged_.clear(); }
 
   // For the update: the files, in the order they were put, and the names removed (as text).
-  std::vector<sabrel::PackRow> Files() const;
+  std::vector<h4r::EntrySource> Files() const;
   std::vector<std::string> Removals() const;
   // The game names of the added entries, in the order they were put.
   std::vector<std::string> AddedNames() const;
@@ -45,7 +50,7 @@ class StagedChanges {
  private:
   struct Staged {
     Change change;
-    sabrel::PackRow file;   // added and replaced
+    h4r::EntrySource file;  // added and replaced
     std::string text_name;  // removed
     uint64_t order;
   };

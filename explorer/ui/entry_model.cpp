@@ -10,7 +10,6 @@
 
 #include "codepage.h"
 #include "explorer/core/inspect.h"
-#include "plugins/sabrel/core/archive_writer.h"
 #include "text.h"
 #include "widgets.h"
 
@@ -39,8 +38,8 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
         return f;
       }
       case Qt::ToolTipRole: {
-        const sabrel::PackRow* file = staged_->FileOf(SearchedName(rows_.Text(row, kColObjectName), rows_.Extra(row)));
-        const QString from = file ? FromPath(sabrel::SourceFileOf(*file)) : QString();
+        const h4r::EntrySource* file = staged_->FileOf(SearchedName(rows_.Text(row, kColObjectName), rows_.Extra(row)));
+        const QString from = file ? FromPath(file->file) : QString();
         return change == Change::kAdded      ? "Added from " + from + " (not saved yet)"
                : change == Change::kReplaced ? "Replaced by " + from + " (not saved yet)"
                                              : QString("Removed (not saved yet)");

@@ -44,7 +44,6 @@
 #include "explorer/core/workspace.h"
 #include "platform/files.h"
 #include "platform/library.h"
-#include "plugins/sabrel/core/archive_writer.h"
 #include "preview_pane.h"
 #include "progress.h"
 #include "text.h"
@@ -334,8 +333,8 @@ void MainWindow::PreviewCurrent() {
   const QModelIndex at = grid_->currentIndex();
   const std::optional<EntryRow> row = at.isValid() ? model_->Row(at.row()) : std::nullopt;
   // An added or replaced entry shows what Save would write: the file staged for it, named.
-  if (const sabrel::PackRow* staged = row && !row->extra ? staged_.FileOf(row->object_name) : nullptr) {
-    const std::string file = sabrel::SourceFileOf(*staged);
+  if (const h4r::EntrySource* staged = row && !row->extra ? staged_.FileOf(row->object_name) : nullptr) {
+    const std::string file = staged->file;
     const bool added = staged_.Of(row->object_name) == Change::kAdded;
     return preview_->ShowFile(file, *row,
                               FromGame(row->object_name) + (added ? ": added from " : ": replaced by ") +

@@ -28,10 +28,10 @@
 #include "explorer/core/inspect.h"
 #include "explorer/core/listing.h"
 #include "gametext.h"
+#include "h4r/pack.h"
+#include "h4r/update.h"
 #include "main_window.h"
 #include "platform/files.h"
-#include "plugins/sabrel/core/archive_writer.h"
-#include "plugins/sabrel/core/update.h"
 #include "progress.h"
 #include "text.h"
 #include "widgets.h"
@@ -171,13 +171,13 @@ void MainWindow::ShowAddedRows() {
   std::vector<EntryRow> rows;
   const CodePage page = WorkspaceCodePage(vars_.workspace);
   for (const std::string& name : staged_.AddedNames()) {
-    const sabrel::PackRow* f = staged_.FileOf(name);
+    const h4r::EntrySource* f = staged_.FileOf(name);
     EntryRow r;
     r.object_type = GameName(f->object_type, page).value_or("");
     if (!filter.empty() && r.object_type != filter) continue;
     r.object_name = name;
-    r.unpacked_size = uint32_t(std::min<uint64_t>(FileSizeOf(sabrel::SourceFileOf(*f)).value_or(0), UINT32_MAX));
-    r.developer_path = sabrel::DeveloperPathOf(*f);
+    r.unpacked_size = uint32_t(std::min<uint64_t>(FileSizeOf(f->file).value_or(0), UINT32_MAX));
+    r.developer_path = f->developer_path;
     rows.push_back(std::move(r));
   }
   model_->AppendRows(rows);
@@ -208,7 +208,7 @@ bool MainWindow::AddFiles(const QStringList& files) {
     return false;
   }
   struct Incoming {
-    sabrel::PackRow row;
+    h4r::EntrySource row;
     std::string game_name, game_type;
     bool held;
   };
@@ -221,9 +221,9 @@ bool MainWindow::AddFiles(const QStringList& files) {
       refused << QDir::toNativeSeparators(f) + ": not a file";
       continue;
     }
+    h4r::EntrySource row = h4r::EntryFromFile(ToPathText(info.absolutePath()) + "/", ToPathText(info.fileName()));
     Result measured;
-    sabrel::PackRow row =
-        sabrel::MakeRowFromFile(ToPathText(info.absolutePath()) + "/", ToPathText(info.fileName()), &measured);
+    if (!row.expected_size) measured.Stop(CannotOpen(row.file), row.file);
     std::string why;
     const auto name = GameName(row.object_name, page, &why);
     const auto type = GameName(row.object_type, page);
@@ -240,7 +240,7 @@ bool MainWindow::AddFiles(const QStringList& files) {
     // An entry the archive holds keeps its developer path; a new one gets
     // its kind's folder, never the folder the file came from.
     const auto listed = held.names.find(*name);
-    row.developer_path = listed != held.names.end() ? listed->second : sabrel::AddedDeveloperPath(*type);
+    row.developer_path = listed != held.names.end() ? listed->second : AddedDeveloperPath(*type);
     const bool is_held = held.names.contains(*name) || staged_.Of(*name) == Change::kAdded;
     if (held.names.contains(*name)) replacing << FromGame(*name);
     incoming.push_back({std::move(row), *name, *type, is_held});
@@ -261,10 +261,10 @@ bool MainWindow::AddFiles(const QStringList& files) {
     const bool was_added = staged_.Of(i.game_name) == Change::kAdded;
     if (!in_archive && !was_added && (filter.empty() || filter == i.game_type)) {
       EntryRow r;
-      r.unpacked_size = uint32_t(std::min<uint64_t>(FileSizeOf(sabrel::SourceFileOf(i.row)).value_or(0), UINT32_MAX));
+      r.unpacked_size = uint32_t(std::min<uint64_t>(FileSizeOf(i.row.file).value_or(0), UINT32_MAX));
       r.object_type = i.game_type;
       r.object_name = i.game_name;
-      r.developer_path = sabrel::DeveloperPathOf(i.row);
+      r.developer_path = i.row.developer_path;
       shown.push_back(std::move(r));
     }
     staged_.Put(i.game_name, std::move(i.row), in_archive);
@@ -299,9 +299,8 @@ bool MainWindow::ReplaceEntry(int data_row, const QString& file) {
   }
   const CodePage page = WorkspaceCodePage(vars_.workspace);
   // The entry keeps its developer path (an added one, the path it was given).
-  sabrel::PackRow replacement{
-      GameToUtf8(row->object_type, page),    GameToUtf8(row->object_name, page),  std::to_string(*size),
-      ToPathText(info.absolutePath()) + "/", ToPathText(info.absoluteFilePath()), row->developer_path};
+  h4r::EntrySource replacement{GameToUtf8(row->object_type, page), GameToUtf8(row->object_name, page),
+                               row->developer_path, ToPathText(info.absoluteFilePath()), int64_t(*size)};
   // An added entry (not in the archive yet) stays added, with the new file.
   staged_.Put(row->object_name, std::move(replacement), row->offset != 0);
   StagedChanged();
@@ -344,16 +343,16 @@ bool MainWindow::SaveChanges(const QString& save_as) {
   if (vars_.current_archive_path.empty()) return false;
   if (save_as.isEmpty() && (!Unsaved() || !read_only_.isEmpty())) return false;
   const CodePage page = WorkspaceCodePage(vars_.workspace);
-  const std::vector<sabrel::PackRow> files = staged_.Files();
+  const std::vector<h4r::EntrySource> files = staged_.Files();
   std::set<std::string, std::less<>> changed;  // the entries to verify
-  for (const sabrel::PackRow& f : files)
+  for (const h4r::EntrySource& f : files)
     if (auto name = GameName(f.object_name, page)) changed.insert(*name);
-  sabrel::UpdateResult result;
-  const sabrel::UpdateOptions target{&vars_.current_archive_identity, ToPathText(save_as)};
+  h4r::UpdateResult result;
+  const h4r::UpdateOptions target{&vars_.current_archive_identity, ToPathText(save_as)};
   {
     BarProgress progress(progress_, this, cancelRun_);
     try {
-      result = sabrel::UpdateArchive(vars_.current_archive_path, files, staged_.Removals(), progress, page, target);
+      result = h4r::UpdateArchive(vars_.current_archive_path, files, staged_.Removals(), progress, page, target);
     } catch (const std::bad_alloc&) {
       result.Stop("Out of memory while saving " + vars_.current_archive_path + "; nothing was changed.");
     }
@@ -361,12 +360,12 @@ bool MainWindow::SaveChanges(const QString& save_as) {
   progress_->hide();
   if (!result.written) {  // the changes stay, to be saved once the cause is put right
     ui::ShowResult(dialogs_, this, result, false,
-                   sabrel::UpdateSummary(vars_.current_archive_path, result) +
+                   h4r::UpdateSummary(vars_.current_archive_path, result) +
                        (result.Cancelled() ? "" : "\nThe changes are kept; nothing was written."));
     return false;
   }
   const std::string written = save_as.isEmpty() ? vars_.current_archive_path : ToPathText(save_as);
-  std::string summary = sabrel::UpdateSummary(written, result);
+  std::string summary = h4r::UpdateSummary(written, result);
   staged_.Clear();
   if (!save_as.isEmpty()) {
     vars_.current_archive_path = written;
@@ -423,7 +422,7 @@ std::optional<std::string> MainWindow::ChooseModFile() {
 }
 
 void MainWindow::ExportStaged() {
-  const std::vector<sabrel::PackRow> files = staged_.Files();
+  const std::vector<h4r::EntrySource> files = staged_.Files();
   if (files.empty())
     return dialogs_.Message(this, QApplication::applicationName(),
                             "The changes waiting only remove entries, which a mod cannot do; nothing exported.");
@@ -433,25 +432,25 @@ void MainWindow::ExportStaged() {
     return dialogs_.ShowError(this, FromPath(*mod_path) +
                                         " is the archive open: give the mod a name of its own; "
                                         "nothing was exported.");
-  sabrel::PackOptions options;
+  h4r::PackOptions options;
   options.page = WorkspaceCodePage(vars_.workspace);
-  sabrel::PackResult packed;
+  h4r::PackResult packed;
   {
     BarProgress progress(progress_, this, cancelRun_);
-    packed = sabrel::MakeArchive(files, *mod_path, progress, options);
+    packed = h4r::PackArchive(files, *mod_path, progress, options);
   }
   progress_->hide();
   const bool done = packed.written;
   std::string summary = done ? ui::CountOf(packed.packed, "entry", "entries") + " added or replaced in " +
                                    vars_.current_archive_path + " exported to " + packed.output_path +
                                    " (the changes themselves are not saved)."
-                             : sabrel::PackMessage(packed);
+                             : h4r::PackMessage(packed);
   // A mod only adds and replaces: the removals waiting are not in it.
   if (const size_t removed = staged_.Count(Change::kRemoved); done && removed > 0)
     summary += "\n" + ui::CountOf(int64_t(removed), "entry", "entries") +
                " removed cannot be carried by a mod: the export leaves " + (removed == 1 ? "it" : "them") +
                " out (Save removes " + (removed == 1 ? "it" : "them") + " from the archive itself).";
-  if (done && !packed.Ok()) summary += "\n" + sabrel::PackMessage(packed);
+  if (done && !packed.Ok()) summary += "\n" + h4r::PackMessage(packed);
   ui::ShowResult(dialogs_, this, packed, done, summary);
 }
 
@@ -551,9 +550,7 @@ void MainWindow::TakeChangedFiles() {
     w.stamp_ms = StampOf(info);
     w.size = uint64_t(info.size());
     if (!info.isFile()) continue;
-    staged_.Put(w.game_name,
-                sabrel::PackRow{w.type, w.name, std::to_string(info.size()), ToPathText(info.absolutePath()) + "/",
-                                file, w.developer_path},
+    staged_.Put(w.game_name, h4r::EntrySource{w.type, w.name, w.developer_path, file, int64_t(info.size())},
                 staged_.Of(w.game_name) != Change::kAdded);
   }
   changedBar_->hide();

@@ -21,7 +21,6 @@
 #include "platform/files.h"
 #include "plugins/sabrel/core/archive_writer.h"
 #include "plugins/sabrel/core/pack_rows.h"
-#include "plugins/sabrel/core/update.h"
 #include "testsupport.h"
 
 using namespace vantrel;

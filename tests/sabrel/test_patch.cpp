@@ -17,7 +17,6 @@
 #include "platform/files.h"
 #include "plugins/sabrel/core/archive_writer.h"
 #include "plugins/sabrel/core/pack_rows.h"
-#include "plugins/sabrel/core/update.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -379,6 +378,29 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
   EXPECT_TRUE(ReadAll(d / "a.h4r") == whole);
   for (const auto& e : fs::directory_iterator(d.path()))
     EXPECT_FALSE(IsScratchName(e.path().filename().string())) << e.path();
+}
+
+// An empty file of a kind stored as it is (a .bik) has an empty payload: it is
+// still a data entry with its place, never written as an extra object
+// (offset 0), by update as by pack.
+TEST(Update, AnEmptyStoredFileStaysADataEntry) {
+  TempDir d;
+  WriteAll(d / "a.h4r", ArchiveBuilder().Data("table.a.h4d", GzipBytes("a"), 1).Build());
+  WriteAll(d / "bink.empty.bik", "");
+  WriteAll(d / "table.after", "after");
+  ASSERT_EQ(RunProgram({Cli(), "update", d / "a.h4r", d / "bink.empty.bik", d / "table.after"}).status, 0);
+  ASSERT_EQ(RunProgram({Cli(), "pack", d / "p", d / "bink.empty.bik", d / "table.after"}).status, 0);
+  for (const std::string archive : {d / "a.h4r", d / "p.h4r"}) {
+    const auto recs = Records(ReadAll(archive));
+    const auto empty = std::find_if(recs.begin(), recs.end(), [](auto& r) { return r.name == "bink.empty.h4d"; });
+    ASSERT_NE(empty, recs.end()) << archive;
+    EXPECT_FALSE(empty->IsExtra()) << archive << ": offset " << empty->offset;
+    EXPECT_EQ(empty->stored, 0u);
+    const RunResult listed = RunProgram({Cli(), "list", archive, "--type", "bink"});
+    EXPECT_NE(listed.out.find("\tbink\tbink.empty\t"), std::string::npos) << listed.out;
+    NullProgress p;
+    EXPECT_TRUE(VerifyArchive(archive, p).Ok()) << archive;
+  }
 }
 
 TEST(Find, NamesMatchAnywhereWithoutCaseWithWildcards) {

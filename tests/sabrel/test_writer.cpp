@@ -2,8 +2,10 @@
 // The archive writer: exact layout, headers, failing rows left out, round trips
 // through the explorer's reader and extraction, sources only read.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "explorer/core/extract.h"
+#include "explorer/core/inspect.h"
 #include "explorer/core/listing.h"
 #include "fixtures.h"
 #include "gzip/codec.h"
@@ -11,6 +13,7 @@
 #include "plugins/sabrel/core/archive_writer.h"
 #include "plugins/sabrel/core/pack_rows.h"
 #include "testsupport.h"
+#include "text.h"
 
 using namespace vantrel;
 using namespace vantrel::sabrel;
@@ -326,4 +329,62 @@ TEST(Writer, EntryNamesAndRowsFromFiles) {
   EXPECT_EQ(ChangeFileExt("a/b.c/mylist", ".h4r"), "a/b.c/mylist.h4r");
   EXPECT_EQ(ChangeFileExt("mylist.txt", ".set"), "mylist.set");
   EXPECT_EQ(ChangeFileExt("x.tar.gz", ".h4r"), "x.tar.h4r");
+}
+
+// Every writer of archives lays them out through one library; its bytes are
+// those the writers made before they shared it. Each archive is summed as
+// "<size>:<CRC-32>" and compared with the figures the earlier writers gave for
+// the same inputs: pack at several levels and jobs (every kind, an empty
+// file, extra objects), update (replaced, added, removed rows) and the export
+// of their difference.
+TEST(Writer, PackUpdateAndExportKeepTheirBytes) {
+  TempDir d;
+  const std::string src = Folder(d, "src");
+  std::vector<PackRow> rows;
+  const auto add = [&](const std::string& file, const std::string& bytes) {
+    WriteAll(src + file, bytes);
+    PackRow row = MakeRowFromFile(src, file);
+    row.developer_path = "C:\\mods\\" + row.object_type + "\\";  // not the test's own folder
+    rows.push_back(row);
+  };
+  add("table.plain", TextBytes(70000, 1));
+  add("table.noise", NoiseBytes(40000, 2));
+  add("table.empty", "");
+  add("sound.s.mp3", NoiseBytes(12345, 3));
+  add("bink.v.bik", NoiseBytes(30000, 4));
+  add("bink.none.bik", "");
+  add("game_maps.m.h4c", TextBytes(5000, 5));
+  const auto sum = [](const std::string& path) {
+    const std::string bytes = ReadAll(path);
+    return std::to_string(bytes.size()) + ":" +
+           std::to_string(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+  };
+  std::vector<std::string> sums;
+  for (const Compression& c : {Compression{6, false}, Compression{1, false}}) {
+    for (int jobs : {1, 4}) {
+      PackOptions options;
+      options.jobs = jobs;
+      options.compression = c;
+      options.extra_objects = {h4r::Record{0, 0, 0, 0, "adv_object.e.h4d", "", "adv_object.f.h4d", 3}};
+      NullProgress p;
+      ASSERT_TRUE(MakeArchive(rows, d / "packed", p, options).Ok());
+      sums.push_back(c.Name() + ", jobs " + std::to_string(jobs) + ": " + sum(d / "packed.h4r"));
+    }
+  }
+  fs::copy_file(d / "packed.h4r", d / "old.h4r");
+  WriteAll(src + "table.plain", TextBytes(60000, 6));
+  WriteAll(src + "table.added", TextBytes(3000, 7));
+  std::vector<PackRow> files = {MakeRowFromFile(src, "table.plain"), MakeRowFromFile(src, "table.added")};
+  for (PackRow& f : files) f.developer_path = "C:\\mods\\";
+  NullProgress p;
+  ASSERT_TRUE(UpdateArchive(d / "packed.h4r", files, {"sound.s"}, p).Ok());
+  sums.push_back("update: " + sum(d / "packed.h4r"));
+  const DiffReport diff = DiffArchives(d / "old.h4r", d / "packed.h4r");
+  ASSERT_TRUE(ExportChanges(d / "packed.h4r", diff, d / "mod.h4r").Ok());
+  sums.push_back("export: " + sum(d / "mod.h4r"));
+  const std::vector<std::string> before = {
+      "level 6, jobs 1: 98840:1872357306",  "level 6, jobs 4: 98840:1872357306", "level 1, jobs 1: 103167:1079082253",
+      "level 1, jobs 4: 103167:1079082253", "update: 85590:3864089860",          "export: 10169:1522638121",
+  };
+  EXPECT_EQ(sums, before);
 }

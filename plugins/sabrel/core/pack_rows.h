@@ -34,12 +34,8 @@ enum PackColumn : int { kPackObjectType, kPackObjectName, kPackSize, kPackFolder
 inline constexpr const char* kPackColumnTitles[kPackColumns] = {"Object type", "Object name", "Size", "Path"};
 inline constexpr int kPackColumnWidths[kPackColumns] = {60, 220, 65, 220};
 
-// The object name of a file: without a final ".mp3", ".h4c" or ".bik" (lower
-// case, compared exactly), otherwise the name unchanged.
-std::string EntryNameFromFile(const std::string& file_name);
-
 // The row for `file_name` in `folder` (folder text ending with a separator):
-// type = text before the first dot, name = EntryNameFromFile, size measured now.
+// type = text before the first dot, name = h4r::EntryNameFromFile, size measured now.
 // A file that can't be measured gets an empty size cell, and `result` (when
 // given) is fatal "Cannot open file <path>".
 PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name, Result* result = nullptr);
@@ -49,16 +45,7 @@ inline const std::string& DeveloperPathOf(const PackRow& row) {
   return row.developer_path ? *row.developer_path : row.source_folder;
 }
 
-// The developer path the explorer records for a file it adds to an archive:
-// the kind's folder in the archive's own (Windows, relative) form,
-// "<object type>\", never a folder of the user's machine.
-inline std::string AddedDeveloperPath(const std::string& game_object_type) { return game_object_type + "\\"; }
-
 // Nothing to pack: no rows, or row 1 has no object type.
 bool NothingToPack(const std::vector<PackRow>& rows);
-
-// `path` with its extension (from the last dot of the last component) replaced
-// by `ext`, or `ext` appended when it has none.
-std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
 }  // namespace vantrel::sabrel

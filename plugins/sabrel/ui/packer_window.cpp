@@ -33,8 +33,8 @@
 #include "platform/files.h"
 #include "plugins/sabrel/core/archive_writer.h"
 #include "plugins/sabrel/core/preset_list.h"
-#include "plugins/sabrel/core/update.h"
 #include "progress.h"
+#include "text.h"
 #include "widgets.h"
 
 namespace vantrel::sabrel {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Patching an archive in place: entries replaced, added and removed while
 // every other member is copied as it is.
-#include "update.h"
+#include "h4r/update.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,15 +9,13 @@
 #include <optional>
 #include <set>
 
-#include "archive_writer.h"
-#include "binio.h"
 #include "gametext.h"
 #include "h4r/index.h"
 #include "h4r/writer.h"
 #include "platform/files.h"
 #include "text.h"
 
-namespace vantrel::sabrel {
+namespace vantrel::h4r {
 
 namespace fs = std::filesystem;
 
@@ -41,14 +39,14 @@ using EntryKey = std::optional<std::pair<std::string, std::string>>;
 // file; then the new archive written beside the old one and swapped in.
 class ArchiveUpdate {
  public:
-  ArchiveUpdate(const std::string& path, const std::vector<PackRow>& files, CodePage page, const UpdateOptions& target,
-                UpdateResult& r)
+  ArchiveUpdate(const std::string& path, const std::vector<EntrySource>& files, CodePage page,
+                const UpdateOptions& target, UpdateResult& r)
       : path_(path),
         files_(files),
         page_(page),
         where_(target),
         r_(r),
-        too_big_(path + " would be " + h4r::kTooLargeText + kNothing) {}
+        too_big_(path + " would be " + kTooLargeText + kNothing) {}
   bool Open();
   void Remove(const std::vector<std::string>& names);
   bool SizeKnownFits();
@@ -61,9 +59,9 @@ class ArchiveUpdate {
   std::string_view NameOf(const Slot& s) const {
     return s.added >= 0 ? std::string_view(added_[size_t(s.added)].name) : rows().Name(s.old_row);
   }
-  bool IsExtra(const Slot& s) const {
-    return s.added >= 0 ? added_[size_t(s.added)].IsExtra() : rows().IsExtra(s.old_row);
-  }
+  // A file packed is a data entry, even an empty one stored as it is (its
+  // record's offset and size are 0 until it is written).
+  bool IsExtra(const Slot& s) const { return s.added < 0 && rows().IsExtra(s.old_row); }
   uint32_t StoredOf(const Slot& s) const {
     return s.added >= 0 ? added_[size_t(s.added)].stored : rows().Stored(s.old_row);
   }
@@ -71,15 +69,15 @@ class ArchiveUpdate {
     return s.added >= 0 ? added_[size_t(s.added)].Size() : rows().Size(s.old_row);
   }
   bool SameEntry(const Slot& s, const EntryKey& key) const {
-    const std::string_view name = h4r::ObjectNameOf(NameOf(s));
-    return !IsExtra(s) && key && key->second == name && h4r::ObjectTypeOf(name) == key->first;
+    const std::string_view name = ObjectNameOf(NameOf(s));
+    return !IsExtra(s) && key && key->second == name && ObjectTypeOf(name) == key->first;
   }
-  const h4r::RecordTable& rows() const { return index_.all; }
-  void Place(size_t file, uint64_t at, h4r::Record record);
+  const RecordTable& rows() const { return index_.all; }
+  void Place(size_t file, uint64_t at, Record record);
   bool WriteIndexAndPayloads(std::FILE* out, std::FILE* members);
 
   const std::string& path_;
-  const std::vector<PackRow>& files_;
+  const std::vector<EntrySource>& files_;
   CodePage page_;
   const UpdateOptions& where_;
   bool in_place_ = true;  // the new archive replaces the one read
@@ -87,8 +85,8 @@ class ArchiveUpdate {
   const std::string too_big_;
   fs::path target_;
   FilePtr old_file_;
-  h4r::Index index_;
-  std::vector<h4r::Record> added_;  // the new members' records
+  Index index_;
+  std::vector<Record> added_;  // the new members' records
   std::vector<Slot> slots_;
   std::vector<EntryKey> keys_;  // of each file
   std::unique_ptr<ScratchFile> members_, out_;
@@ -118,12 +116,12 @@ bool ArchiveUpdate::Open() {
     Stop(path_ + " is being updated by another program");
     return false;
   }
-  index_ = h4r::ReadWholeIndex(old_file_.get(), path_);
+  index_ = ReadWholeIndex(old_file_.get(), path_);
   if (!index_.Succeeded()) {
     Stop(index_.Fatal() ? index_.First(Grade::kFatal) : index_.First(Grade::kFailed));
     return false;
   }
-  if (const std::string fault = h4r::IndexPlaceFault(index_, path_); !fault.empty()) {
+  if (const std::string fault = IndexPlaceFault(index_, path_); !fault.empty()) {
     Stop(fault);
     return false;
   }
@@ -133,7 +131,7 @@ bool ArchiveUpdate::Open() {
   }
   slots_.reserve(rows().size() + files_.size());
   for (size_t i = 0; i < rows().size(); ++i) slots_.push_back({uint32_t(i), -1, rows().Offset(i)});
-  for (const PackRow& f : files_) {
+  for (const EntrySource& f : files_) {
     const auto type = GameName(f.object_type, page_), name = GameName(f.object_name, page_);
     keys_.push_back(type && name ? EntryKey(std::pair(*type, *name)) : std::nullopt);
   }
@@ -145,7 +143,7 @@ void ArchiveUpdate::Remove(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     const size_t before = slots_.size();
     const std::optional<std::string> game_name = GameName(name, page_);
-    if (game_name) std::erase_if(slots_, [&](const Slot& s) { return h4r::ObjectNameOf(NameOf(s)) == *game_name; });
+    if (game_name) std::erase_if(slots_, [&](const Slot& s) { return ObjectNameOf(NameOf(s)) == *game_name; });
     if (slots_.size() == before) r_.Fail(path_ + ": no entry named " + name + " to remove", path_, name);
     r_.removed += int(before - slots_.size());
   }
@@ -158,24 +156,24 @@ bool ArchiveUpdate::SizeKnownFits() {
   const auto replaced_by_a_file = [&](const Slot& s) {
     return std::any_of(keys_.begin(), keys_.end(), [&](const EntryKey& key) { return SameEntry(s, key); });
   };
-  uint64_t known = h4r::kHeaderSize + h4r::kCountSize;
+  uint64_t known = kHeaderSize + kCountSize;
   for (const Slot& s : slots_) {
     known += SizeOf(s);
     if (!IsExtra(s) && !replaced_by_a_file(s)) known += StoredOf(s);
   }
-  for (const PackRow& f : files_) {
-    const h4r::EntryKind& kind = h4r::KindOf(f.object_type);
-    const auto size = kind.gzipped ? std::nullopt : FileSizeOf(SourceFileOf(f));
+  for (const EntrySource& f : files_) {
+    const EntryKind& kind = KindOf(f.object_type);
+    const auto size = kind.gzipped ? std::nullopt : FileSizeOf(f.file);
     if (size) known += *size + kind.header_size;
   }
-  if (known <= h4r::kMaxArchive) return true;
+  if (known <= kMaxArchive) return true;
   r_.Stop(too_big_, path_);
   return false;
 }
 
 // A packed file replaces every row of its entry, or is added after the last
 // data row (extra objects stay at the end).
-void ArchiveUpdate::Place(size_t file, uint64_t at, h4r::Record record) {
+void ArchiveUpdate::Place(size_t file, uint64_t at, Record record) {
   bool replaced = false;
   const int32_t member = int32_t(added_.size());
   for (Slot& s : slots_) {
@@ -205,73 +203,63 @@ bool ArchiveUpdate::PackFiles(ProgressSink& progress) {
   std::FILE* members = members_->file();
   const std::string disk_full = "Cannot write the work file beside " + path_ + " (disk full?)";
   progress.Start(int64_t(files_.size()));
-  for (size_t i = 0; i < files_.size(); ++i) {
-    const PackRow& row = files_[i];
-    const off_t at = ftello(members);
-    PackedEntry e = at < 0 ? PackedEntry{} : PackEntry(row, DeveloperPathOf(row), members, page_, where_.compression);
-    progress.Step();
-    if (progress.Cancelled()) {
-      progress.Finish();
-      r_.Cancel("Update cancelled after " + std::to_string(i + 1) + " of " + std::to_string(files_.size()) +
-                    " files; " + path_ + " was not changed.",
-                path_);
-      return false;
-    }
-    if (!e.ok && (e.write_failed || at < 0)) {
-      progress.Finish();
-      Stop(disk_full);
-      return false;
-    }
-    if (!e.ok) {
-      r_.Fail(SourceFileOf(row) + ": " + e.why, SourceFileOf(row), row.object_name);
-      continue;
-    }
-    if (!e.warning.empty()) r_.Warn(e.warning, SourceFileOf(row), row.object_name);
-    Place(i, uint64_t(at), std::move(e.record));
-  }
+  bool stopped = false;
+  PackEntries(
+      files_, members, folder, {page_, where_.compression, 1, path_}, [](size_t) { return kMaxArchive; },
+      [&](size_t i, PackedEntry& e, uint64_t at) {
+        const EntrySource& f = files_[i];
+        progress.Step();
+        if (progress.Cancelled()) {
+          r_.Cancel("Update cancelled after " + std::to_string(i + 1) + " of " + std::to_string(files_.size()) +
+                        " files; " + path_ + " was not changed.",
+                    path_);
+        } else if (!e.ok && e.write_failed) {
+          Stop(disk_full);
+        } else if (!e.ok) {
+          r_.Fail(f.file + ": " + e.why, f.file, f.object_name);
+          return true;
+        } else {
+          if (!e.warning.empty()) r_.Warn(e.warning, f.file, f.object_name);
+          Place(i, at, std::move(e.record));
+          return true;
+        }
+        stopped = true;
+        return false;
+      });
   progress.Finish();
+  if (stopped) return false;
   if (std::fflush(members) == 0) return true;
   Stop(disk_full);
   return false;
 }
 
-// The new layout: header, index (record by record, in blocks, never whole in
-// memory), then the payloads in index order.
+// The new layout: header, index (record by record, never whole in memory),
+// then the payloads in index order, kept ones from the old archive.
 bool ArchiveUpdate::WriteIndexAndPayloads(std::FILE* out, std::FILE* members) {
-  uint64_t index_size = h4r::kCountSize;
+  uint64_t index_size = kCountSize;
   for (const Slot& s : slots_) index_size += SizeOf(s);
-  const uint64_t first_payload = h4r::FirstPayloadAt(index_size);
-  uint64_t cursor = first_payload;
-  for (const Slot& s : slots_) {
-    if (!IsExtra(s)) cursor += StoredOf(s);
-    if (cursor > h4r::kMaxArchive) {
-      r_.Stop(too_big_, path_);
-      return false;
-    }
+  const ArchiveRows rows{
+      slots_.size(), index_size,
+      [&](size_t i) {
+        return slots_[i].added >= 0 ? added_[size_t(slots_[i].added)] : this->rows().At(slots_[i].old_row);
+      },
+      [&](size_t i) {
+        const Slot& s = slots_[i];
+        return IsExtra(s) ? PayloadPlace{}
+                          : PayloadPlace{s.added >= 0 ? members : old_file_.get(), s.from, StoredOf(s)};
+      }};
+  switch (WriteArchive(out, rows)) {
+    case WriteFault::kNone: return true;
+    case WriteFault::kTooBig: r_.Stop(too_big_, path_); return false;
+    case WriteFault::kWrite: break;
   }
-  h4r::IndexWriter head(out, uint32_t(slots_.size()));
-  cursor = first_payload;
-  for (const Slot& s : slots_) {
-    h4r::Record rec = s.added >= 0 ? added_[size_t(s.added)] : rows().At(s.old_row);
-    if (!rec.IsExtra()) {
-      rec.offset = uint32_t(cursor);
-      cursor += rec.stored;
-    }
-    head.Add(rec);
-  }
-  bool ok = head.Finish();
-  for (const Slot& s : slots_) {
-    if (!ok) break;
-    if (IsExtra(s) || StoredOf(s) == 0) continue;
-    ok = CopyRange(s.added >= 0 ? members : old_file_.get(), s.from, StoredOf(s), out) == CopyEnd::kDone;
-  }
-  if (!ok) Stop("Cannot write " + path_ + " (disk full?)");
-  return ok;
+  Stop("Cannot write " + path_ + " (disk full?)");
+  return false;
 }
 
 void ArchiveUpdate::WriteAndSwap() {
   // The rule pack keeps: an archive's first entry has an object type.
-  if (!slots_.empty() && h4r::ObjectTypeOf(h4r::ObjectNameOf(NameOf(slots_.front()))).empty()) {
+  if (!slots_.empty() && ObjectTypeOf(ObjectNameOf(NameOf(slots_.front()))).empty()) {
     Stop(path_ + ": the first entry would have no object type");
     return;
   }
@@ -302,7 +290,7 @@ void ArchiveUpdate::WriteAndSwap() {
 
 }  // namespace
 
-UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
+UpdateResult UpdateArchive(const std::string& path, const std::vector<EntrySource>& files,
                            const std::vector<std::string>& remove, ProgressSink& progress, CodePage page,
                            const UpdateOptions& target) {
   UpdateResult r;
@@ -321,4 +309,4 @@ std::string UpdateSummary(const std::string& path, const UpdateResult& r) {
   return msg;
 }
 
-}  // namespace vantrel::sabrel
+}  // namespace vantrel::h4r
