@@ -29,32 +29,39 @@ void PrintMessages(const Result& result) {
     std::fprintf(stderr, "... and %llu more\n", static_cast<unsigned long long>(result.not_kept()));
 }
 
-bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, ParsedArgs& out,
-               const std::vector<std::string>& flags) {
+bool ParseArgs(const Args& args, const std::vector<OptionSpec>& options, ParsedArgs& out) {
   bool options_done = false;
+  Args* rest = nullptr;  // where the arguments after a kRest option go
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (options_done || a.size() < 2 || a[0] != '-') {
-      out.operands.push_back(a);
+      (rest ? *rest : out.operands).push_back(a);
       continue;
     }
     if (a == "--") {
       options_done = true;
+      rest = nullptr;
       continue;
     }
-    if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
-      out.options[a] = "";
-      continue;
-    }
-    if (std::find(with_value.begin(), with_value.end(), a) == with_value.end()) {
+    const auto spec = std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) { return a == o.name; });
+    if (spec == options.end()) {
       std::fprintf(stderr, "vantrel-cli: unknown option '%s'\n", a.c_str());
       return false;
     }
-    if (i + 1 >= args.size()) {
-      std::fprintf(stderr, "vantrel-cli: option '%s' needs a value\n", a.c_str());
-      return false;
+    switch (spec->kind) {
+      case OptionKind::kFlag: out.options[a] = ""; break;
+      case OptionKind::kRest:
+        out.options[a] = "";
+        rest = &out.rests[a];
+        break;
+      case OptionKind::kValue:
+        if (i + 1 >= args.size()) {
+          std::fprintf(stderr, "vantrel-cli: option '%s' needs a value\n", a.c_str());
+          return false;
+        }
+        out.options[a] = args[++i];
+        break;
     }
-    out.options[a] = args[++i];
   }
   return true;
 }
@@ -141,64 +148,118 @@ void ReleaseReserveAndThrow() {
 }
 
 // Every verb: its name, each form it is called in (one a line, after
-// "vantrel-cli "), what it does, and the function that runs it. --help, the
-// usage lines of a refused call and `VERB --help` are all printed from here.
+// "vantrel-cli "), what it does, the function that runs it and the options it
+// takes. --help, the usage lines of a refused call and `VERB --help` are all
+// printed from here, and every verb's arguments are parsed from its options.
 struct Verb {
   const char* name;
-  int (*run)(const Args&);
+  int (*run)(ParsedArgs&);
   const char* forms;
   const char* description;
+  std::vector<OptionSpec> options;
 };
 
+// Options more than one verb takes.
+const OptionSpec kJobs{"--jobs", OptionKind::kValue, "N", "threads at once, 1 to 256 (default: one per core)"};
+const OptionSpec kCodePage{"--codepage", OptionKind::kValue, "1252|1251",
+                           "the object names' code page (default: the workspace's, else 1252)"};
+const OptionSpec kLevel{"--level", OptionKind::kValue, "N", "zlib's level, 0 to 9 (6: the game's own tools' bytes)"};
+const OptionSpec kFast{"--fast", OptionKind::kFlag, "", "ISA-L's deflate: larger, many times quicker"};
+const OptionSpec kWorkspace{"--workspace", OptionKind::kValue, "DIR", "the workspace folder (default: .)"};
+#ifdef _WIN32
+const std::vector<OptionSpec> kGameOptions;  // the machine's registry: no prefix to name
+#else
+const std::vector<OptionSpec> kGameOptions = {
+    {"--prefix", OptionKind::kValue, "WINEPREFIX", "the Wine prefix whose registry is read"}};
+#endif
+const OptionSpec kInPlace{"--in-place", OptionKind::kFlag, "", "work on FILE in place, through DIR/gz.tmp"};
+
 const Verb kVerbs[] = {
-    {"gzip", GzipVerb,
+    {"gzip",
+     GzipVerb,
      "gzip SOURCE DEST [--level N | --fast]\ngzip --in-place FILE [--workspace DIR] [--level N | --fast]",
      "pack SOURCE into the gzip file DEST; with --in-place, pack FILE in place, through\n"
-     "DIR/gz.tmp, as the gzip tool does; --level 0-9 (default 6), --fast: ISA-L's deflate"},
-    {"gunzip", GunzipVerb, "gunzip SOURCE DEST\ngunzip --in-place FILE [--workspace DIR]",
+     "DIR/gz.tmp, as the gzip tool does; --level 0-9 (default 6), --fast: ISA-L's deflate",
+     {kInPlace, kWorkspace, kLevel, kFast}},
+    {"gunzip",
+     GunzipVerb,
+     "gunzip SOURCE DEST\ngunzip --in-place FILE [--workspace DIR]",
      "unpack the gzip file SOURCE into DEST; with --in-place, unpack FILE in place,\n"
-     "through DIR/gz.tmp, as the gzip tool does"},
-    {"list", ListVerb, "list ARCHIVE [--type TYPE] [--name PATTERN]",
+     "through DIR/gz.tmp, as the gzip tool does",
+     {kInPlace, kWorkspace}},
+    {"list",
+     ListVerb,
+     "list ARCHIVE [--type TYPE] [--name PATTERN]",
      "list the archive's entries: offset, stored size, unpacked size, object type,\n"
      "object name, developer path, one tab between; the count on stderr; --name keeps\n"
-     "names holding PATTERN (any case; * and ? as wildcards)"},
-    {"extract", ExtractVerb,
+     "names holding PATTERN (any case; * and ? as wildcards)",
+     {{"--type", OptionKind::kValue, "TYPE", "only entries of this object type"},
+      {"--name", OptionKind::kValue, "PATTERN", "only names holding PATTERN (any case; * and ? as wildcards)"}}},
+    {"extract",
+     ExtractVerb,
      "extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [--codepage 1252|1251] [OBJECT_NAME...]",
      "extract the listed entries (or the named ones) into DIR/extracted/<type>/;\n"
      "N threads unpack at once (default: one per core), with the same result; files are\n"
-     "named by the names' text in the code page (default: the workspace's, else 1252)"},
-    {"verify", VerifyVerb, "verify ARCHIVE [--jobs N]",
+     "named by the names' text in the code page (default: the workspace's, else 1252)",
+     {kWorkspace, {"--type", OptionKind::kValue, "TYPE", "only entries of this object type"}, kJobs, kCodePage}},
+    {"verify",
+     VerifyVerb,
+     "verify ARCHIVE [--jobs N]",
      "check, writing nothing, that the index, payloads, gzip members, sizes and headers\n"
-     "hold together: TYPE, NAME and the reason for each bad entry, the summary on stderr"},
-    {"diff", DiffVerb, "diff OLD.h4r NEW.h4r [--export MOD.h4r]",
+     "hold together: TYPE, NAME and the reason for each bad entry, the summary on stderr",
+     {kJobs}},
+    {"diff",
+     DiffVerb,
+     "diff OLD.h4r NEW.h4r [--export MOD.h4r]",
      "compare two archives by entry and unpacked content: A (only in NEW), D (only in\n"
      "OLD) or M (changed), TYPE and NAME per line; --export writes the A and M entries\n"
-     "of NEW as an archive of their own (a mod that does not carry the game's data)"},
-    {"update", UpdateVerb, "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251] [--level N | --fast]",
+     "of NEW as an archive of their own (a mod that does not carry the game's data)",
+     {{"--export", OptionKind::kValue, "MOD.h4r", "write the A and M entries of NEW as an archive of their own"}}},
+    {"update",
+     UpdateVerb,
+     "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251] [--level N | --fast]",
      "replace entries by files of the same object type and name (every row of that\n"
      "name), add the other files, drop every row named after --remove; the other\n"
-     "members are copied as they are; the files deflated as pack does"},
-    {"pack", PackVerb,
+     "members are copied as they are; the files deflated as pack does",
+     {{"--remove", OptionKind::kRest, "NAME...", "drop every row of each name (the arguments after it, up to --)"},
+      kCodePage,
+      kLevel,
+      kFast}},
+    {"pack",
+     PackVerb,
      "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251] [--level N | --fast]",
      "build an archive from files (or a preset list); OUTPUT gets the extension .h4r;\n"
      "N threads compress at once (default: one per core), with the same bytes;\n"
      "--level 0-9: zlib's level (6, the default, makes the game's own tools' bytes);\n"
-     "--fast: ISA-L's deflate, for trying a mod (larger, many times quicker)"},
-    {"preset", PresetVerb, "preset save LIST.set FILE... [--codepage 1252|1251]\npreset show LIST.set",
-     "write a preset list from files, or print a preset list's rows"},
-    {"table", TableVerb,
+     "--fast: ISA-L's deflate, for trying a mod (larger, many times quicker)",
+     {{"--preset", OptionKind::kValue, "LIST.set", "the rows of a preset list in place of files"},
+      kJobs,
+      kCodePage,
+      kLevel,
+      kFast}},
+    {"preset",
+     PresetVerb,
+     "preset save LIST.set FILE... [--codepage 1252|1251]\npreset show LIST.set",
+     "write a preset list from files, or print a preset list's rows",
+     {kCodePage}},
+    {"table",
+     TableVerb,
      "table (resave | csv | html) TABLE OUT [--codepage 1252|1251 with csv]\n"
      "table import CSV TABLE [--codepage 1252|1251]",
      "load a game table and save it again, or export it as CSV or an HTML table; or\n"
      "write a table from CSV in the layout csv writes (as a spreadsheet saves it);\n"
      "csv and import with --codepage: the CSV is UTF-8, the game texts in that page;\n"
      "import with --codepage also reads UTF-16 (a spreadsheet's \"Unicode text\") and\n"
-     "CSV that is not UTF-8 as bytes already in that page"},
+     "CSV that is not UTF-8 as bytes already in that page",
+     {{"--codepage", OptionKind::kValue, "1252|1251",
+       "with csv and import: the CSV is UTF-8, the game texts in this page"}}},
     {"game", GameVerb, "game [--prefix WINEPREFIX]",
      "print the game's data folder and version, tab-separated, as the registry names\n"
      "them (on Linux: a Wine prefix's, by default $WINEPREFIX or ~/.wine; on Windows:\n"
-     "the machine's, --prefix not taken); exit 1 when the game is not found"},
-    {"image", ImageVerb,
+     "the machine's, --prefix not taken); exit 1 when the game is not found",
+     kGameOptions},
+    {"image",
+     ImageVerb,
      "image FILE (--save BASE | --png BASE | --sheet OUT.png | --gif OUT.gif [--delay MS])...\n"
      "image --reskin ORIGINAL OUT (--png BASE | --sheet SHEET.png) [--flatten]",
      "decode a Creature or Layer file, write BASE_<frame name>.bmp (--save) or .png\n"
@@ -206,7 +267,14 @@ const Verb kVerbs[] = {
      "count, width and height; --sheet: every frame in one PNG (rows of 16) and\n"
      "OUT.json with each frame's name, x, y, width and height; --gif: a looping\n"
      "animation, MS per frame (default 100); --reskin: the frames as --png or --sheet\n"
-     "wrote them put back into a copy of ORIGINAL (same length, new palettes and pixels)"},
+     "wrote them put back into a copy of ORIGINAL (same length, new palettes and pixels)",
+     {{"--save", OptionKind::kValue, "BASE", "each frame as BASE_<frame name>.bmp"},
+      {"--png", OptionKind::kValue, "BASE", "each frame as BASE_<frame name>.png (RGBA)"},
+      {"--sheet", OptionKind::kValue, "OUT.png", "every frame in one PNG, with OUT.json"},
+      {"--gif", OptionKind::kValue, "OUT.gif", "a looping animation"},
+      {"--delay", OptionKind::kValue, "MS", "the GIF's time per frame (default 100)"},
+      {"--reskin", OptionKind::kFlag, "", "put edited frames back into a copy of ORIGINAL"},
+      {"--flatten", OptionKind::kFlag, "", "with --reskin: round nearly clear pixels"}}},
 };
 
 const Verb* VerbNamed(std::string_view name) {
@@ -241,6 +309,11 @@ int VerbHelp(const Verb& v) {
   PrintForms(stdout, v);
   std::printf("\n");
   PrintLines(stdout, "", v.description);
+  if (!v.options.empty()) std::printf("\noptions:\n");
+  for (const OptionSpec& o : v.options) {
+    const std::string with_value = std::string(o.name) + (*o.value ? " " : "") + o.value;
+    std::printf("  %-22s %s\n", with_value.c_str(), o.help);
+  }
   return 0;
 }
 
@@ -333,8 +406,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], v.name) != 0) continue;
     const Args args(argv + 2, argv + argc);
     if (AsksForHelp(args)) return VerbHelp(v);
+    ParsedArgs parsed;
+    if (!ParseArgs(args, v.options, parsed)) return Usage(v.name);
     try {
-      return v.run(args);
+      return v.run(parsed);
     } catch (const std::bad_alloc&) {
       // Work files are gone with the unwinding; what was finished stays.
       std::fflush(stdout);

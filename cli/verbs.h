@@ -33,18 +33,31 @@ void PrintMessages(const Result& result);
 // returns 64, the exit status of a call that is not understood.
 int Usage(std::string_view verb);
 
-// A verb's arguments split into options and operands. `with_value` lists the
-// options that take a value ("--type"). Anything else that starts with '-'
-// (but "-" alone) is an unknown option, and the verb refuses it; after "--"
-// every argument is an operand.
+// An option a verb takes: a flag ("--fast"), one with a value ("--jobs N"),
+// or one that takes every argument after it that is not an option, up to
+// "--" ("--remove NAME..."). `value` names the value in the help, `help` says
+// what the option does.
+enum class OptionKind { kFlag, kValue, kRest };
+struct OptionSpec {
+  const char* name;
+  OptionKind kind;
+  const char* value;
+  const char* help;
+};
+
+// A verb's arguments split by its options: each option given with its value
+// ("" for a flag), the arguments a kRest option took, the operands.
 struct ParsedArgs {
   std::map<std::string, std::string> options;
+  std::map<std::string, Args> rests;
   Args operands;
   bool Has(const std::string& name) const { return options.count(name) != 0; }
 };
-// `flags` lists the options that take no value ("--in-place").
-bool ParseArgs(const Args& args, const std::vector<std::string>& with_value, ParsedArgs& out,
-               const std::vector<std::string>& flags = {});
+// One parser for every verb, from its options in the verb table. Anything
+// else that starts with '-' (but "-" alone) is an unknown option: false, with
+// "vantrel-cli: unknown option '...'" on stderr; so is an option without its
+// value. After "--" every argument is an operand.
+bool ParseArgs(const Args& args, const std::vector<OptionSpec>& options, ParsedArgs& out);
 
 // The value of --jobs: a whole number from 1 to 256, or 0 (one per core)
 // when the option is absent; false, with a line on stderr, when it is neither.
@@ -66,17 +79,17 @@ std::string EscapeField(const std::string& text);
 // The file a verb works on, for the out-of-memory message.
 void WorkingOn(const std::string& path);
 
-int GzipVerb(const Args& args);
-int GunzipVerb(const Args& args);
-int ListVerb(const Args& args);
-int ExtractVerb(const Args& args);
-int VerifyVerb(const Args& args);
-int DiffVerb(const Args& args);
-int UpdateVerb(const Args& args);
-int PackVerb(const Args& args);
-int PresetVerb(const Args& args);
-int TableVerb(const Args& args);
-int ImageVerb(const Args& args);
-int GameVerb(const Args& args);
+int GzipVerb(ParsedArgs& args);
+int GunzipVerb(ParsedArgs& args);
+int ListVerb(ParsedArgs& args);
+int ExtractVerb(ParsedArgs& args);
+int VerifyVerb(ParsedArgs& args);
+int DiffVerb(ParsedArgs& args);
+int UpdateVerb(ParsedArgs& args);
+int PackVerb(ParsedArgs& args);
+int PresetVerb(ParsedArgs& args);
+int TableVerb(ParsedArgs& args);
+int ImageVerb(ParsedArgs& args);
+int GameVerb(ParsedArgs& args);
 
 }  // namespace vantrel::cli

@@ -64,10 +64,9 @@ class ExtractRows final : public RowSink {
 
 }  // namespace
 
-int ListVerb(const Args& in) {
+int ListVerb(ParsedArgs& a) {
   const char* verb = "list";
-  ParsedArgs a;
-  if (!ParseArgs(in, {"--type", "--name"}, a) || a.operands.size() != 1) return Usage(verb);
+  if (a.operands.size() != 1) return Usage(verb);
   const std::string& archive = a.operands[0];
   WorkingOn(archive);
   static char buffer[1 << 20];
@@ -81,13 +80,10 @@ int ListVerb(const Args& in) {
   return report.Ok() ? 0 : 2;  // damage of any grade: the listing is not the whole archive
 }
 
-int ExtractVerb(const Args& in) {
+int ExtractVerb(ParsedArgs& a) {
   const char* verb = "extract";
-  ParsedArgs a;
   int jobs = 0;
-  if (!ParseArgs(in, {"--type", "--workspace", "--jobs", "--codepage"}, a) || a.operands.empty() ||
-      !JobsOption(a, jobs))
-    return Usage(verb);
+  if (a.operands.empty() || !JobsOption(a, jobs)) return Usage(verb);
   const std::string archive = a.operands[0];
   const std::string workspace_dir = a.Has("--workspace") ? a.options["--workspace"] : ".";
   CodePage page;
@@ -140,11 +136,10 @@ int ExtractVerb(const Args& in) {
   return std::max(status, ExitStatus(x.report.grade()));
 }
 
-int VerifyVerb(const Args& in) {
+int VerifyVerb(ParsedArgs& a) {
   const char* verb = "verify";
-  ParsedArgs a;
   int jobs = 0;
-  if (!ParseArgs(in, {"--jobs"}, a) || a.operands.size() != 1 || !JobsOption(a, jobs)) return Usage(verb);
+  if (a.operands.size() != 1 || !JobsOption(a, jobs)) return Usage(verb);
   const std::string& archive = a.operands[0];
   WorkingOn(archive);
   NullProgress progress;
@@ -159,10 +154,9 @@ int VerifyVerb(const Args& in) {
   return ExitStatus(r.grade());
 }
 
-int DiffVerb(const Args& in) {
+int DiffVerb(ParsedArgs& a) {
   const char* verb = "diff";
-  ParsedArgs a;
-  if (!ParseArgs(in, {"--export"}, a) || a.operands.size() != 2) return Usage(verb);
+  if (a.operands.size() != 2) return Usage(verb);
   WorkingOn(a.operands[1]);
   const DiffReport r = DiffArchives(a.operands[0], a.operands[1]);
   if (r.Fatal()) {
@@ -192,17 +186,13 @@ int DiffVerb(const Args& in) {
   return r.changes.empty() ? 0 : 1;
 }
 
-int GameVerb(const Args& in) {
-#ifdef _WIN32
+int GameVerb(ParsedArgs& a) {
   const char* verb = "game";
-  ParsedArgs a;
-  if (!ParseArgs(in, {}, a) || !a.operands.empty()) return Usage(verb);
+  if (!a.operands.empty()) return Usage(verb);
+#ifdef _WIN32
   auto registry = SystemGameRegistry();
   const char* where = "the registry";
 #else
-  const char* verb = "game";
-  ParsedArgs a;
-  if (!ParseArgs(in, {"--prefix"}, a) || !a.operands.empty()) return Usage(verb);
   auto registry = std::make_unique<WineGameRegistry>(a.Has("--prefix") ? ToPath(a.options["--prefix"])
                                                                        : WineGameRegistry::DefaultPrefix());
   const char* where = "the Wine prefix's registry";

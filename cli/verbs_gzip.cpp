@@ -13,12 +13,9 @@ namespace {
 // The exit status of an in-place run that touched nothing.
 constexpr int kInPlaceRefused = 3;
 
-int RunCodec(const Args& in, bool pack, const char* verb) {
-  ParsedArgs a;
+int RunCodec(ParsedArgs& a, bool pack, const char* verb) {
   Compression compression;
-  if (!ParseArgs(in, {"--workspace", "--level"}, a, {"--in-place", "--fast"}) || !CompressionOption(a, compression) ||
-      (!pack && (a.Has("--level") || a.Has("--fast"))))
-    return Usage(verb);
+  if (!CompressionOption(a, compression)) return Usage(verb);
   const Args& args = a.operands;
   StderrSink sink;
   if (a.Has("--in-place")) {
@@ -45,7 +42,7 @@ int RunCodec(const Args& in, bool pack, const char* verb) {
 }
 }  // namespace
 
-int GzipVerb(const Args& args) { return RunCodec(args, true, "gzip"); }
-int GunzipVerb(const Args& args) { return RunCodec(args, false, "gunzip"); }
+int GzipVerb(ParsedArgs& args) { return RunCodec(args, true, "gzip"); }
+int GunzipVerb(ParsedArgs& args) { return RunCodec(args, false, "gunzip"); }
 
 }  // namespace vantrel::cli

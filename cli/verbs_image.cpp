@@ -61,11 +61,8 @@ int ReskinCommand(const ParsedArgs& a) {
 
 }  // namespace
 
-int ImageVerb(const Args& in) {
+int ImageVerb(ParsedArgs& a) {
   const char* verb = "image";
-  ParsedArgs a;
-  if (!ParseArgs(in, {"--save", "--png", "--sheet", "--gif", "--delay"}, a, {"--reskin", "--flatten"}))
-    return Usage(verb);
   if (a.Has("--reskin")) return ReskinCommand(a);
   if (a.Has("--flatten") || a.operands.size() != 1 ||
       (!a.Has("--save") && !a.Has("--png") && !a.Has("--sheet") && !a.Has("--gif")))

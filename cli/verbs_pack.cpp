@@ -58,14 +58,12 @@ void PrintPresetRows(const PresetGrid& grid) {
 
 }  // namespace
 
-int PackVerb(const Args& in) {
+int PackVerb(ParsedArgs& a) {
   const char* verb = "pack";
-  ParsedArgs a;
   int jobs = 0;
   CodePage page;
   Compression compression;
-  if (!ParseArgs(in, {"--preset", "--jobs", "--codepage", "--level"}, a, {"--fast"}) || a.operands.empty() ||
-      !JobsOption(a, jobs) || !NamesCodePage(a, ".", page) || !CompressionOption(a, compression))
+  if (a.operands.empty() || !JobsOption(a, jobs) || !NamesCodePage(a, ".", page) || !CompressionOption(a, compression))
     return Usage(verb);
   const bool from_preset = a.Has("--preset");
   if (from_preset ? a.operands.size() != 1 : a.operands.size() < 2) return Usage(verb);
@@ -98,38 +96,18 @@ int PackVerb(const Args& in) {
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured ? Grade::kFailed : Grade::kOk));
 }
 
-int UpdateVerb(const Args& in) {
+int UpdateVerb(ParsedArgs& a) {
   const char* verb = "update";
-  // Every argument after --remove (up to "--") is a name to remove.
-  Args files;
-  std::vector<std::string> remove;
-  bool removing = false, operands_only = false;
-  ParsedArgs page_option;  // and the compression's
-  for (size_t i = 0; i < in.size(); ++i) {
-    const std::string& arg = in[i];
-    if (!operands_only && arg == "--") {
-      operands_only = true;
-      removing = false;
-    } else if (!operands_only && (arg == "--codepage" || arg == "--level") && i + 1 < in.size()) {
-      page_option.options[arg] = in[++i];
-    } else if (!operands_only && arg == "--fast") {
-      page_option.options[arg] = "";
-    } else if (!operands_only && arg == "--remove") {
-      removing = true;
-    } else if (!operands_only && arg.size() > 1 && arg[0] == '-') {
-      return Usage(verb);
-    } else {
-      (removing ? remove : files).push_back(arg);
-    }
-  }
+  // The arguments after --remove (up to "--") are names to remove; the others files.
+  const Args& files = a.operands;
+  const std::vector<std::string>& remove = a.rests["--remove"];
   if (files.empty() || (files.size() == 1 && remove.empty())) return Usage(verb);
   const std::string archive = files[0];
   WorkingOn(archive);
   bool unmeasured = false;
   CodePage page;
   UpdateOptions options;
-  if (!NamesCodePage(page_option, ".", page) || !CompressionOption(page_option, options.compression))
-    return Usage(verb);
+  if (!NamesCodePage(a, ".", page) || !CompressionOption(a, options.compression)) return Usage(verb);
   const std::vector<PackRow> rows = RowsFromFiles(Args(files.begin() + 1, files.end()), unmeasured);
   NullProgress progress;
   const UpdateResult r = UpdateArchive(archive, rows, remove, progress, page, options);
@@ -137,11 +115,10 @@ int UpdateVerb(const Args& in) {
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured && !r.Fatal() ? Grade::kFailed : Grade::kOk));
 }
 
-int PresetVerb(const Args& in) {
+int PresetVerb(ParsedArgs& a) {
   const char* verb = "preset";
-  ParsedArgs a;
   CodePage page;
-  if (!ParseArgs(in, {"--codepage"}, a) || !NamesCodePage(a, ".", page)) return Usage(verb);
+  if (!NamesCodePage(a, ".", page)) return Usage(verb);
   const Args& args = a.operands;
   if (args.size() >= 3 && args[0] == "save") {
     WorkingOn(args[1]);

@@ -12,10 +12,8 @@ namespace vantrel::cli {
 
 using namespace vantrel::table;
 
-int TableVerb(const Args& in) {
+int TableVerb(ParsedArgs& a) {
   const char* verb = "table";
-  ParsedArgs a;
-  if (!ParseArgs(in, {"--codepage"}, a)) return Usage(verb);
   const Args& args = a.operands;
   // With --codepage the CSV is UTF-8 (as spreadsheets write it) and the game
   // texts are turned from or into that page; without it, bytes as they are.

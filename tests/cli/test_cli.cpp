@@ -4,6 +4,7 @@
 // option it holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -44,7 +45,18 @@ TEST(CliUsage, EveryVerbHasHelpAndUsage) {
     const RunResult help = RunProgram({Cli(), verb, "--help"});
     EXPECT_EQ(help.status, 0) << verb << ": " << help.err;
     EXPECT_EQ(help.out.rfind("usage: vantrel-cli " + verb, 0), 0u) << help.out;
-    for (const std::string& o : options) EXPECT_NE(help.out.find(o), std::string::npos) << verb << " " << o;
+    // Its options section lists exactly the options its forms name, each with what it does.
+    const size_t section = help.out.find("\noptions:\n");
+    std::set<std::string> listed;
+    if (section != std::string::npos) {
+      std::istringstream lines(help.out.substr(section + 10));
+      std::smatch m;
+      for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(std::regex_match(line, m, std::regex("  (--[a-z-]+)( [^ ]+)? +[a-zA-Z].*"))) << verb << ": " << line;
+        listed.insert(m[1]);
+      }
+    }
+    EXPECT_EQ(listed, options) << verb;
     // A call that is not understood prints the same usage lines on stderr.
     const RunResult wrong = RunProgram({Cli(), verb, "--no-such-option"});
     EXPECT_EQ(wrong.status, 64) << verb;
@@ -69,6 +81,9 @@ TEST(CliUsage, EveryVerbRefusesAnOptionItDoesNotKnow) {
       {"image", d / "f", "--save", d / "b", "--all"},
       {"preset", "show", "--raw", d / "f"},
       {"preset", "save", d / "l.set", "--all", d / "f"},
+      {"update", d / "a.h4r", "--bogus", d / "f"},
+      {"update", d / "a.h4r", d / "f", "--remove", "x", "--keep"},
+      {"gunzip", d / "f", d / "g", "--level", "9"},
   };
   for (const auto& call : calls) {
     std::vector<std::string> argv = {Cli()};
@@ -76,6 +91,12 @@ TEST(CliUsage, EveryVerbRefusesAnOptionItDoesNotKnow) {
     const RunResult r = RunProgram(argv);
     EXPECT_EQ(r.status, 64) << call[0] << " " << call[2];
     EXPECT_NE(r.err.find("usage: vantrel-cli " + call[0]), std::string::npos) << r.err;
+    // The option refused is named, the same way by every verb.
+    const auto bad = std::find_if(call.begin() + 1, call.end(), [](const std::string& a) {
+      return a.rfind("-", 0) == 0 && a != "--preset" && a != "--save" && a != "--remove" && a != "--cp";
+    });
+    if (bad != call.end())
+      EXPECT_NE(r.err.find("unknown option '" + *bad + "'"), std::string::npos) << call[0] << ": " << r.err;
   }
   EXPECT_FALSE(Exists(d / "out.h4r"));
   EXPECT_FALSE(Exists(d / "g"));
