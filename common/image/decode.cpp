@@ -120,6 +120,7 @@ class FrameDecoder {
  private:
   std::string ReadRecord(Frame& f);
   std::string ReadBlocks();
+  void MakeCanvas(Frame& f);
   std::string FindNext(bool last);
   std::string Draw(Frame& f) const;
 
@@ -162,12 +163,13 @@ std::string FrameDecoder::DecodeOne(bool last, Frame& f) {
   std::string why = ReadRecord(f);
   if (why.empty()) why = ReadBlocks();
   if (why.empty()) why = FindNext(last);
+  if (why.empty()) MakeCanvas(f);
   if (why.empty()) why = Draw(f);
   return why;
 }
 
-// Palette, name, frame type and bounding box; the canvas, filled with palette
-// entry 0 at alpha 0.
+// Palette, name, frame type and bounding box; the canvas's size (its budget
+// counted), made later by MakeCanvas.
 std::string FrameDecoder::ReadRecord(Frame& f) {
   uint16_t palette_size, marker;
   if (!in_.U16(palette_size) || !in_.U16(marker)) return "cut inside the record";
@@ -213,11 +215,17 @@ std::string FrameDecoder::ReadRecord(Frame& f) {
   f.right = right;
   f.bottom = bottom;
   f.transparent = PaletteColor(st_, 0);
+  return "";
+}
+
+// The canvas, filled with palette entry 0 at alpha 0: made only once the
+// frame's blocks are known to hold, so that a frame found damaged costs no
+// canvas (up to the frames' whole budget) that is thrown away unread.
+void FrameDecoder::MakeCanvas(Frame& f) {
   const uint32_t fill =
       uint32_t(st_.palette[0][0]) | (uint32_t(st_.palette[0][1]) << 8) | (uint32_t(st_.palette[0][2]) << 16);
   f.storage = store_.Take(f.PixelCount());
   std::fill_n(f.Pixels(), f.PixelCount(), fill);
-  return "";
 }
 
 // Row table (8 bytes a row), then T palette indices, then (alpha frames) the

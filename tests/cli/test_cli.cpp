@@ -52,7 +52,8 @@ TEST(CliUsage, EveryVerbHasHelpAndUsage) {
       std::istringstream lines(help.out.substr(section + 10));
       std::smatch m;
       for (std::string line; std::getline(lines, line);) {
-        EXPECT_TRUE(std::regex_match(line, m, std::regex("  (--[a-z-]+)( [^ ]+)? +[a-zA-Z].*"))) << verb << ": " << line;
+        EXPECT_TRUE(std::regex_match(line, m, std::regex("  (--[a-z-]+)( [^ ]+)? +[a-zA-Z].*")))
+            << verb << ": " << line;
         listed.insert(m[1]);
       }
     }
@@ -95,8 +96,9 @@ TEST(CliUsage, EveryVerbRefusesAnOptionItDoesNotKnow) {
     const auto bad = std::find_if(call.begin() + 1, call.end(), [](const std::string& a) {
       return a.rfind("-", 0) == 0 && a != "--preset" && a != "--save" && a != "--remove" && a != "--cp";
     });
-    if (bad != call.end())
+    if (bad != call.end()) {
       EXPECT_NE(r.err.find("unknown option '" + *bad + "'"), std::string::npos) << call[0] << ": " << r.err;
+    }
   }
   EXPECT_FALSE(Exists(d / "out.h4r"));
   EXPECT_FALSE(Exists(d / "g"));
