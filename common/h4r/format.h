@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The ".h4r" archive layout in one place: header and record constants, and the
 // table of entry kinds (which object types are stored as they are, which carry
-// a header, what extension their extracted files have). All numbers are
-// little-endian.
+// a header, what extension their extracted files have, what they hold and how
+// the explorer names them). All numbers are little-endian.
 #pragma once
 
 #include <cstdint>
@@ -42,21 +42,53 @@ inline constexpr uint32_t kMapHeaderSize = 16;
 // The header a kind puts before a file's data in the archive.
 enum class PayloadHead : uint8_t { kNone, kSound, kMap };
 
-// What an object type means for storing and extracting its entries.
+// What an entry holds once unpacked: what the preview shows and which
+// plug-in opens it.
+enum class Content : uint8_t {
+  kBytes,           // anything else: shown as its first bytes
+  kTable,           // a text table
+  kSound,           // an MP3
+  kCreatureFrames,  // a creature animation
+  kLayerFrames,     // a layered bitmap
+  kObjectFrames,    // an adventure object's pictures (named, not decoded)
+};
+
+// Everything an object type means, one row a kind: how its entries are stored
+// and extracted, what they hold, and the name the explorer's kind filter gives
+// it. A new kind is one row here.
 struct EntryKind {
   std::string_view object_type;  // exact, case-sensitive; empty: every other type
+  std::string_view display;      // the kind filter's item
   std::string_view extension;    // of the extracted file, dropped again from a file's name when packing
   uint32_t header_size;          // bytes put before the file's data in the archive (dropped when extracting)
   bool gzipped;                  // a gzip member, or the bytes as they are
   PayloadHead head;              // which header (header_size bytes)
+  Content content;
 };
 
+// The kinds, in the order the kind filter lists them.
 inline constexpr EntryKind kKinds[] = {
-    {"sound", ".mp3", kSoundHeaderSize, true, PayloadHead::kSound},
-    {"bink", ".bik", 0, false, PayloadHead::kNone},
-    {"game_maps", ".h4c", kMapHeaderSize, false, PayloadHead::kMap},
+    {"table", "Tables", "", 0, true, PayloadHead::kNone, Content::kTable},
+    {"strings", "Strings", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"sound", "Sound", ".mp3", kSoundHeaderSize, true, PayloadHead::kSound, Content::kSound},
+    {"bink", "Movies (bik)", ".bik", 0, false, PayloadHead::kNone, Content::kBytes},
+    {"game_maps", "Maps", ".h4c", kMapHeaderSize, false, PayloadHead::kMap, Content::kBytes},
+    {"font", "Fonts", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"animation", "Animation", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"adv_actor", "Creatures", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"actor_sequence", "Creature sequence", "", 0, true, PayloadHead::kNone, Content::kCreatureFrames},
+    {"combat_actor", "Creature combat", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"adv_object", "Object", "", 0, true, PayloadHead::kNone, Content::kObjectFrames},
+    {"combat_object", "Object combat", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"combat_header_table_cache", "Combat table", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"castle", "Castles", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"terrain", "Terrain", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"battlefield_preset_map", "Battlefields", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"transition", "Transition", "", 0, true, PayloadHead::kNone, Content::kBytes},
+    {"layers", "Layers", "", 0, true, PayloadHead::kNone, Content::kLayerFrames},
+    {"bitmap_raw", "Bitmaps", "", 0, true, PayloadHead::kNone, Content::kBytes},
 };
-inline constexpr EntryKind kOtherKind = {"", "", 0, true, PayloadHead::kNone};
+inline constexpr EntryKind kOtherKind = {"", "", "", 0, true, PayloadHead::kNone, Content::kBytes};
 
 // The kind of an object type.
 constexpr const EntryKind& KindOf(std::string_view object_type) {

@@ -12,6 +12,7 @@
 #endif
 
 #include "binio.h"
+#include "h4r/format.h"
 #include "platform/files.h"
 #include "text.h"
 
@@ -378,11 +379,12 @@ ImageKind ImageKindOf(const std::string& path) {
   // The name is what follows the last separator (or a drive's colon).
   const size_t sep = path.find_last_of("/\\:");
   const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
-  const std::string type = NthField(name, '.', 1);
-  if (type == "layers") return ImageKind::Layer;
-  if (type == "adv_object") return ImageKind::Object;
-  if (type == "actor_sequence") return ImageKind::Creature;
-  return ImageKind::NotSupported;
+  switch (h4r::KindOf(NthField(name, '.', 1)).content) {
+    case h4r::Content::kLayerFrames: return ImageKind::Layer;
+    case h4r::Content::kObjectFrames: return ImageKind::Object;
+    case h4r::Content::kCreatureFrames: return ImageKind::Creature;
+    default: return ImageKind::NotSupported;
+  }
 }
 
 }  // namespace vantrel::image

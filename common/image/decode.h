@@ -65,8 +65,9 @@ DecodeResult LoadLayerFrames(const std::string& path, DecoderState& state, Progr
 // The kinds of image file, told apart by name.
 enum class ImageKind { Layer = 0, Object = 1, Creature = 2, NotSupported = 99 };
 
-// From the file name's text before its first dot: "layers", "adv_object",
-// "actor_sequence" (exact, case-sensitive), anything else not supported.
+// From the file name's text before its first dot, as the kind table says what
+// that object type holds ("layers", "adv_object", "actor_sequence"; exact,
+// case-sensitive); anything else not supported.
 ImageKind ImageKindOf(const std::string& path);
 
 // Where a frame's parts lie in its file, as the decoder read them.

@@ -15,9 +15,14 @@ namespace vantrel {
 
 PreviewKind PreviewKindOf(const EntryRow& row) {
   if (row.extra) return PreviewKind::kExtra;
-  if (row.object_type == "actor_sequence" || row.object_type == "layers") return PreviewKind::kFrames;
-  if (row.object_type == "table") return PreviewKind::kTable;
-  if (row.object_type == "sound") return PreviewKind::kSound;
+  switch (h4r::KindOf(row.object_type).content) {
+    case h4r::Content::kCreatureFrames:
+    case h4r::Content::kLayerFrames: return PreviewKind::kFrames;
+    case h4r::Content::kTable: return PreviewKind::kTable;
+    case h4r::Content::kSound: return PreviewKind::kSound;
+    case h4r::Content::kObjectFrames:
+    case h4r::Content::kBytes: break;
+  }
   return PreviewKind::kBytes;
 }
 

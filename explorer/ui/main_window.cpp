@@ -51,29 +51,6 @@
 
 namespace vantrel::ui {
 
-const KindFilterItem kKindFilter[kKindFilterItems] = {
-    {"All items", ""},
-    {"Tables", "table"},
-    {"Strings", "strings"},
-    {"Sound", "sound"},
-    {"Movies (bik)", "bink"},
-    {"Maps", "game_maps"},
-    {"Fonts", "font"},
-    {"Animation", "animation"},
-    {"Creatures", "adv_actor"},
-    {"Creature sequence", "actor_sequence"},
-    {"Creature combat", "combat_actor"},
-    {"Object", "adv_object"},
-    {"Object combat", "combat_object"},
-    {"Combat table", "combat_header_table_cache"},
-    {"Castles", "castle"},
-    {"Terrain", "terrain"},
-    {"Battlefields", "battlefield_preset_map"},
-    {"Transition", "transition"},
-    {"Layers", "layers"},
-    {"Bitmaps", "bitmap_raw"},
-};
-
 namespace {
 // The per-user settings (QSettings, organisation "Vantrel"), not the workspace's.
 constexpr const char* kGeometryKey = "explorer/geometry";
@@ -268,7 +245,8 @@ QWidget* MainWindow::BuildFilterPanel(QWidget* parent) {
   // Styles that open the list around the current item show every item; the
   // plain list pop-up keeps to the maximum.
   kindFilter_->setStyleSheet("QComboBox { combobox-popup: 0; }");
-  for (const KindFilterItem& k : kKindFilter) kindFilter_->addItem(k.text);
+  for (const KindFilterItem& k : kKindFilter)
+    kindFilter_->addItem(QString::fromUtf8(k.text.data(), qsizetype(k.text.size())));
   kindFilter_->setCurrentIndex(0);
   kindFilter_->setToolTip(QString::fromUtf8("Фильтровать по типу ресурса"));
   // The search: by object name, among the rows the kind filter listed.
@@ -531,7 +509,7 @@ void MainWindow::FilterBoxChange(int index) {
   }
   model_->ClearTexts();
   const int i = index < 0 || index >= kKindFilterItems ? 0 : index;
-  if (ListArchive(kKindFilter[i].object_type)) ShowAddedRows();
+  if (ListArchive(std::string(kKindFilter[size_t(i)].object_type))) ShowAddedRows();
 }
 
 void MainWindow::EnableExtraction(QAction* current, QAction* all) {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "explorer/core/plugins.h"
 #include "explorer/core/session.h"
 #include "explorer/core/staging.h"
+#include "h4r/format.h"
 
 class QAction;
 class QComboBox;
@@ -43,13 +45,21 @@ class ColumnFitter;
 class Dialogs;
 class EntryModel;
 
-// Object type selected by each item of the kind filter ("" = every entry).
+// Object type selected by each item of the kind filter ("" = every entry):
+// "All items", then each kind of the kind table, by its display name.
 struct KindFilterItem {
-  const char* text;
-  const char* object_type;
+  std::string_view text;
+  std::string_view object_type;
 };
-inline constexpr int kKindFilterItems = 20;  // "All items" and one per kind
-extern const KindFilterItem kKindFilter[kKindFilterItems];
+inline constexpr int kKindFilterItems = 1 + int(std::size(h4r::kKinds));
+constexpr std::array<KindFilterItem, kKindFilterItems> MakeKindFilter() {
+  std::array<KindFilterItem, kKindFilterItems> items{};
+  items[0] = {"All items", ""};
+  for (size_t i = 0; i < std::size(h4r::kKinds); ++i)
+    items[i + 1] = {h4r::kKinds[i].display, h4r::kKinds[i].object_type};
+  return items;
+}
+inline constexpr std::array<KindFilterItem, kKindFilterItems> kKindFilter = MakeKindFilter();
 
 class MainWindow final : public QMainWindow {
   Q_OBJECT

@@ -136,7 +136,7 @@ QWidget* MainWindow::BuildChangedBar(QWidget* parent) {
 
 std::string MainWindow::KindFilterType() const {
   const int i = kindFilter_->currentIndex();
-  return kKindFilter[i < 0 || i >= kKindFilterItems ? 0 : i].object_type;
+  return std::string(kKindFilter[size_t(i < 0 || i >= kKindFilterItems ? 0 : i)].object_type);
 }
 
 void MainWindow::UpdateTitle() {

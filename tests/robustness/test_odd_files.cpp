@@ -42,8 +42,6 @@ std::string SmallArchive() {
       .Build();
 }
 
-std::string Listed(const std::string& archive) { return RunProgram({Cli(), "list", archive}).out; }
-
 // Runs a time-limited command line; the limit turns a blocked read into a failure, not a hang.
 RunResult Timed(const std::vector<std::string>& argv) {
   std::vector<std::string> all = {"timeout", "10"};
@@ -61,7 +59,9 @@ TEST(OddTargets, DevicesFifosAndZerosAreNeitherReadNorReplaced) {
   ASSERT_EQ(mkfifo((d / "fifo.h4r").c_str(), 0644), 0);
   WriteAll(d / "zeros.h4r", std::string(100, '\0'));
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(mknod((d / "zero.h4r").c_str(), S_IFCHR | 0644, makedev(1, 5)), 0);  // as /dev/zero
+  if (root) {
+    ASSERT_EQ(mknod((d / "zero.h4r").c_str(), S_IFCHR | 0644, makedev(1, 5)), 0);  // as /dev/zero
+  }
   struct Case {
     std::string archive, reason;
   };
@@ -72,7 +72,9 @@ TEST(OddTargets, DevicesFifosAndZerosAreNeitherReadNorReplaced) {
     RunResult r = Timed({Cli(), "update", c.archive, d / "table.new"});
     EXPECT_EQ(r.status, 2) << c.archive << ": " << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
-    if (c.archive == d / "zeros.h4r") EXPECT_TRUE(r.err.ends_with("header; nothing was changed.\n")) << r.err;
+    if (c.archive == d / "zeros.h4r") {
+      EXPECT_TRUE(r.err.ends_with("header; nothing was changed.\n")) << r.err;
+    }
     r = Timed({Cli(), "diff", c.archive, c.archive});
     EXPECT_EQ(r.status, 2) << c.archive << ": " << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;

@@ -390,7 +390,7 @@ TEST(Update, AnEmptyStoredFileStaysADataEntry) {
   WriteAll(d / "table.after", "after");
   ASSERT_EQ(RunProgram({Cli(), "update", d / "a.h4r", d / "bink.empty.bik", d / "table.after"}).status, 0);
   ASSERT_EQ(RunProgram({Cli(), "pack", d / "p", d / "bink.empty.bik", d / "table.after"}).status, 0);
-  for (const std::string archive : {d / "a.h4r", d / "p.h4r"}) {
+  for (const std::string& archive : {d / "a.h4r", d / "p.h4r"}) {
     const auto recs = Records(ReadAll(archive));
     const auto empty = std::find_if(recs.begin(), recs.end(), [](auto& r) { return r.name == "bink.empty.h4d"; });
     ASSERT_NE(empty, recs.end()) << archive;
