@@ -48,7 +48,16 @@ typedef unsigned char(VANTREL_STDCALL* VantrelShowWindowFn)(const char* workspac
    (INI, UTF-8; "TablesEditor", "ImageConverter"). The plug-in's window reads
    the key once as it first shows, removes it, and opens that file. */
 
+/* Optional: what the plug-in opens from the explorer ("Open in..."): the
+   kinds of entry content it takes, space-separated words among "table",
+   "creature", "layer", then ';' and the section of vantrel.ini under which it
+   reads the file to open ("table;TablesEditor"). Zero-terminated 8-bit text
+   owned by the library, valid while it is loaded; the host copies it. A
+   plug-in without it is offered no entries to open. */
+typedef const char* (*VantrelGetOpensFn)(void);
+
 #define VANTREL_GETPARAMS_NAME "GetParams"
+#define VANTREL_GETOPENS_NAME "GetOpens"
 #define VANTREL_SHOWMODAL_NAME "ShowModal"
 #define VANTREL_SHOWWINDOW_NAME "ShowWindow"
 

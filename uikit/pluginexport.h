@@ -87,3 +87,9 @@ unsigned char OpenPluginWindow(const char* workspace, VantrelWindowClosedFn clos
       const char* ws, VantrelWindowClosedFn closed, void* context) {                         \
     return vantrel::ui::OpenPluginWindow<FORM>(ws, closed, context);                         \
   }
+
+// The same, and GetOpens (returning OPENS: the entry contents the plug-in
+// opens from the explorer and its settings section, "table;TablesEditor").
+#define VANTREL_DEFINE_PLUGIN_OPENING(CAPTION, FORM, OPENS) \
+  VANTREL_DEFINE_PLUGIN(CAPTION, FORM)                      \
+  extern "C" VANTREL_PLUGIN_EXPORT const char* GetOpens() { return OPENS; }

@@ -53,6 +53,19 @@ enum class Content : uint8_t {
   kObjectFrames,    // an adventure object's pictures (named, not decoded)
 };
 
+// The word a plug-in names a content by ("table", "creature", "layer", ...).
+constexpr std::string_view ContentName(Content c) {
+  switch (c) {
+    case Content::kTable: return "table";
+    case Content::kSound: return "sound";
+    case Content::kCreatureFrames: return "creature";
+    case Content::kLayerFrames: return "layer";
+    case Content::kObjectFrames: return "object";
+    case Content::kBytes: break;
+  }
+  return "bytes";
+}
+
 // Everything an object type means, one row a kind: how its entries are stored
 // and extracted, what they hold, and the name the explorer's kind filter gives
 // it. A new kind is one row here.

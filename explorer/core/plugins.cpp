@@ -4,6 +4,7 @@
 #include "plugins.h"
 
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 #include "platform/files.h"
@@ -56,7 +57,19 @@ void ScanFolder(const std::string& folder, PluginScan& scan,
     }
     const char* caption = get_params();
     std::string text = caption ? std::string(caption) : std::string();  // copied before the unload
-    if (keep(name, text)) scan.items.push_back({std::move(text), name, path});
+    if (!keep(name, text)) continue;
+    PluginItem item{std::move(text), name, path, {}, {}};
+    if (auto get_opens = reinterpret_cast<VantrelGetOpensFn>(lib->Symbol(VANTREL_GETOPENS_NAME))) {
+      const char* opens = get_opens();
+      const std::string spec = opens ? opens : "";  // "<content> ...;<section>"
+      const size_t semicolon = spec.find(';');
+      if (semicolon != std::string::npos && semicolon + 1 < spec.size()) {
+        std::istringstream words(spec.substr(0, semicolon));
+        for (std::string w; words >> w;) item.opens.push_back(w);
+        item.open_section = spec.substr(semicolon + 1);
+      }
+    }
+    scan.items.push_back(std::move(item));
   }
 }
 

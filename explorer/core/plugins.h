@@ -23,6 +23,10 @@ struct PluginItem {
   std::string caption;  // copied from GetParams before unloading
   std::string file;     // name without folder: the item's link to its file
   std::string path;     // the file with its folder (the workspace's or the installed one)
+  // From GetOpens, when the plug-in has it: the entry contents it opens
+  // ("table", "creature", "layer") and its settings section for the file.
+  std::vector<std::string> opens;
+  std::string open_section;
 };
 
 // The plug-ins found; a warning names each file skipped, with the reason.

@@ -422,6 +422,11 @@ void MainWindow::AddPluginItems(const PluginScan& scan) {
   for (const PluginItem& item : scan.items) {
     auto* a = new QAction(FromGame(item.caption), pluginsMenu_);
     a->setData(FromPath(item.path));  // the item's link to its file
+    // What it opens from the grid (Open in...), as GetOpens said.
+    QStringList opens;
+    for (const std::string& o : item.opens) opens << QString::fromStdString(o);
+    a->setProperty("vantrelOpens", opens);
+    a->setProperty("vantrelOpenSection", QString::fromStdString(item.open_section));
     a->setStatusTip(FromPath(item.path));
     connect(a, &QAction::triggered, this, [this, a] { MenuClick(a); });
     // Each new item goes to the top: the menu lists the reverse of the scan order.
@@ -676,14 +681,21 @@ void MainWindow::AGridClickCell(int row, int col) {
 void MainWindow::OpenInPlugin(int data_row) {
   const std::optional<EntryRow> row = model_->Row(data_row);
   if (!row || !row->Extractable()) return;
-  const PreviewKind kind = PreviewKindOf(*row);
-  if (kind != PreviewKind::kFrames && kind != PreviewKind::kTable) return;
-  const QString caption = kind == PreviewKind::kFrames ? "Image converter" : "Tables editor";
+  const h4r::Content content = h4r::KindOf(row->object_type).content;
+  if (content != h4r::Content::kTable && content != h4r::Content::kCreatureFrames &&
+      content != h4r::Content::kLayerFrames)
+    return;
+  // The plug-in that says it opens this content (GetOpens); the first in the menu.
+  const std::string_view word = h4r::ContentName(content);
   QAction* plugin = nullptr;
   for (QAction* a : pluginsMenu_->actions())
-    if (a->text() == caption) plugin = a;
+    if (!plugin &&
+        a->property("vantrelOpens").toStringList().contains(QString::fromUtf8(word.data(), qsizetype(word.size()))))
+      plugin = a;
   if (!plugin) {
-    dialogs_.ShowError(this, "The " + caption + " plug-in is not in the Plugins menu.");
+    dialogs_.ShowError(this,
+                       QString("No plug-in in the Plugins menu opens ") +
+                           (content == h4r::Content::kTable ? "tables." : "creature animations or layered bitmaps."));
     return;
   }
   const std::string file = vars_.workspace + ExtractedFileOf(*row, WorkspaceCodePage(vars_.workspace));
@@ -700,7 +712,7 @@ void MainWindow::OpenInPlugin(int data_row) {
       return dialogs_.ShowError(this, FromMessage(report.messages().front().text));
   }
   WatchExtracted({*row}, vars_.workspace, &kept);
-  ui::AskPluginToOpen(vars_.workspace, kind == PreviewKind::kFrames ? "ImageConverter" : "TablesEditor",
+  ui::AskPluginToOpen(vars_.workspace, plugin->property("vantrelOpenSection").toString().toUtf8().constData(),
                       FromPath(file));
   MenuClick(plugin);
 }

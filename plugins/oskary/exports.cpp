@@ -3,4 +3,4 @@
 #include "pluginexport.h"
 #include "ui/table_editor.h"
 
-VANTREL_DEFINE_PLUGIN("Tables editor", vantrel::oskary::TableEditor)
+VANTREL_DEFINE_PLUGIN_OPENING("Tables editor", vantrel::oskary::TableEditor, "table;TablesEditor")

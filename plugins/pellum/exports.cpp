@@ -3,4 +3,4 @@
 #include "pluginexport.h"
 #include "ui/viewer_window.h"
 
-VANTREL_DEFINE_PLUGIN("Image converter", vantrel::pellum::ViewerWindow)
+VANTREL_DEFINE_PLUGIN_OPENING("Image converter", vantrel::pellum::ViewerWindow, "creature layer;ImageConverter")

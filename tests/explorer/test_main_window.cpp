@@ -997,6 +997,30 @@ QWidget* PluginWindowWith(const char* control) {
 }
 }  // namespace
 
+// A plug-in is offered an entry because it says it opens that content
+// (GetOpens), never because of its menu text: one captioned "Tables editor"
+// without GetOpens gets nothing, and the user is told.
+TEST(MainWindow, OpenInGoesToThePlugInThatOpensTheContentNotToACaption) {
+  TempDir dir;
+  Session vars;
+  ScriptedDialogs dialogs;
+  NoGame registry;
+  QSettings().clear();
+  fs::copy_file(fs::path(TEST_PLUGIN_DIR) / "lookalike.vnp", dir / "lookalike.vnp");
+  MainWindow form(vars, dialogs, registry, dir.path());
+  WriteAll(dir / "demo.h4r", ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r"));
+  dialogs.QueueFile(QString::fromStdString(dir / "demo.h4r"));
+  form.OpenDataClick();
+  int row = -1;
+  for (int r = 0; r < int(form.Model()->Rows().size()); ++r)
+    if (form.Model()->Row(r)->object_name == "table.demo_names") row = r;
+  ASSERT_GE(row, 0);
+  form.OpenInPlugin(row);
+  ASSERT_EQ(dialogs.Texts("error").size(), 1);
+  EXPECT_EQ(dialogs.Texts("error").front(), "No plug-in in the Plugins menu opens tables.");
+  EXPECT_FALSE(Exists(dir / "extracted/table/table.demo_names"));
+}
+
 TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   TempDir dir;
   Session vars;
