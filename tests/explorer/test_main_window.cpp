@@ -995,6 +995,21 @@ QWidget* PluginWindowWith(const char* control) {
     if (w->property("vantrelPluginWindow").toBool() && w->isVisible() && w->findChild<QWidget*>(control)) return w;
   return nullptr;
 }
+
+// The demo archive copied into `dir` and opened through File > Open; the
+// grid row of `name` (-1 when it is not listed).
+int DemoRow(MainWindow& form, const std::string& name) {
+  for (int r = 0; r < int(form.Model()->Rows().size()); ++r)
+    if (form.Model()->Row(r)->object_name == name) return r;
+  return -1;
+}
+int OpenDemo(MainWindow& form, ScriptedDialogs& dialogs, const TempDir& dir,
+             const std::string& name = "table.demo_names") {
+  WriteAll(dir / "demo.h4r", ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r"));
+  dialogs.QueueFile(QString::fromStdString(dir / "demo.h4r"));
+  form.OpenDataClick();
+  return DemoRow(form, name);
+}
 }  // namespace
 
 // A plug-in is offered an entry because it says it opens that content
@@ -1008,12 +1023,7 @@ TEST(MainWindow, OpenInGoesToThePlugInThatOpensTheContentNotToACaption) {
   QSettings().clear();
   fs::copy_file(fs::path(TEST_PLUGIN_DIR) / "lookalike.vnp", dir / "lookalike.vnp");
   MainWindow form(vars, dialogs, registry, dir.path());
-  WriteAll(dir / "demo.h4r", ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r"));
-  dialogs.QueueFile(QString::fromStdString(dir / "demo.h4r"));
-  form.OpenDataClick();
-  int row = -1;
-  for (int r = 0; r < int(form.Model()->Rows().size()); ++r)
-    if (form.Model()->Row(r)->object_name == "table.demo_names") row = r;
+  const int row = OpenDemo(form, dialogs, dir);
   ASSERT_GE(row, 0);
   form.OpenInPlugin(row);
   ASSERT_EQ(dialogs.Texts("error").size(), 1);
@@ -1029,12 +1039,7 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   NoGame registry;
   QSettings().clear();
   MainWindow form(vars, dialogs, registry, dir.path(), VANTREL_BUILT_PLUGINS);
-  WriteAll(dir / "demo.h4r", ReadAll(VANTREL_TEST_DATA "/demo-reference.h4r"));
-  dialogs.QueueFile(QString::fromStdString(dir / "demo.h4r"));
-  form.OpenDataClick();
-  int row = -1;
-  for (int r = 0; r < int(form.Model()->Rows().size()); ++r)
-    if (form.Model()->Row(r)->object_name == "table.demo_names") row = r;
+  const int row = OpenDemo(form, dialogs, dir);
   ASSERT_GE(row, 0);
   QString title, first_cell;
   // The editor opens beside the explorer: looked at, then closed (its library goes with it).
@@ -1088,9 +1093,7 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   EXPECT_EQ(first_cell, FromGame(fresh.Cell(0, 1)));
 
   // A creature: the image viewer opens it (its frame count shown).
-  int walk = -1;
-  for (int r = 0; r < int(form.Model()->Rows().size()); ++r)
-    if (form.Model()->Row(r)->object_name == "actor_sequence.demo_walk") walk = r;
+  const int walk = DemoRow(form, "actor_sequence.demo_walk");
   QString frames;
   form.OpenInPlugin(walk);
   QWidget* viewer = PluginWindowWith("Label8");

@@ -6,16 +6,14 @@
 
 #include "h4r/entry_packer.h"
 #include "platform/files.h"
-#include "text.h"
 
 namespace vantrel::sabrel {
 
 PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name, Result* result) {
-  const std::string full = folder + file_name;
-  const auto size = FileSizeOf(full);
-  if (!size && result) result->Stop(CannotOpen(full), full);
-  return {NthField(file_name, '.', 1), h4r::EntryNameFromFile(file_name), size ? std::to_string(*size) : std::string(),
-          folder};
+  // The entry the archive writers would make of the file, as a grid row.
+  const h4r::EntrySource e = h4r::EntryFromFile(folder, file_name);
+  if (!e.expected_size && result) result->Stop(CannotOpen(e.file), e.file);
+  return {e.object_type, e.object_name, e.expected_size ? std::to_string(*e.expected_size) : std::string(), folder};
 }
 
 bool NothingToPack(const std::vector<PackRow>& rows) { return rows.empty() || rows[0].object_type.empty(); }

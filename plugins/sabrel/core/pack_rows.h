@@ -40,11 +40,6 @@ inline constexpr int kPackColumnWidths[kPackColumns] = {60, 220, 65, 220};
 // given) is fatal "Cannot open file <path>".
 PackRow MakeRowFromFile(const std::string& folder, const std::string& file_name, Result* result = nullptr);
 
-// The developer path a row records: its own when set, else its source folder.
-inline const std::string& DeveloperPathOf(const PackRow& row) {
-  return row.developer_path ? *row.developer_path : row.source_folder;
-}
-
 // Nothing to pack: no rows, or row 1 has no object type.
 bool NothingToPack(const std::vector<PackRow>& rows);
 
