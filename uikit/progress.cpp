@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "dialogs.h"
+
 namespace vantrel::ui {
 
 // Holds back the user's input to one window (and its shortcuts) while a run
@@ -101,6 +103,20 @@ void BarProgress::Finish() {
     QObject::disconnect(cancel_, &QAbstractButton::clicked, bar_, nullptr);
     cancel_->hide();
   }
+}
+
+bool RunWithProgress(QProgressBar* bar, QAbstractButton* cancel, QWidget* window, Dialogs& dialogs,
+                     const QString& no_memory, const std::function<void(ProgressSink&)>& work) {
+  bool done = true;
+  try {
+    BarProgress progress(bar, window, cancel);
+    work(progress);
+  } catch (const std::bad_alloc&) {
+    done = false;
+  }
+  bar->hide();
+  if (!done && !no_memory.isEmpty()) dialogs.ShowError(window, no_memory);
+  return done;
 }
 
 }  // namespace vantrel::ui

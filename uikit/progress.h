@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
+#include <functional>
 #include <memory>
 
 #include "platform/sinks.h"
@@ -14,6 +15,7 @@ class QAbstractButton;
 
 namespace vantrel::ui {
 
+class Dialogs;
 class InputGate;
 
 // While the work runs (Start to Finish), the window goes on painting and
@@ -43,5 +45,13 @@ class BarProgress final : public ProgressSink {
   int64_t max_ = 0, pos_ = 0, shown_ = -1;
   int scale_ = 1;  // QProgressBar counts in int: large maxima are scaled down
 };
+
+// Runs `work` on this thread with `bar` showing its progress (and `cancel`
+// beside it, when given); the bar is hidden after, however the work ended.
+// Out of memory stops the work there: `no_memory` (when not empty) is shown
+// as an error of `window`, and the answer is false; the caller then shows no
+// result of its own.
+bool RunWithProgress(QProgressBar* bar, QAbstractButton* cancel, QWidget* window, Dialogs& dialogs,
+                     const QString& no_memory, const std::function<void(ProgressSink&)>& work);
 
 }  // namespace vantrel::ui

@@ -114,4 +114,10 @@ class GeometryKeeper final : public QObject {
 
 void KeepGeometry(QWidget* window, const char* key) { new GeometryKeeper(window, key); }
 
+QString NameList(const QStringList& names, int shown) {
+  QString text = names.mid(0, shown).join(", ");
+  if (names.size() > shown) text += " and " + QString::number(names.size() - shown) + " more";
+  return text;
+}
+
 }  // namespace vantrel::ui

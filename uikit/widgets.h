@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QCheckBox;
@@ -41,5 +42,8 @@ bool DarkBase(const QPalette& palette);
 // The window comes back at the size and place it had when it was last hidden
 // or closed, kept under "<key>/geometry" in the per-user settings.
 void KeepGeometry(QWidget* window, const char* key);
+
+// Names in a sentence: "a, b, c and 4 more" (the first `shown` of them).
+QString NameList(const QStringList& names, int shown = 8);
 
 }  // namespace vantrel::ui

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The explorer's main window: the entry grid, the kind filter, the status bar,
-// the File / Action / Plugins / Help menus and the grid's pop-up menu.
+// The explorer's main window: the kind filter and the search above the entry
+// grid, the preview beside it, the status panel below; it opens and lists
+// archives, runs the commands (explorer_actions.h) and the plug-ins. The
+// changes to an archive are the change controller's, the files extracted and
+// edited elsewhere the extracted-files watch's.
 #pragma once
 
-#include <QDialog>
 #include <QMainWindow>
 #include <array>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "change_controller.h"
 #include "explorer/core/extract.h"
 #include "explorer/core/plugins.h"
 #include "explorer/core/session.h"
@@ -19,14 +22,8 @@
 
 class QAction;
 class QComboBox;
-class QFileSystemWatcher;
-class QLabel;
 class QLineEdit;
-class QMenu;
 class QMimeData;
-class QProgressBar;
-class QPushButton;
-class QTableView;
 class QSplitter;
 class QTemporaryDir;
 class QTimer;
@@ -39,11 +36,13 @@ struct ExtractReport;
 
 namespace vantrel::ui {
 
-class PreviewPane;
-class ColumnFitter;
-
 class Dialogs;
 class EntryModel;
+class EntryView;
+class ExtractedWatch;
+class PreviewPane;
+class StatusPanel;
+struct ExplorerActions;
 
 // Object type selected by each item of the kind filter ("" = every entry):
 // "All items", then each kind of the kind table, by its display name.
@@ -61,7 +60,7 @@ constexpr std::array<KindFilterItem, kKindFilterItems> MakeKindFilter() {
 }
 inline constexpr std::array<KindFilterItem, kKindFilterItems> kKindFilter = MakeKindFilter();
 
-class MainWindow final : public QMainWindow {
+class MainWindow final : public QMainWindow, private ChangeController::Host {
   Q_OBJECT
  public:
   // Sets up the workspace in `current_dir` and scans it for plug-ins (FormCreate),
@@ -79,7 +78,7 @@ class MainWindow final : public QMainWindow {
   void OpenDataClick();
   void FilterBoxChange(int index);
   void RereadClick();  // File > Read again (F5): the archive listed anew, the kind filter kept
-  void Edit1Click();
+  void Edit1Click();   // the Action menu opens: its commands enabled for the rows
   void MainExtrCurClick();
   void MainExtrAllClick();  // while searching: the rows shown
   void MainExtrSelClick();  // Action > Extract selected
@@ -99,7 +98,7 @@ class MainWindow final : public QMainWindow {
   // Open in Image converter / Tables editor (Ctrl+double-click, the pop-up):
   // the row's entry extracted, as Extract current does (an extracted file
   // already there is kept when the question is answered No), then the
-  // plug-in started on it. Images and tables only.
+  // plug-in that opens its content started on it. Images and tables only.
   void OpenInPlugin(int data_row);
   void AGridMouseDown(Qt::MouseButton button, int row, int col);
   void MenuClick(QAction* item);
@@ -115,26 +114,20 @@ class MainWindow final : public QMainWindow {
   // after the current row changes, when it is shown).
   void PreviewCurrent();
 
-  // Changing the archive: the changes are collected (the grid marks them,
-  // the title shows '*') and written by Save in one update.
-  // Action > Add files... (and files dropped on the grid): each file as the
-  // packer names it; files of entries the archive holds replace them (asked
-  // once, naming them). False when nothing was staged.
-  bool AddFiles(const QStringList& files);
-  void AddFilesClick();
+  // Changing the archive (see ChangeController): the changes are collected
+  // (the grid marks them, the title shows '*') and written by Save in one update.
+  // Action > Add files... (and files dropped on the grid).
+  bool AddFiles(const QStringList& files) { return changes_->AddFiles(files); }
   // Action > Replace entry...: a chosen file becomes the data row's entry.
-  bool ReplaceEntry(int data_row, const QString& file);
-  void ReplaceEntryClick();
+  bool ReplaceEntry(int data_row, const QString& file) { return changes_->ReplaceEntry(data_row, file); }
   // Delete: the selected rows removed, after a confirmation naming how many.
   void DeleteSelectedClick();
-  // File > Save (save_as empty) / Save as...: the changes written; the grid
-  // read again and the changed entries verified. False when nothing was written.
-  bool SaveChanges(const QString& save_as = {});
-  void SaveAsClick();
-  bool Unsaved() const { return !staged_.empty(); }
-  const StagedChanges& Staged() const { return staged_; }
+  // File > Save (save_as empty) / Save as...
+  bool SaveChanges(const QString& save_as = {}) { return changes_->Save(save_as); }
+  bool Unsaved() const { return changes_->Unsaved(); }
+  const StagedChanges& Staged() const { return changes_->Staged(); }
   // Unsaved changes before they would go: Save, Discard or Cancel (false).
-  bool SettleChanges();
+  bool SettleChanges() { return changes_->Settle(); }
   // Files extracted from the open archive that were changed on disk since
   // (by a plug-in or an image editor) are offered back as staged replaces,
   // in the bar above the grid. Checked when the files or their folders
@@ -150,25 +143,30 @@ class MainWindow final : public QMainWindow {
   QMimeData* DragOutSelected();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;  // activation checks the extracted files
   void dragEnterEvent(QDragEnterEvent* event) override;
   void closeEvent(QCloseEvent* event) override;  // the size and place are kept
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void BuildMenus();                           // menus and the grid's pop-up menu, wired
+  // ChangeController::Host
+  std::string KindFilterType() const override;
+  void Relist() override;
+  void SavedAs(const QString& path) override;
+  void ChangesShown() override;
+
+  void WireActions();                          // each command to its handler
   QWidget* BuildFilterPanel(QWidget* parent);  // the kind filter and the search
-  QWidget* BuildGrid(QWidget* parent);         // the entry grid
   QWidget* BuildWorkArea(QWidget* parent);     // the grid and the preview pane, side by side
-  QWidget* BuildStatusPanel(QWidget* parent);  // game version, packed entries, progress
   bool ListArchive(const std::string& filter);
   QStringList RecentArchives() const;
   void AddRecent(const QString& path);
   void ShowRecentMenu();  // File > Open recent, filled as it opens
   void ExtractAtRow(int data_row);
-  void EnableExtraction(QAction* current, QAction* all);
-  void ShowCount();  // "shown of total" while searching, else the total
+  void UpdateActions();    // every command enabled for the archive, the rows and the changes
+  void UpdateTitle();      // the archive's name, '*' while changes wait
+  void ShowCount();        // "shown of total" while searching, else the total
+  int CurrentRow() const;  // the grid's current data row, or -1
   std::vector<EntryRow> SelectedRows() const;
   std::vector<EntryRow> ShownRows() const;              // the rows the grid shows (a search's), in its order
   void ExtractRows(const std::vector<EntryRow>* rows);  // null: every listed row
@@ -179,52 +177,24 @@ class MainWindow final : public QMainWindow {
   std::optional<KeptOutputs> KeepEdited(const std::vector<EntryRow>* rows, const std::string& root);
   // "Kept N files ..." after an extraction that left edited files alone ("" when none).
   static std::string KeptText(const ExtractReport& report);
-  // A short note in the status panel where the progress bar goes (the full text as its hint).
-  void ShowNote(const QString& text);
   // How an extraction into `folder` went: the core's summary, then how many entries went there.
   void ShowExtraction(const ExtractReport& report, const std::string& folder);
   void AddPluginItems(const PluginScan& scan);
-  void BuildChangeActions(QMenu* file, QMenu* action);
-  QWidget* BuildChangedBar(QWidget* parent);  // extracted files changed: take them in
-  void UpdateTitle();                         // the archive's name, '*' while changes wait
-  void UpdateChangeActions();                 // greyed, with the reason, for a read-only archive
-  void StagedChanged();                       // marks, title, actions
-  std::string KindFilterType() const;
-  // Files extracted from the open archive (under `root`), watched for changes.
-  // `root`: the workspace (files under its extracted/) or a folder chosen (its <object type>/ folders).
-  // No rows: the files watched were all written again from the archive.
-  // Files in `kept` (left as the user made them) keep their watch as it was.
-  void WatchExtracted(const std::vector<EntryRow>& rows, const std::string& root, const KeptOutputs* kept = nullptr);
-  void StopWatching();
-  void ShowAddedRows();  // after a listing: the added entries (not saved yet) the kind filter shows
-  void NoteWritable();   // read_only_ for the archive just opened
-  void ExportStaged();   // Export changes... while changes wait
-  std::optional<std::string> ChooseModFile();  // where Export changes... writes (none: cancelled)
 
   Session& vars_;
   Dialogs& dialogs_;
   EntryModel* model_;
+  std::unique_ptr<ExplorerActions> actions_;
   QComboBox* kindFilter_;
   QLineEdit* searchBox_;
-  QTableView* grid_;
-  ColumnFitter* columns_;  // sizes the grid's columns to a listing, until the user sizes one
-  QLabel* entryCount_;
-  QLabel* gameVersion_;
-  QProgressBar* progress_;
-  QPushButton* cancelRun_;
-  QLabel* note_;
-  QMenu* pluginsMenu_;
-  QMenu* recentMenu_;
-  QMenu* rowMenu_;
-  QAction *extractCurrentAction_, *extractAllAction_, *popupExtractCurrent_, *popupExtractAll_;
-  QAction *extractSelectedAction_, *popupExtractSelected_, *verifyAction_;
-  int sort_column_ = 0;
-  bool sort_descending_ = false;  // the first header click flips it
+  EntryView* grid_;
+  StatusPanel* status_;
+  ExtractedWatch* watch_;
+  ChangeController* changes_;
   std::vector<std::string> plugin_problems_;
   std::unique_ptr<QTemporaryDir> drag_folder_;
   QSplitter* split_;
   PreviewPane* preview_;
-  QAction* previewAction_;
   QTimer* previewTimer_;  // a new current row restarts it: moving fast previews only where it stops
 
   // Plug-in windows beside this one, each with its library, by number.
@@ -235,30 +205,6 @@ class MainWindow final : public QMainWindow {
   std::map<int, std::pair<std::unique_ptr<Library>, std::unique_ptr<PluginWindowSlot>>> plugin_windows_;
   int next_plugin_window_ = 0;
   static void PluginWindowClosed(void* slot);  // from the plug-in, as its window goes
-
-  StagedChanges staged_;
-  QString read_only_;  // why the open archive cannot be changed ("" when it can)
-  QAction *addFilesAction_, *replaceAction_, *deleteAction_, *saveAction_, *saveAsAction_;
-  QAction *popupReplace_, *popupDelete_;
-  struct Watched {
-    std::string game_name;       // the entry's object name
-    std::string type, name;      // as text
-    std::string developer_path;  // the entry's, kept when the file is taken back
-    int64_t stamp_ms = 0;
-    uint64_t size = 0;
-    bool offered = false;
-  };
-  std::map<std::string, Watched> watched_;  // by file
-  QFileSystemWatcher* watcher_;
-  QTimer* watchTimer_;
-  QWidget* changedBar_;
-  QLabel* changedText_;
-};
-
-class AboutBox final : public QDialog {
-  Q_OBJECT
- public:
-  explicit AboutBox(QWidget* parent = nullptr);
 };
 
 }  // namespace vantrel::ui

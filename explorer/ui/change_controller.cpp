@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The explorer's changes to the open archive: added, replaced and removed
+// entries collected, then saved in one update or exported as a mod.
+#include "change_controller.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <set>
+#include <unordered_map>
+
+#include "codepage.h"
+#include "dialogs.h"
+#include "entry_model.h"
+#include "explorer/core/inspect.h"
+#include "explorer/core/workspace.h"
+#include "gametext.h"
+#include "h4r/pack.h"
+#include "h4r/update.h"
+#include "platform/files.h"
+#include "status_panel.h"
+#include "text.h"
+#include "widgets.h"
+
+namespace vantrel::ui {
+
+namespace {
+constexpr const char* kAddDialog = "explorer/addFiles";
+constexpr const char* kReplaceDialog = "explorer/replace";
+constexpr const char* kSaveAsDialog = "explorer/saveAs";
+
+// Names of the data rows of an archive, read from its index (whatever the
+// grid's kind filter shows), each with its (first row's) developer path.
+class DataNames final : public RowSink {
+ public:
+  void AddEntryRow(const EntryRow& row, int) override {
+    if (!row.extra) names.emplace(row.object_name, row.developer_path);
+  }
+  std::unordered_map<std::string, std::string> names;
+};
+}  // namespace
+
+ChangeController::ChangeController(Session& vars, Dialogs& dialogs, QWidget* window, EntryModel* model,
+                                   StatusPanel* status, Host& host)
+    : QObject(window), vars_(vars), dialogs_(dialogs), window_(window), model_(model), status_(status), host_(host) {
+  model_->SetStaged(&staged_);
+}
+
+void ChangeController::TakeFiles(std::vector<std::pair<std::string, h4r::EntrySource>> files) {
+  if (!read_only_.isEmpty()) return;
+  for (auto& [name, source] : files) staged_.Put(name, std::move(source), staged_.Of(name) != Change::kAdded);
+  host_.ChangesShown();
+}
+
+void ChangeController::ShowAddedRows() {
+  const std::string filter = host_.KindFilterType();
+  std::vector<EntryRow> rows;
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  for (const std::string& name : staged_.AddedNames()) {
+    const h4r::EntrySource* f = staged_.FileOf(name);
+    EntryRow r;
+    r.object_type = GameName(f->object_type, page).value_or("");
+    if (!filter.empty() && r.object_type != filter) continue;
+    r.object_name = name;
+    r.unpacked_size = uint32_t(std::min<uint64_t>(FileSizeOf(f->file).value_or(0), UINT32_MAX));
+    r.developer_path = f->developer_path;
+    rows.push_back(std::move(r));
+  }
+  model_->AppendRows(rows);
+  host_.ChangesShown();
+}
+
+void ChangeController::NoteWritable() {
+  const QString path = FromPath(vars_.current_archive_path);
+  const QString folder = QFileInfo(path).absolutePath();
+  if (IsReadOnlyForUser(vars_.current_archive_path))
+    read_only_ = QDir::toNativeSeparators(path) + " is read-only: it can be listed and extracted, not changed";
+  else if (!QFileInfo(folder).isWritable())
+    read_only_ = "The folder " + QDir::toNativeSeparators(folder) +
+                 " cannot be written: a changed archive is written beside the old one";
+  else
+    read_only_.clear();
+}
+
+bool ChangeController::AddFiles(const QStringList& files) {
+  if (vars_.current_archive_path.empty() || !read_only_.isEmpty() || files.isEmpty()) return false;
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  // The entries the archive holds, whatever kind the grid shows.
+  DataNames held;
+  NullProgress quiet;
+  const IndexReport listed = ReadArchiveIndex(vars_.current_archive_path, "", held, quiet);
+  if (listed.Fatal()) {
+    dialogs_.ShowError(window_, FromMessage(listed.First(Grade::kFatal)));
+    return false;
+  }
+  struct Incoming {
+    h4r::EntrySource row;
+    std::string game_name, game_type;
+    bool held;
+  };
+  std::vector<Incoming> incoming;
+  QStringList refused, replacing;
+  std::set<std::string> seen;
+  for (const QString& f : files) {
+    const QFileInfo info(f);
+    if (!info.isFile()) {
+      refused << QDir::toNativeSeparators(f) + ": not a file";
+      continue;
+    }
+    h4r::EntrySource row = h4r::EntryFromFile(ToPathText(info.absolutePath()) + "/", ToPathText(info.fileName()));
+    Result measured;
+    if (!row.expected_size) measured.Stop(CannotOpen(row.file), row.file);
+    std::string why;
+    const auto name = GameName(row.object_name, page, &why);
+    const auto type = GameName(row.object_type, page);
+    if (!measured.Ok() || !name || !type || row.object_type.empty()) {
+      refused << QDir::toNativeSeparators(f) + ": " +
+                     (!measured.Ok() ? FromMessage(measured.First(Grade::kFatal))
+                      : !why.empty() ? QString::fromStdString(why)
+                      : row.object_type.empty()
+                          ? QString("the name has no object type (the text before its first dot)")
+                          : QString("the name cannot be written in code page ") + CodePageNumber(page));
+      continue;
+    }
+    if (!seen.insert(*name).second) continue;  // the same entry twice: the first file counts
+    // An entry the archive holds keeps its developer path; a new one gets
+    // its kind's folder, never the folder the file came from.
+    const auto listed = held.names.find(*name);
+    row.developer_path = listed != held.names.end() ? listed->second : AddedDeveloperPath(*type);
+    const bool is_held = held.names.contains(*name) || staged_.Of(*name) == Change::kAdded;
+    if (held.names.contains(*name)) replacing << FromGame(*name);
+    incoming.push_back({std::move(row), *name, *type, is_held});
+  }
+  if (!refused.isEmpty()) dialogs_.ShowError(window_, "Not added:\n" + refused.join("\n"));
+  if (!replacing.isEmpty()) {
+    const Answer a = dialogs_.Ask(window_, "The archive holds " + QString::number(replacing.size()) +
+                                               (replacing.size() == 1 ? " entry" : " entries") + " of these names: " +
+                                               NameList(replacing) + ".\nReplace them? (No adds only the others.)");
+    if (a == Answer::kCancel) return false;
+    if (a == Answer::kNo) std::erase_if(incoming, [&](const Incoming& i) { return held.names.contains(i.game_name); });
+  }
+  if (incoming.empty()) return false;
+  std::vector<EntryRow> shown;
+  const std::string filter = host_.KindFilterType();
+  for (Incoming& i : incoming) {
+    const bool in_archive = held.names.contains(i.game_name);
+    const bool was_added = staged_.Of(i.game_name) == Change::kAdded;
+    if (!in_archive && !was_added && (filter.empty() || filter == i.game_type)) {
+      EntryRow r;
+      r.unpacked_size = uint32_t(std::min<uint64_t>(FileSizeOf(i.row.file).value_or(0), UINT32_MAX));
+      r.object_type = i.game_type;
+      r.object_name = i.game_name;
+      r.developer_path = i.row.developer_path;
+      shown.push_back(std::move(r));
+    }
+    staged_.Put(i.game_name, std::move(i.row), in_archive);
+  }
+  model_->AppendRows(shown);
+  host_.ChangesShown();
+  return true;
+}
+
+void ChangeController::AddFilesClick() {
+  if (vars_.current_archive_path.empty() || !read_only_.isEmpty()) return;
+  FileDialogSpec spec;
+  spec.title = "Add files to the archive";
+  spec.filter = "All files|*.*";
+  spec.multi_select = true;
+  spec.initial_dir = ui::LastFolder(kAddDialog, FromPath(vars_.workspace + "extracted/"));
+  const auto choice = dialogs_.OpenFile(window_, spec);
+  if (!choice) return;
+  ui::KeepFolder(kAddDialog, choice);
+  AddFiles(choice->files);
+}
+
+bool ChangeController::ReplaceEntry(int data_row, const QString& file) {
+  const std::optional<EntryRow> row = model_->Row(data_row);
+  if (!row || row->extra || !read_only_.isEmpty()) return false;
+  const QFileInfo info(file);
+  const auto size = FileSizeOf(ToPathText(info.absoluteFilePath()));
+  if (!info.isFile() || !size) {
+    dialogs_.ShowError(window_, "Cannot open file " + QDir::toNativeSeparators(file));
+    return false;
+  }
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  // The entry keeps its developer path (an added one, the path it was given).
+  h4r::EntrySource replacement{GameToUtf8(row->object_type, page), GameToUtf8(row->object_name, page),
+                               row->developer_path, ToPathText(info.absoluteFilePath()), int64_t(*size)};
+  // An added entry (not in the archive yet) stays added, with the new file.
+  staged_.Put(row->object_name, std::move(replacement), row->offset != 0);
+  host_.ChangesShown();
+  return true;
+}
+
+void ChangeController::ReplaceEntryClick(int data_row) {
+  const std::optional<EntryRow> row = model_->Row(data_row);
+  if (!row || row->extra || vars_.current_archive_path.empty() || !read_only_.isEmpty()) return;
+  FileDialogSpec spec;
+  spec.title = "Replace " + FromGame(row->object_name) + " with";
+  spec.filter = "All files|*.*";
+  spec.initial_dir = ui::LastFolder(kReplaceDialog, FromPath(vars_.workspace + "extracted/"));
+  const auto choice = dialogs_.OpenFile(window_, spec);
+  if (!choice) return;
+  ui::KeepFolder(kReplaceDialog, choice);
+  ReplaceEntry(data_row, choice->file());
+}
+
+void ChangeController::RemoveRows(const std::vector<EntryRow>& rows) {
+  if (vars_.current_archive_path.empty() || !read_only_.isEmpty() || rows.empty()) return;
+  const QString what = rows.size() == 1 ? FromGame(std::string(SearchedName(rows[0].object_name, rows[0].extra)))
+                                        : QString::number(rows.size()) + " entries";
+  if (!dialogs_.Confirm(window_, "Remove " + what + " from the archive ?")) return;
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  for (const EntryRow& r : rows) {
+    const std::string name(SearchedName(r.object_name, r.extra));
+    const bool unsaved = !r.extra && r.offset == 0 && staged_.Of(name) == Change::kAdded;
+    staged_.Remove(name, GameToUtf8(name, page));
+    if (unsaved) model_->DropUnsaved(name);
+  }
+  host_.ChangesShown();
+}
+
+bool ChangeController::Save(const QString& save_as) {
+  if (vars_.current_archive_path.empty()) return false;
+  if (save_as.isEmpty() && (!Unsaved() || !read_only_.isEmpty())) return false;
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  const std::vector<h4r::EntrySource> files = staged_.Files();
+  std::set<std::string, std::less<>> changed;  // the entries to verify
+  for (const h4r::EntrySource& f : files)
+    if (auto name = GameName(f.object_name, page)) changed.insert(*name);
+  h4r::UpdateResult result;
+  const h4r::UpdateOptions target{&vars_.current_archive_identity, ToPathText(save_as)};
+  if (!status_->Run({}, [&](ProgressSink& progress) {
+        result = h4r::UpdateArchive(vars_.current_archive_path, files, staged_.Removals(), progress, page, target);
+      }))
+    result.Stop("Out of memory while saving " + vars_.current_archive_path + "; nothing was changed.");
+  if (!result.written) {  // the changes stay, to be saved once the cause is put right
+    ui::ShowResult(dialogs_, window_, result, false,
+                   h4r::UpdateSummary(vars_.current_archive_path, result) +
+                       (result.Cancelled() ? "" : "\nThe changes are kept; nothing was written."));
+    return false;
+  }
+  const std::string written = save_as.isEmpty() ? vars_.current_archive_path : ToPathText(save_as);
+  std::string summary = h4r::UpdateSummary(written, result);
+  staged_.Clear();
+  if (!save_as.isEmpty()) {
+    vars_.current_archive_path = written;
+    host_.SavedAs(save_as);
+  }
+  host_.Relist();
+  host_.ChangesShown();
+  // The entries written are read back through the game's reader.
+  if (!changed.empty()) {
+    VerifyReport check;
+    if (!status_->Run({}, [&](ProgressSink& progress) {
+          check = VerifyArchive(written, progress, 0,
+                                [&](std::string_view name) { return changed.find(name) != changed.end(); });
+        }))
+      check.Stop("Out of memory while verifying " + written);
+    if (check.Fatal())
+      summary += "\n" + check.First(Grade::kFatal);
+    else if (check.bad.empty())
+      summary += "\nThe " + ui::CountOf(int64_t(changed.size()), "entry", "entries") + " written verify.";
+    else
+      for (const BadEntry& b : check.bad) summary += "\n" + b.object_name + ": " + b.reason;
+    ui::ShowResult(dialogs_, window_, result, check.Ok() || check.Cancelled(), summary);
+    return true;
+  }
+  ui::ShowResult(dialogs_, window_, result, true, summary);
+  return true;
+}
+
+void ChangeController::SaveAsClick() {
+  if (vars_.current_archive_path.empty()) return;
+  FileDialogSpec spec;
+  spec.title = "Save the archive as";
+  spec.filter = "Heroes IV data files|*.h4r";
+  spec.default_ext = "h4r";
+  spec.overwrite_prompt = true;
+  spec.initial_dir = ui::LastFolder(kSaveAsDialog, QFileInfo(FromPath(vars_.current_archive_path)).absolutePath());
+  const auto choice = dialogs_.SaveFile(window_, spec);
+  if (!choice) return;
+  ui::KeepFolder(kSaveAsDialog, choice);
+  Save(choice->file());
+}
+
+std::optional<std::string> ChangeController::ChooseModFile() {
+  FileDialogSpec mod;
+  mod.title = "Export changes as";
+  mod.filter = "Heroes IV data files|*.h4r";
+  mod.default_ext = "h4r";
+  mod.overwrite_prompt = true;
+  mod.initial_dir = ui::LastFolder("explorer/export", FromPath(vars_.workspace + "packed/"));
+  const auto to = dialogs_.SaveFile(window_, mod);
+  if (!to) return std::nullopt;
+  ui::KeepFolder("explorer/export", to);
+  return ToPathText(to->file());
+}
+
+void ChangeController::ExportStaged() {
+  const std::vector<h4r::EntrySource> files = staged_.Files();
+  if (files.empty())
+    return dialogs_.Message(window_, QApplication::applicationName(),
+                            "The changes waiting only remove entries, which a mod cannot do; nothing exported.");
+  const std::optional<std::string> mod_path = ChooseModFile();
+  if (!mod_path) return;
+  if (SameExistingFile(*mod_path, vars_.current_archive_path))
+    return dialogs_.ShowError(window_, FromPath(*mod_path) +
+                                           " is the archive open: give the mod a name of its own; "
+                                           "nothing was exported.");
+  h4r::PackOptions options;
+  options.page = WorkspaceCodePage(vars_.workspace);
+  h4r::PackResult packed;
+  if (!status_->Run({},
+                    [&](ProgressSink& progress) { packed = h4r::PackArchive(files, *mod_path, progress, options); }))
+    packed.Stop("Out of memory while exporting to " + *mod_path + "; nothing was written.");
+  const bool done = packed.written;
+  std::string summary = done ? ui::CountOf(packed.packed, "entry", "entries") + " added or replaced in " +
+                                   vars_.current_archive_path + " exported to " + packed.output_path +
+                                   " (the changes themselves are not saved)."
+                             : h4r::PackMessage(packed);
+  // A mod only adds and replaces: the removals waiting are not in it.
+  if (const size_t removed = staged_.Count(Change::kRemoved); done && removed > 0)
+    summary += "\n" + ui::CountOf(int64_t(removed), "entry", "entries") +
+               " removed cannot be carried by a mod: the export leaves " + (removed == 1 ? "it" : "them") +
+               " out (Save removes " + (removed == 1 ? "it" : "them") + " from the archive itself).";
+  if (done && !packed.Ok()) summary += "\n" + h4r::PackMessage(packed);
+  ui::ShowResult(dialogs_, window_, packed, done, summary);
+}
+
+bool ChangeController::Settle() {
+  if (!Unsaved()) return true;
+  const QString name = QFileInfo(FromPath(vars_.current_archive_path)).fileName();
+  switch (dialogs_.AskSave(window_,
+                           "Save the changes to " + name + " (" + QString::fromStdString(staged_.Summary()) + ") ?")) {
+    case Answer::kYes: return Save();
+    case Answer::kNo: staged_.Clear(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace vantrel::ui

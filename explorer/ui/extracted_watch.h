@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Files extracted from the open archive, watched: when one is changed on
+// disk (by a plug-in or an image editor), the bar above the grid names it
+// and offers to take it back into the archive.
+#pragma once
+
+#include <QFrame>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "explorer/core/extract.h"
+#include "explorer/core/session.h"
+#include "h4r/entry_packer.h"
+
+class QFileSystemWatcher;
+class QLabel;
+class QTimer;
+
+namespace vantrel::ui {
+
+class ExtractedWatch final : public QFrame {
+  Q_OBJECT
+ public:
+  // Every file an extraction of more rows than this wrote is not watched.
+  static constexpr size_t kWatchedMost = 4096;
+
+  ExtractedWatch(QWidget* parent, Session& vars);
+
+  // Files extracted from the open archive under `root` (the workspace, its
+  // files under extracted/; or a folder chosen, its <object type>/ folders).
+  // No rows: the files watched were all written again from the archive.
+  // Files in `kept` (left as the user made them) keep their watch as it was.
+  void Watch(const std::vector<EntryRow>& rows, const std::string& root, const KeptOutputs* kept = nullptr);
+  void Stop();  // another archive: nothing is watched
+  // Looks at the files now; the bar names those changed since extracted.
+  void Check();
+  QStringList ChangedFiles() const;
+  // The changed files as the entries they replace, by the entry's name; the
+  // bar goes, and each is watched again as it is now.
+  std::vector<std::pair<std::string, h4r::EntrySource>> TakeChanged();
+  // For a file watched: whether it differs from what was extracted (none: not watched).
+  std::optional<bool> Edited(const std::string& file) const;
+  bool Watching() const { return !watched_.empty(); }
+  // Looked at shortly (a save comes as several events; the window's activation).
+  void CheckSoon();
+  // Checks and Take are off while the archive cannot be changed.
+  void SetWritable(bool writable) { writable_ = writable; }
+
+ signals:
+  void TakeClicked();
+
+ private:
+  struct Watched {
+    std::string game_name;       // the entry's object name
+    std::string type, name;      // as text
+    std::string developer_path;  // the entry's, kept when the file is taken back
+    int64_t stamp_ms = 0;
+    uint64_t size = 0;
+    bool offered = false;
+  };
+  Session& vars_;
+  std::map<std::string, Watched> watched_;  // by file
+  QFileSystemWatcher* watcher_;
+  QTimer* timer_;
+  QLabel* text_;
+  bool writable_ = true;
+};
+
+}  // namespace vantrel::ui
