@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "fixtures.h"
+#include "table/cell_edit.h"
 #include "table/csv_import.h"
 #include "table/table_export.h"
 #include "table/table_file.h"
@@ -536,4 +537,41 @@ TEST(TableImport, CsvSpectrumCasesReadAsPythonReadsThem) {
     }
     EXPECT_EQ(ours, python.out);
   }
+}
+
+// A cell edited in a text view: only the characters the user changed are
+// new bytes; CR LF, lone CR, LF and bytes of no meaning around them stay.
+TEST(CellEdit, TypedTextGoesBetweenTheBytesAroundIt) {
+  struct Case {
+    std::string bytes;
+    size_t head, tail;
+    std::string typed, want;
+  };
+  const Case cases[] = {
+      {"a\r\nb", 2, 0, "c", "a\r\nc"},                 // after a CR LF, which stays two bytes
+      {"a\r\nb", 1, 1, "\n", "a\nb"},                  // the line break itself retyped: the game's LF
+      {"x\ry\nz", 0, 4, "w", "w\ry\nz"},               // a lone CR and a lone LF, one character each
+      {"\xA0name\x98", 1, 1, "NAME", "\xA0NAME\x98"},  // a non-breaking space, an unassigned byte
+      {"abc", 3, 0, "d", "abcd"},                      // typed at the end
+      {"", 0, 0, "new", "new"},                        // an empty cell
+      {"a\r\n\r\nb", 2, 1, "", "a\r\nb"},              // one of two breaks removed
+  };
+  for (const Case& c : cases) {
+    const size_t shown = table::ShownLength(c.bytes);
+    EXPECT_EQ(table::SpliceTyped(c.bytes, shown, c.head, c.tail, c.typed), c.want) << c.bytes;
+  }
+  EXPECT_EQ(table::ShownLength("a\r\nb\rc\n"), 6u);
+  // The view showed another text than these bytes give: no splice.
+  EXPECT_EQ(table::SpliceTyped("a\r\nb", 4, 0, 0, "x"), std::nullopt);
+  EXPECT_EQ(table::SpliceTyped("abc", 3, 2, 2, "x"), std::nullopt);
+}
+
+TEST(CellEdit, ReplaceAtKeepsTheBytesBetweenThePlaces) {
+  EXPECT_EQ(table::ReplaceAt("ab\r\nab\xA0"
+                             "ab",
+                             {0, 4, 7}, 2, "Z"),
+            "Z\r\nZ\xA0Z");
+  EXPECT_EQ(table::ReplaceAt("aaaa", {0, 1, 2}, 2, "b"), "bb");  // overlapping places: the earlier wins
+  EXPECT_EQ(table::ReplaceAt("abc", {}, 1, "x"), "abc");
+  EXPECT_EQ(table::ReplaceAt("abc", {2, 5}, 2, "x"), "abc");  // a place past the end is none
 }

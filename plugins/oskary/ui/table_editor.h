@@ -4,16 +4,16 @@
 // about unsaved changes on closing.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QDialog>
-#include <QPointer>
-#include <QStyledItemDelegate>
 #include <string>
 
+#include "cell_delegate.h"
 #include "dialogs.h"
+#include "find_bar.h"
 #include "table/csv_import.h"
 #include "table/table_export.h"
 #include "table/table_file.h"
+#include "table_model.h"
 
 class QCheckBox;
 class QComboBox;
@@ -46,79 +46,6 @@ struct EditorState {
   bool modified = false;   // the grid differs from the table loaded or last saved (the undo stack is not clean)
 };
 
-// The grid's model: column 0 the field counts (not editable), texts shown and
-// typed through the code page.
-class TableModel final : public QAbstractTableModel {
-  Q_OBJECT
- public:
-  explicit TableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : grid_.RowCount(); }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : grid_.cols; }
-  QVariant data(const QModelIndex& index, int role) const override;
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
-  // With the first row fixed, the column header shows it.
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-  // The cell's bytes as stored (a QByteArray); setting it writes the cell
-  // only when the bytes differ.
-  static constexpr int kBytesRole = Qt::UserRole + 1;
-
-  TableGrid& Grid() { return grid_; }
-  void Reset(TableGrid grid);
-  // Shows every text again (after the code page changed); nothing else changes.
-  void Refresh();
-  void SetFixedFirstRow(bool fixed);
-  bool FixedFirstRow() const { return fixed_first_row_; }
-  // Appends text to a cell, as the user's edit would.
-  void Append(const QModelIndex& index, const std::string& bytes);
-  // With a stack, every change of a cell is pushed on it as an undoable step.
-  void SetUndoStack(QUndoStack* stack) { undo_ = stack; }
-  // Writes a cell's bytes as they are, past the undo stack (its steps use it).
-  void StoreCell(int row, int column, std::string bytes);
-  // Exchanges the whole table with `grid` (an import and its undo); the first row is not fixed after.
-  void Swap(TableGrid& grid);
-
-  // The first cell (row, column) where typed text held a character the code
-  // page cannot store (saved as '?') since the last call of TakeUnstored; (-1, -1) when none.
-  void MarkUnstored(const QModelIndex& index);
-  std::pair<int, int> TakeUnstored();
-
- private:
-  TableGrid grid_;
-  bool fixed_first_row_ = false;
-  std::pair<int, int> unstored_{-1, -1};
-  QUndoStack* undo_ = nullptr;
-};
-
-// A multi-line editor: Tab moves on, line feeds stay in the text. Leaving a
-// cell writes it only when its text changed, and then only the part the user
-// changed: every other byte of the cell (CR LF, a lone CR, a non-breaking
-// space, bytes the code page leaves unassigned) stays as it was.
-class CellDelegate final : public QStyledItemDelegate {
-  Q_OBJECT
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
-  // Commits the editor that is open, if any.
-  void CommitOpenEditor();
-  // Undo and redo keys reach the table's undo stack unless the open editor
-  // has typing of its own to undo or redo. As in a spreadsheet, Enter commits
-  // the cell and goes to the one below (Shift+Enter puts a line break in the
-  // text), and F2 or a double-click edits in place what opening a cell
-  // selected whole (so that typing on a cell replaces its text).
-  bool eventFilter(QObject* object, QEvent* event) override;
-  void SetView(QAbstractItemView* view) { view_ = view; }
-
- private:
-  bool EditorKey(QPlainTextEdit* editor, QKeyEvent* key);
-  mutable QPointer<QWidget> open_;
-  QAbstractItemView* view_ = nullptr;
-};
-
 class TableEditor final : public QDialog {
   Q_OBJECT
  public:
@@ -140,10 +67,10 @@ class TableEditor final : public QDialog {
 
   // Find and replace over the cells' texts, in any case. The find bar shows
   // the text to find (Ctrl+F) and, for Ctrl+H, the text to put in its place.
-  void ShowFindBar(bool replace);
-  bool FindNext();    // F3: the next cell after the current one that holds the text; false when none
-  void ReplaceOne();  // the text in the current cell, then on to the next
-  int ReplaceAll();   // every cell, one undo step; the number of places replaced
+  void ShowFindBar(bool replace) { findBar_->Show(replace); }
+  bool FindNext() { return findBar_->FindNext(); }     // F3: the next cell that holds the text; false when none
+  void ReplaceOne() { findBar_->ReplaceOne(); }        // the text in the current cell, then on to the next
+  int ReplaceAll() { return findBar_->ReplaceAll(); }  // every cell, one undo step; the places replaced
 
   const EditorState& Vars() const { return vars_; }
   TableModel* Model() const { return model_; }
@@ -160,7 +87,6 @@ class TableEditor final : public QDialog {
   QMenuBar* BuildMenuBar();
   void BuildEditMenu(QMenuBar* bar);
   QWidget* BuildTopPanel();
-  QWidget* BuildFindBar();
   QWidget* BuildGrid();
   void BuildCellMenu();
   QString SettingsFile() const;  // the workspace's settings file
@@ -179,7 +105,6 @@ class TableEditor final : public QDialog {
   };
   void SwapShown(Shown& other);
   void ShowCaption(const QString& caption);  // the file the grid holds; " *" while modified
-  QModelIndex FindAfter(const QModelIndex& from, const QString& text) const;
 
   EditorState vars_;
   ui::QtDialogs qt_dialogs_;
@@ -187,17 +112,12 @@ class TableEditor final : public QDialog {
   TableModel* model_;
   CellDelegate* delegate_;
   ui::ColumnFitter* columns_ = nullptr;
-  QCheckBox *matchCase_ = nullptr, *wholeWord_ = nullptr;  // the find bar's choices
   QTableView* view_;
   QCheckBox* fitRows_;
   QLabel* entryCount_;
   QComboBox* codePageBox_;
   QUndoStack* undo_;
-  QWidget* findBar_;
-  QLineEdit* findText_;
-  QLineEdit* replaceText_;
-  QWidget* replaceRow_;
-  QLabel* findStatus_;
+  FindBar* findBar_;
   QString caption_;
   bool closing_ = false;
 };
