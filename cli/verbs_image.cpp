@@ -49,7 +49,7 @@ int ReskinCommand(const ParsedArgs& a) {
     std::fprintf(stderr, "%s: %s; nothing was written.\n", original.c_str(), r.First(Grade::kFatal).c_str());
     return 2;
   }
-  std::string why;
+  Why why;
   if (!SaveWholeFile(out, r.bytes, "reskin", &why)) {
     std::fprintf(stderr, "%s\n", SaveFailureWithReason(CannotCreate(out), why).c_str());
     return 2;

@@ -35,8 +35,9 @@ int TableVerb(ParsedArgs& a) {
       return 2;
     }
     Result saved;
-    std::string why;
-    if (!SaveWholeFile(args[2], table, "table", &why)) saved.Stop(SaveFailure(CannotCreate(args[2]), why), args[2]);
+    Why why;
+    if (!SaveWholeFile(args[2], table, "table", &why))
+      saved.Stop(why.fault, SaveFailure(CannotCreate(args[2]), why), args[2]);
     PrintMessages(saved);
     return saved.Succeeded() ? 0 : 1;
   }

@@ -5,16 +5,16 @@
 
 namespace vantrel {
 
-void Result::Add(Grade grade, std::string text, std::string file, std::string place) {
+void Result::Add(Grade grade, std::string text, std::string file, std::string place, Fault fault) {
   grade_ = std::max(grade_, grade);
   if (messages_.size() < kMaxKept)
-    messages_.push_back({grade, std::move(text), std::move(file), std::move(place)});
+    messages_.push_back({grade, std::move(text), std::move(file), std::move(place), fault});
   else
     ++not_kept_;
 }
 
 void Result::Merge(const Result& other) {
-  for (const Message& m : other.messages_) Add(m.grade, m.text, m.file, m.place);
+  for (const Message& m : other.messages_) Add(m.grade, m.text, m.file, m.place, m.fault);
   grade_ = std::max(grade_, other.grade_);
   not_kept_ += other.not_kept_;
 }
@@ -36,6 +36,12 @@ std::string Result::First(Grade only) const {
   for (const Message& m : messages_)
     if (m.grade == only) return m.text;
   return {};
+}
+
+Fault Result::FatalFault() const {
+  for (const Message& m : messages_)
+    if (m.grade == Grade::kFatal) return m.fault;
+  return Fault::kNone;
 }
 
 }  // namespace vantrel

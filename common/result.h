@@ -23,11 +23,34 @@ namespace vantrel {
 
 enum class Grade : uint8_t { kOk, kWarning, kFailed, kFatal };
 
+// What kind of fault a message reports, for callers that act on the kind
+// (the text is for people and may change).
+enum class Fault : uint8_t {
+  kNone,        // not one of these
+  kNotFound,    // the file is not there
+  kNotRegular,  // a folder, FIFO, device or socket where a file was meant
+  kReadOnly,    // the file may not be written by this user
+  kChanged,     // the file changed while it was worked on
+  kDiskFull,    // a write did not get all its bytes to the disk
+  kTooLarge,    // past a format's limit
+  kDamaged,     // the data is not what its format says
+  kCancelled,   // the user called the work off
+  kNoMemory,    // out of memory
+};
+
 struct Message {
   Grade grade = Grade::kOk;
   std::string text;   // the whole sentence as shown; it names the file and the place
   std::string file;   // the file it is about
   std::string place;  // where in it (a record, a row, an entry), or empty
+  Fault fault = Fault::kNone;
+};
+
+// Why one file operation failed: its words and its kind.
+struct Why {
+  Fault fault = Fault::kNone;
+  std::string text;
+  bool empty() const { return text.empty(); }
 };
 
 class Result {
@@ -41,7 +64,7 @@ class Result {
   // Nothing failed: ok or warning.
   bool Succeeded() const { return grade_ <= Grade::kWarning; }
 
-  void Add(Grade grade, std::string text, std::string file = {}, std::string place = {});
+  void Add(Grade grade, std::string text, std::string file = {}, std::string place = {}, Fault fault = Fault::kNone);
   void Warn(std::string text, std::string file = {}, std::string place = {}) {
     Add(Grade::kWarning, std::move(text), std::move(file), std::move(place));
   }
@@ -51,10 +74,13 @@ class Result {
   void Stop(std::string text, std::string file = {}, std::string place = {}) {
     Add(Grade::kFatal, std::move(text), std::move(file), std::move(place));
   }
+  void Stop(Fault fault, std::string text, std::string file = {}, std::string place = {}) {
+    Add(Grade::kFatal, std::move(text), std::move(file), std::move(place), fault);
+  }
   // The user called the work off: it stopped there (fatal, with `text`
   // saying how far it got), as he asked.
   void Cancel(std::string text, std::string file = {}) {
-    Stop(std::move(text), std::move(file));
+    Stop(Fault::kCancelled, std::move(text), std::move(file));
     cancelled_ = true;
   }
   bool Cancelled() const { return cancelled_; }
@@ -67,6 +93,8 @@ class Result {
   std::vector<std::string> Texts(Grade only) const;
   // The first kept text of a grade, or "".
   std::string First(Grade only) const;
+  // The kind of the first fatal message (kNone when there is none).
+  Fault FatalFault() const;
 
  private:
   Grade grade_ = Grade::kOk;

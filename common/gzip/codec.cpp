@@ -69,7 +69,7 @@ class Destination {
   // Puts the written bytes in place; false when they could not all be written.
   bool Commit() {
     if (direct_) return std::fclose(direct_.release()) == 0;
-    std::string why;
+    Why why;
     return scratch_ && scratch_->CommitTo(target_, why);
   }
 

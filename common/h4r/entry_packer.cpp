@@ -79,8 +79,12 @@ class PayloadWriter {
     // FIFOs, devices, sockets and folders are refused before any open can block.
     const std::string& source = entry.file;
     uint64_t size = 0;
-    FilePtr in(OpenRegularFile(source, why, &size));
-    if (!in) return false;
+    Why opened;
+    FilePtr in(OpenRegularFile(source, opened, &size));
+    if (!in) {
+      why = opened.text;
+      return false;
+    }
     if (!entry.size_fault.empty()) {
       why = entry.size_fault;
       return false;

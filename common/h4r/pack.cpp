@@ -175,12 +175,12 @@ void ArchivePack::Write() {
             r_.output_path);
     return;
   }
-  std::string why;
+  Why why;
 #ifdef _WIN32
   existing_.reset();  // Windows does not replace a file that is open
 #endif
   if (!archive_file_->CommitTo(PathText(out_path_), why)) {
-    r_.Stop(SaveFailure(CannotCreate(r_.output_path), why), r_.output_path);
+    r_.Stop(why.fault, SaveFailure(CannotCreate(r_.output_path), why), r_.output_path);
     return;
   }
   r_.written = true;

@@ -56,6 +56,7 @@ class ArchiveUpdate {
  private:
   static constexpr const char* kNothing = "; nothing was changed.";
   void Stop(const std::string& text) { r_.Stop(text + kNothing, path_); }
+  void Stop(Fault fault, const std::string& text) { r_.Stop(fault, text + kNothing, path_); }
   std::string_view NameOf(const Slot& s) const {
     return s.added >= 0 ? std::string_view(added_[size_t(s.added)].name) : rows().Name(s.old_row);
   }
@@ -107,7 +108,7 @@ bool ArchiveUpdate::Open() {
     return false;
   }
   if (IsReadOnlyForUser(PathText(target_))) {
-    Stop(CannotCreate(PathText(target_), kReadOnlyNote));
+    Stop(Fault::kReadOnly, CannotCreate(PathText(target_), kReadOnlyNote));
     return false;
   }
   // Held from reading the index to the rename: a second update refuses
@@ -126,7 +127,7 @@ bool ArchiveUpdate::Open() {
     return false;
   }
   if (where_.listed && !(index_.identity == *where_.listed)) {
-    Stop(path_ + " changed since it was listed");
+    Stop(Fault::kChanged, path_ + " changed since it was listed");
     return false;
   }
   slots_.reserve(rows().size() + files_.size());
@@ -167,7 +168,7 @@ bool ArchiveUpdate::SizeKnownFits() {
     if (size) known += *size + kind.header_size;
   }
   if (known <= kMaxArchive) return true;
-  r_.Stop(too_big_, path_);
+  r_.Stop(Fault::kTooLarge, too_big_, path_);
   return false;
 }
 
@@ -214,7 +215,7 @@ bool ArchiveUpdate::PackFiles(ProgressSink& progress) {
                         " files; " + path_ + " was not changed.",
                     path_);
         } else if (!e.ok && e.write_failed) {
-          Stop(disk_full);
+          Stop(Fault::kDiskFull, disk_full);
         } else if (!e.ok) {
           r_.Fail(f.file + ": " + e.why, f.file, f.object_name);
           return true;
@@ -229,7 +230,7 @@ bool ArchiveUpdate::PackFiles(ProgressSink& progress) {
   progress.Finish();
   if (stopped) return false;
   if (std::fflush(members) == 0) return true;
-  Stop(disk_full);
+  Stop(Fault::kDiskFull, disk_full);
   return false;
 }
 
@@ -250,10 +251,10 @@ bool ArchiveUpdate::WriteIndexAndPayloads(std::FILE* out, std::FILE* members) {
       }};
   switch (WriteArchive(out, rows)) {
     case WriteFault::kNone: return true;
-    case WriteFault::kTooBig: r_.Stop(too_big_, path_); return false;
+    case WriteFault::kTooBig: r_.Stop(Fault::kTooLarge, too_big_, path_); return false;
     case WriteFault::kWrite: break;
   }
-  Stop("Cannot write " + path_ + " (disk full?)");
+  Stop(Fault::kDiskFull, "Cannot write " + path_ + " (disk full?)");
   return false;
 }
 
@@ -269,7 +270,7 @@ void ArchiveUpdate::WriteAndSwap() {
   FilePtr again(OpenFile(path_, "rb"));
   const auto named = again ? IdentityOf(again.get()) : std::nullopt;
   if (!now || !(*now == index_.identity) || !named || !(*named == index_.identity)) {
-    Stop(path_ + " changed while it was being updated");
+    Stop(Fault::kChanged, path_ + " changed while it was being updated");
     return;
   }
   again.reset();
@@ -279,10 +280,13 @@ void ArchiveUpdate::WriteAndSwap() {
   // so a run that takes the lock meanwhile fails there instead of losing this.
   old_file_.reset();
 #endif
-  std::string why;
+  Why why;
   if (!out_->CommitTo(PathText(target_), why, in_place_ ? &index_.identity : nullptr)) {
-    const bool own_words = why.ends_with("changed while it was being updated") || why.ends_with(")");
-    Stop(own_words && !why.ends_with(kReadOnlyNote) ? why : SaveFailure(CannotCreate(PathText(target_)), why));
+    // A changed archive, a full disk and a target that is not a file are
+    // said in their own words; anything else is "Cannot create file ...".
+    const bool own_words =
+        why.fault == Fault::kChanged || why.fault == Fault::kDiskFull || why.fault == Fault::kNotRegular;
+    Stop(why.fault, own_words ? why.text : SaveFailure(CannotCreate(PathText(target_)), why));
     return;
   }
   r_.written = true;

@@ -49,8 +49,8 @@ Result WriteBmp(const std::string& path, const Frame& frame) {
     out += row;
   }
   Result written;
-  std::string why;
-  if (!SaveWholeFile(path, out, "bmp", &why)) written.Stop(SaveFailure(CannotCreate(path), why), path);
+  Why why;
+  if (!SaveWholeFile(path, out, "bmp", &why)) written.Stop(why.fault, SaveFailure(CannotCreate(path), why), path);
   return written;
 }
 

@@ -138,7 +138,8 @@ bool EncodeGif(const std::vector<Frame>& frames, int delay_ms, std::string& out)
 
 Result WriteGif(const std::string& path, const std::vector<Frame>& frames, int delay_ms) {
   Result result;
-  std::string bytes, why;
+  std::string bytes;
+  Why why;
   const bool drawn =
       std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return f.width > 0 && f.height > 0; });
   if (!drawn)
@@ -146,7 +147,7 @@ Result WriteGif(const std::string& path, const std::vector<Frame>& frames, int d
   else if (!EncodeGif(frames, delay_ms, bytes))
     result.Stop(CannotCreate(path, ": the frames cannot be encoded as GIF" + std::string(kGifMissing)), path);
   else if (!SaveWholeFile(path, bytes, "gif", &why))
-    result.Stop(SaveFailure(CannotCreate(path), why), path);
+    result.Stop(why.fault, SaveFailure(CannotCreate(path), why), path);
   return result;
 }
 

@@ -177,11 +177,12 @@ DecodeEnd DecodePng(const std::string& bytes, DecodeTarget& t, std::string& why)
 namespace {
 Result WritePngKeyed(const std::string& path, const Frame& frame, bool key_out) {
   Result written;
-  std::string bytes, why;
+  std::string bytes;
+  Why why;
   if (!EncodePng(frame, key_out, bytes))
     written.Stop(CannotCreate(path, ": the frame cannot be encoded as PNG" + std::string(kPngMissing)), path);
   else if (!SaveWholeFile(path, bytes, "png", &why))
-    written.Stop(SaveFailure(CannotCreate(path), why), path);
+    written.Stop(why.fault, SaveFailure(CannotCreate(path), why), path);
   return written;
 }
 }  // namespace
@@ -326,8 +327,9 @@ Result WriteSpriteSheet(const std::string& png_path, const std::vector<Frame>& f
   result = WritePngKeyed(png_path, sheet, false);
   if (!result.Succeeded()) return result;
   const std::string json_path = SheetListPath(png_path);
-  std::string why;
-  if (!SaveWholeFile(json_path, json, "json", &why)) result.Stop(SaveFailure(CannotCreate(json_path), why), json_path);
+  Why why;
+  if (!SaveWholeFile(json_path, json, "json", &why))
+    result.Stop(why.fault, SaveFailure(CannotCreate(json_path), why), json_path);
   return result;
 }
 

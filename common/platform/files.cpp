@@ -61,15 +61,16 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
 
 }  // namespace files_detail
 
-std::FILE* OpenRegularFile(const std::string& path, std::string& why, uint64_t* size) {
+std::FILE* OpenRegularFile(const std::string& path, Why& why, uint64_t* size) {
   std::error_code ec;
   const fs::file_status st = fs::status(ToPath(path), ec);
   if (ec || !fs::exists(st)) {
-    why = "cannot open " + path + (ec ? ": " + ec.message() : ": no such file");
+    why = {ec && ec != std::errc::no_such_file_or_directory ? Fault::kNone : Fault::kNotFound,
+           "cannot open " + path + (ec ? ": " + ec.message() : ": no such file")};
     return nullptr;
   }
   if (!fs::is_regular_file(st)) {
-    why = path + " is " + KindOfSpecial(st) + ", not a file that can be packed";
+    why = {Fault::kNotRegular, path + " is " + KindOfSpecial(st) + ", not a file that can be packed"};
     return nullptr;
   }
   return OpenCheckedRegular(path, why, size);
@@ -83,9 +84,9 @@ std::FILE* OpenInputFile(const std::string& path, std::string& note, uint64_t* s
     note = std::string(" (it is ") + KindOfSpecial(st) + ")";
     return nullptr;
   }
-  std::string why;
+  Why why;
   std::FILE* f = OpenRegularFile(path, why, size);
-  if (!f && why.ends_with("not a regular file")) note = " (it is not a regular file)";
+  if (!f && why.fault == Fault::kNotRegular) note = " (it is not a regular file)";
   return f;
 }
 
@@ -258,21 +259,21 @@ ScratchFile::~ScratchFile() { Discard(); }
 namespace {
 // The target, when it exists, must be a regular file: renaming over a device
 // or a FIFO would put a plain file where the node was.
-bool TargetIsReplaceable(const std::string& target, std::string& why) {
+bool TargetIsReplaceable(const std::string& target, Why& why) {
   std::error_code ec;
   const fs::file_status st = fs::status(ToPath(target), ec);
   if (ec || !fs::exists(st) || fs::is_regular_file(st)) return true;
-  why = CannotCreate(target, std::string(" (it is ") + KindOfSpecial(st) + ")");
+  why = {Fault::kNotRegular, CannotCreate(target, std::string(" (it is ") + KindOfSpecial(st) + ")")};
   return false;
 }
 }  // namespace
 
-bool ScratchFile::CommitTo(const std::string& target, std::string& why, const FileIdentity* expected) {
+bool ScratchFile::CommitTo(const std::string& target, Why& why, const FileIdentity* expected) {
   if (!file_) {
-    why = "the work file is not open";
+    why = {Fault::kNone, "the work file is not open"};
     return false;
   }
-  const std::string cannot_write = "cannot write the work file beside " + target + " (disk full?)";
+  const Why cannot_write{Fault::kDiskFull, "cannot write the work file beside " + target + " (disk full?)"};
   ScratchId mine;
   const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
   if (!flushed) why = cannot_write;
@@ -290,7 +291,7 @@ bool ScratchFile::CommitTo(const std::string& target, std::string& why, const Fi
   if (!StillOurs(path_, mine)) {
     // Another process swapped the name for something else: had we renamed
     // it, its link would have moved. Not ours any more: left alone.
-    why = "the work file " + path_ + " was replaced by another process; " + target + " was not written";
+    why = {Fault::kNone, "the work file " + path_ + " was replaced by another process; " + target + " was not written"};
     Unregister(slot_);
     slot_ = -1;
     path_.clear();
@@ -301,11 +302,11 @@ bool ScratchFile::CommitTo(const std::string& target, std::string& why, const Fi
   const Replaced replaced = ReplaceWith(path_, target, expected, ec);
   if (replaced != Replaced::kDone) {
     if (replaced == Replaced::kChanged)
-      why = target + " changed while it was being updated";
+      why = {Fault::kChanged, target + " changed while it was being updated"};
     else if (ec == std::errc::filename_too_long)
-      why = target + ": name too long";
+      why = {Fault::kNone, target + ": name too long"};
     else
-      why = "cannot replace " + target + ": " + ec.message();
+      why = {Fault::kNone, "cannot replace " + target + ": " + ec.message()};
     Discard();
     return false;
   }
@@ -330,8 +331,8 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(ToPath(a), ToPath(b), ec) && !ec;
 }
 
-bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint, std::string* why) {
-  std::string reason;
+bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint, Why* why) {
+  Why reason;
   const std::string target = SaveTarget(path);
   const std::filesystem::path t = ToPath(target);
   std::error_code ec;
@@ -340,20 +341,20 @@ bool SaveWholeFile(const std::string& path, const std::string& bytes, const std:
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     // A device or a pipe: there is nothing to replace, only to write.
     if (std::filesystem::is_directory(status)) {
-      reason = target + " is a folder";
+      reason = {Fault::kNotRegular, target + " is a folder"};
     } else {
       FilePtr f(OpenFile(target, "wb"));
       ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
       ok = (f && std::fclose(f.release()) == 0) && ok;
-      if (!ok) reason = "cannot write " + target;
+      if (!ok) reason = {Fault::kNone, "cannot write " + target};
     }
   } else {
     const std::filesystem::path folder = t.has_parent_path() ? t.parent_path() : std::filesystem::current_path(ec);
     ScratchFile scratch(folder, hint);
     if (!scratch.ok()) {
-      reason = "cannot create a work file in " + PathText(folder) + ": " + scratch.error();
+      reason = {Fault::kNone, "cannot create a work file in " + PathText(folder) + ": " + scratch.error()};
     } else if (std::fwrite(bytes.data(), 1, bytes.size(), scratch.file()) != bytes.size()) {
-      reason = "cannot write the work file beside " + target + " (disk full?)";
+      reason = {Fault::kDiskFull, "cannot write the work file beside " + target + " (disk full?)"};
     } else {
       ok = scratch.CommitTo(target, reason);
     }
@@ -362,13 +363,13 @@ bool SaveWholeFile(const std::string& path, const std::string& bytes, const std:
   return ok;
 }
 
-std::string SaveFailure(const std::string& message_and_path, const std::string& why) {
-  return why.ends_with(kReadOnlyNote) ? message_and_path + kReadOnlyNote : message_and_path;
+std::string SaveFailure(const std::string& message_and_path, const Why& why) {
+  return why.fault == Fault::kReadOnly ? message_and_path + kReadOnlyNote : message_and_path;
 }
 
-std::string SaveFailureWithReason(const std::string& message_and_path, const std::string& why) {
-  if (why.empty() || why.ends_with(kReadOnlyNote)) return SaveFailure(message_and_path, why);
-  return message_and_path + ": " + why;
+std::string SaveFailureWithReason(const std::string& message_and_path, const Why& why) {
+  if (why.empty() || why.fault == Fault::kReadOnly) return SaveFailure(message_and_path, why);
+  return message_and_path + ": " + why.text;
 }
 
 CopyEnd CopyRange(std::FILE* from, uint64_t offset, uint64_t length, std::FILE* to) {

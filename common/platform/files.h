@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.h"
+
 namespace vantrel {
 
 // The platform's texts for a file that cannot be opened or created, every
@@ -35,7 +37,7 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // refused before anything can block on them (the type is checked before the
 // open, and again on the open descriptor); `why` says what the path is.
 // `size`, when given, receives the size of the file that was opened.
-std::FILE* OpenRegularFile(const std::string& path, std::string& why, uint64_t* size = nullptr);
+std::FILE* OpenRegularFile(const std::string& path, Why& why, uint64_t* size = nullptr);
 
 // Opens an input file for reading the way OpenRegularFile does, so a FIFO or
 // a device never blocks a reader. On failure `note` is empty when the path
@@ -172,7 +174,7 @@ class ScratchFile {
   // checked after the swap, and swapped back when it changed meanwhile (where
   // the file system cannot swap, it is checked just before the rename).
   // False with `why` on failure; the scratch file is removed then.
-  bool CommitTo(const std::string& target, std::string& why, const FileIdentity* expected = nullptr);
+  bool CommitTo(const std::string& target, Why& why, const FileIdentity* expected = nullptr);
 
   // Test hook: called with the path of every scratch file just created.
   static void SetCreatedHook(void (*hook)(const std::string& path));
@@ -219,14 +221,13 @@ bool SameExistingFile(const std::string& a, const std::string& b);
 // permissions kept, read-only files refused), so a failure leaves the earlier
 // file whole; a device or pipe is written directly. `why`, when given,
 // receives the reason of a failure.
-bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint,
-                   std::string* why = nullptr);
+bool SaveWholeFile(const std::string& path, const std::string& bytes, const std::string& hint, Why* why = nullptr);
 
 // What a refused read-only target adds to the platform's "Cannot create file <path>".
 inline constexpr const char* kReadOnlyNote = " (the file is read-only)";
 // The save failure as `message_and_path` says it, with kReadOnlyNote when that was the reason.
-std::string SaveFailure(const std::string& message_and_path, const std::string& why);
+std::string SaveFailure(const std::string& message_and_path, const Why& why);
 // As SaveFailure, any other reason given after a colon (a missing folder, a full disk).
-std::string SaveFailureWithReason(const std::string& message_and_path, const std::string& why);
+std::string SaveFailureWithReason(const std::string& message_and_path, const Why& why);
 
 }  // namespace vantrel

@@ -57,7 +57,7 @@ bool ProcessGone(long pid);
 
 // Opens a regular file for reading once the caller has seen that `path` is one
 // (it may have changed since); null with `why` set when it cannot.
-std::FILE* OpenCheckedRegular(const std::string& path, std::string& why, uint64_t* size);
+std::FILE* OpenCheckedRegular(const std::string& path, Why& why, uint64_t* size);
 
 // Creates `path` exclusively (never through a link) for reading and writing;
 // null with errno set when it cannot (EEXIST: the name is taken).
@@ -71,7 +71,7 @@ struct ScratchId {
 
 // Before the scratch file is closed: refuses a read-only target (`why`), and
 // gives the scratch file the owner, group and mode of the file it replaces.
-bool PrepareCommit(std::FILE* scratch, const std::string& target, ScratchId& mine, std::string& why);
+bool PrepareCommit(std::FILE* scratch, const std::string& target, ScratchId& mine, Why& why);
 
 // After it is closed: the name still holds the file written.
 bool StillOurs(const std::string& scratch_path, const ScratchId& mine);

@@ -137,25 +137,26 @@ long ProcessId() { return long(::getpid()); }
 
 bool ProcessGone(long pid) { return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
 
-std::FILE* OpenCheckedRegular(const std::string& path, std::string& why, uint64_t* size) {
+std::FILE* OpenCheckedRegular(const std::string& path, Why& why, uint64_t* size) {
   // O_NONBLOCK: should the path have become a FIFO since the check, the open
   // returns at once instead of waiting for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    why = "cannot open " + path + ": " + std::strerror(errno);
+    const int error = errno;
+    why = {error == ENOENT ? Fault::kNotFound : Fault::kNone, "cannot open " + path + ": " + std::strerror(error)};
     return nullptr;
   }
   struct stat s {};
   if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
     ::close(fd);
-    why = path + " is not a regular file";
+    why = {Fault::kNotRegular, path + " is not a regular file"};
     return nullptr;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, "rb");
   if (!f) {
     ::close(fd);
-    why = "cannot open " + path + ": out of memory";
+    why = {Fault::kNoMemory, "cannot open " + path + ": out of memory"};
     return nullptr;
   }
   if (size) *size = uint64_t(s.st_size);
@@ -174,18 +175,18 @@ std::FILE* CreateExclusive(const std::string& path) {
   return f;
 }
 
-bool PrepareCommit(std::FILE* scratch, const std::string& target, ScratchId& mine, std::string& why) {
+bool PrepareCommit(std::FILE* scratch, const std::string& target, ScratchId& mine, Why& why) {
   const int fd = fileno(scratch);
   struct stat own {};
   if (::fstat(fd, &own) != 0) {
-    why = "cannot check the work file beside " + target;
+    why = {Fault::kNone, "cannot check the work file beside " + target};
     return false;
   }
   mine = {uint64_t(own.st_dev), uint64_t(own.st_ino)};
   struct stat old {};
   if (::lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return true;
   if (IsReadOnlyForUser(target)) {
-    why = CannotCreate(target, kReadOnlyNote);
+    why = {Fault::kReadOnly, CannotCreate(target, kReadOnlyNote)};
     return false;
   }
   // The new file is the old one's successor: same owner, group and mode.

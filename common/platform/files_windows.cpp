@@ -185,10 +185,10 @@ bool ProcessGone(long pid) {
   return gone;
 }
 
-std::FILE* OpenCheckedRegular(const std::string& path, std::string& why, uint64_t* size) {
+std::FILE* OpenCheckedRegular(const std::string& path, Why& why, uint64_t* size) {
   std::FILE* f = OpenFile(path, "rb");
   if (!f) {
-    why = "cannot open " + path;
+    why = {errno == ENOENT ? Fault::kNotFound : Fault::kNone, "cannot open " + path};
     return nullptr;
   }
   if (size) *size = FileSizeOf(path).value_or(0);
@@ -207,9 +207,9 @@ std::FILE* CreateExclusive(const std::string& path) {
   return f;
 }
 
-bool PrepareCommit(std::FILE*, const std::string& target, ScratchId&, std::string& why) {
+bool PrepareCommit(std::FILE*, const std::string& target, ScratchId&, Why& why) {
   if (!IsReadOnlyForUser(target)) return true;
-  why = CannotCreate(target, kReadOnlyNote);
+  why = {Fault::kReadOnly, CannotCreate(target, kReadOnlyNote)};
   return false;
 }
 

@@ -314,12 +314,12 @@ LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optio
 
 // A CSV file's bytes, or nothing with the fatal message in `r`.
 std::optional<std::string> ReadCsvFile(const std::string& path, LoadResult& r) {
-  std::string why;
+  Why why;
   uint64_t size = 0;
   FilePtr f(OpenRegularFile(path, why, &size));
   std::string csv(size_t(f ? size : 0), '\0');
   if (!f || std::fread(csv.data(), 1, csv.size(), f.get()) != csv.size()) {
-    r.Stop(CannotOpen(path, why.empty() ? "" : ": " + why), path);
+    r.Stop(why.fault, CannotOpen(path, why.empty() ? "" : ": " + why.text), path);
     return std::nullopt;
   }
   return csv;

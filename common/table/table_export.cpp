@@ -74,8 +74,9 @@ std::string ExportCsvUtf8(const TableGrid& grid, CodePage page) {
 
 Result WriteExport(const std::string& path, const std::string& bytes) {
   Result result;
-  std::string why;
-  if (!SaveWholeFile(path, bytes, "export", &why)) result.Stop(SaveFailure("Cannot Create file " + path, why), path);
+  Why why;
+  if (!SaveWholeFile(path, bytes, "export", &why))
+    result.Stop(why.fault, SaveFailure("Cannot Create file " + path, why), path);
   return result;
 }
 

@@ -144,9 +144,9 @@ Result EncodeTable(const TableGrid& grid, std::string& out) {
 Result SaveTable(const std::string& path, const TableGrid& grid) {
   std::string bytes;
   Result result = EncodeTable(grid, bytes);
-  std::string why;
+  Why why;
   if (result.Succeeded() && !SaveWholeFile(path, bytes, "table", &why))
-    result.Stop(SaveFailure(CannotCreate(path), why), path);
+    result.Stop(why.fault, SaveFailure(CannotCreate(path), why), path);
   return result;
 }
 

@@ -256,7 +256,10 @@ bool Extractor::Finished(ExtractItem& item) {
     ++report.attempted;
     // Outputs are put in place in row order: of two rows with one output
     // name, the later one's stays, as when they are extracted one by one.
-    if (item.made) item.made = item.out->CommitTo(item.output, item.error);
+    if (Why why; item.made && !item.out->CommitTo(item.output, why)) {
+      item.made = false;
+      item.error = why.text;
+    }
     if (item.made) Claim(*ctx_, item);
     item.out.reset();
     if (item.changed) {

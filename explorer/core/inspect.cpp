@@ -505,10 +505,12 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
     report.Stop(out_path + ": " + h4r::kTooLargeText, out_path);
     return report;
   }
-  std::string why;
+  Why why;
   if (fault != h4r::WriteFault::kNone || !out.CommitTo(real_out, why)) {
-    report.Stop("Cannot write " + out_path + (why.empty() ? " (disk full?)" : ": " + why) + "; nothing was written.",
-                out_path);
+    report.Stop(
+        why.empty() ? Fault::kDiskFull : why.fault,
+        "Cannot write " + out_path + (why.empty() ? " (disk full?)" : ": " + why.text) + "; nothing was written.",
+        out_path);
     return report;
   }
   report.exported = uint32_t(rows.size());

@@ -92,9 +92,10 @@ TEST(OddTargets, DevicesFifosAndZerosAreNeitherReadNorReplaced) {
   // Every replace-by-rename refuses such a target, whoever asks.
   ScratchFile scratch(d.path(), "t");
   ASSERT_TRUE(scratch.ok());
-  std::string why;
+  Why why;
   EXPECT_FALSE(scratch.CommitTo(d / "fifo.h4r", why));
-  EXPECT_EQ(why, "Cannot create file " + (d / "fifo.h4r") + " (it is a FIFO (named pipe))");
+  EXPECT_EQ(why.text, "Cannot create file " + (d / "fifo.h4r") + " (it is a FIFO (named pipe))");
+  EXPECT_EQ(why.fault, Fault::kNotRegular);
   EXPECT_TRUE(WorkFiles(d.path()).empty());
 }
 
@@ -154,6 +155,7 @@ TEST(UpdateRaces, ASecondUpdateWaitsItsTurnAndAChangeInPlaceIsKept) {
         sabrel::UpdateArchive(g_archive, {sabrel::MakeRowFromFile(d / "", "table.a")}, {}, p);
     EXPECT_FALSE(r.written);
     EXPECT_EQ(r.First(Grade::kFatal), g_archive + " changed while it was being updated; nothing was changed.");
+    EXPECT_EQ(r.FatalFault(), Fault::kChanged);
   }
   EXPECT_EQ(ReadAll(g_archive), before + "changed in place");
   EXPECT_TRUE(WorkFiles(d.path()).empty());
@@ -228,6 +230,7 @@ TEST(ListedArchives, ARewriteInPlaceWithItsTimesSetBackIsSeen) {
     EXPECT_FALSE(r.written);
     EXPECT_NE(r.First(Grade::kFatal).find("changed while it was being updated"), std::string::npos)
         << r.First(Grade::kFatal);
+    EXPECT_EQ(r.FatalFault(), Fault::kChanged);
   }
   EXPECT_TRUE(ReadAll(g_archive) == g_swapped);
 

@@ -348,6 +348,7 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
     const sabrel::UpdateResult r =
         sabrel::UpdateArchive(d / "a.h4r", {sabrel::MakeRowFromFile(src, "table.big")}, {}, p);
     EXPECT_TRUE(r.Fatal());
+    EXPECT_EQ(r.FatalFault(), Fault::kDiskFull);  // what callers act on, whatever the words
     EXPECT_NE(sabrel::UpdateSummary(d / "a.h4r", r).find("nothing was changed"), std::string::npos);
   }
   EXPECT_TRUE(ReadAll(d / "a.h4r") == whole);
@@ -372,6 +373,7 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
                              sabrel::MakeRowFromFile(src, "table.big")},
                             {}, cancel);
   EXPECT_TRUE(r.Cancelled());
+  EXPECT_EQ(r.FatalFault(), Fault::kCancelled);
   EXPECT_FALSE(r.written);
   EXPECT_EQ(sabrel::UpdateSummary(d / "a.h4r", r),
             "Update cancelled after 2 of 3 files; " + (d / "a.h4r") + " was not changed.");

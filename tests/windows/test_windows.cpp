@@ -70,11 +70,11 @@ fs::path ProgramFolder() {
 TEST(WindowsFiles, CyrillicAndAccentedNamesAreSavedAndReplacedInOneStep) {
   TempDir d;
   const std::string path = d.Text(kName);
-  std::string why;
-  ASSERT_TRUE(SaveWholeFile(path, "first", "test", &why)) << why;
+  Why why;
+  ASSERT_TRUE(SaveWholeFile(path, "first", "test", &why)) << why.text;
   EXPECT_EQ(ReadWide((d.path / kWideName).wstring()), "first");  // the name Windows sees
   EXPECT_EQ(FileSizeOf(path), 5u);
-  ASSERT_TRUE(SaveWholeFile(path, "second, longer", "test", &why)) << why;  // MoveFileExW over the old file
+  ASSERT_TRUE(SaveWholeFile(path, "second, longer", "test", &why)) << why.text;  // MoveFileExW over the old file
   EXPECT_EQ(ReadWide((d.path / kWideName).wstring()), "second, longer");
   EXPECT_TRUE(NoScratchLeft(d.path));
   std::FILE* f = OpenFile(path, "rb");
@@ -84,12 +84,13 @@ TEST(WindowsFiles, CyrillicAndAccentedNamesAreSavedAndReplacedInOneStep) {
   // A hidden file stays hidden; a read-only one is refused and kept.
   const std::wstring wide = (d.path / kWideName).wstring();
   SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN);
-  ASSERT_TRUE(SaveWholeFile(path, "third", "test", &why)) << why;
+  ASSERT_TRUE(SaveWholeFile(path, "third", "test", &why)) << why.text;
   EXPECT_TRUE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN);
   SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_TRUE(IsReadOnlyForUser(path));
   EXPECT_FALSE(SaveWholeFile(path, "fourth", "test", &why));
-  EXPECT_NE(why.find(kReadOnlyNote), std::string::npos) << why;
+  EXPECT_EQ(why.fault, Fault::kReadOnly);
+  EXPECT_NE(why.text.find(kReadOnlyNote), std::string::npos) << why.text;
   EXPECT_EQ(ReadWide(wide), "third");
   EXPECT_TRUE(NoScratchLeft(d.path));
   SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -143,8 +144,8 @@ TEST(WindowsFiles, TheUpdateLockRefusesASecondHolderAndLetsReadersRead) {
   std::fclose(first);
   EXPECT_TRUE(TryLockForUpdate(second));
   std::fclose(second);
-  std::string why;
-  EXPECT_TRUE(SaveWholeFile(path, "new bytes", "test", &why)) << why;
+  Why why;
+  EXPECT_TRUE(SaveWholeFile(path, "new bytes", "test", &why)) << why.text;
   EXPECT_EQ(ReadWide((d.path / kWideName).wstring()), "new bytes");
 }
 
@@ -176,9 +177,9 @@ TEST(WindowsFiles, NamesTheFileSystemTakesAsOneHaveOneKey) {
     std::error_code ec;
     fs::remove_all(d.path, ec);
     fs::create_directories(d.path);
-    std::string why;
-    ASSERT_TRUE(SaveWholeFile(d.Text(c.a), "first", "test", &why)) << why;
-    ASSERT_TRUE(SaveWholeFile(d.Text(c.b), "second", "test", &why)) << why;
+    Why why;
+    ASSERT_TRUE(SaveWholeFile(d.Text(c.a), "first", "test", &why)) << why.text;
+    ASSERT_TRUE(SaveWholeFile(d.Text(c.b), "second", "test", &why)) << why.text;
     EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), c.one ? 1 : 2) << c.a;
   }
 }
@@ -233,8 +234,8 @@ TEST(WindowsExtract, NamesThatAreOneFileHereFailNamingBothAndNeverOverwrite) {
   }
   // A file the user keeps is kept under every name that opens it: its edit
   // survives a row of another case.
-  std::string why;
-  ASSERT_TRUE(SaveWholeFile(d.Text("extracted\\table\\table.A"), "edited", "test", &why)) << why;
+  Why why;
+  ASSERT_TRUE(SaveWholeFile(d.Text("extracted\\table\\table.A"), "edited", "test", &why)) << why.text;
   const KeptOutputs kept = {ws + "extracted/table/table.a"};
   const ExtractReport again = ExtractAll(archive, ws, list.rows, p, nullptr, 1, CodePage::Windows1252, &kept);
   EXPECT_EQ(out("table.A"), "edited");

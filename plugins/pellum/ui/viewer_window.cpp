@@ -481,7 +481,7 @@ void ViewerWindow::ImportFramesClick() {
 
 bool ViewerWindow::SaveReskinned(const QString& path) {
   if (!Reskinned()) return false;
-  std::string why;
+  Why why;
   const std::string target = ToPathText(path);
   if (!SaveWholeFile(target, reskinned_, "reskin", &why)) {
     dialogs_.ShowError(this, FromPath(SaveFailureWithReason(CannotCreate(target), why)));

@@ -105,8 +105,9 @@ Result WritePresetList(const std::string& path, const PresetGrid& g) {
     out += std::to_string(rc.second) + "," + std::to_string(rc.first) + "," + t + "\r\n";
   }
   // Written beside the target and renamed into place: never a cut list under its name.
-  std::string why;
-  if (!SaveWholeFile(path, out, "preset", &why)) result.Stop(SaveFailure("Cannot Create " + path, why), path);
+  Why why;
+  if (!SaveWholeFile(path, out, "preset", &why))
+    result.Stop(why.fault, SaveFailure("Cannot Create " + path, why), path);
   return result;
 }
 
