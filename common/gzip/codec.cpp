@@ -102,7 +102,7 @@ int TGzip::Compress() {
 
   std::unique_ptr<Destination> out;
   if (!DestinationRefused(FileSource, FileDestination)) out = std::make_unique<Destination>(FileDestination);
-  GzFileState* gz = out && out->file() ? OpenGzStream(out->file(), mode, flags) : nullptr;
+  GzFile gz = out && out->file() ? GzFile::WriteInto(out->file(), mode, flags) : GzFile();
   if (!gz) {
     Fail("Can't open: " + FileDestination);
     return kDestOpen;
@@ -110,9 +110,9 @@ int TGzip::Compress() {
   if (GzipHeader & filename) {
     // The stored name is the source's last path component, bytes as in the path.
     const std::string name = HeaderName.empty() ? PathText(ToPath(FileSource).filename()) : HeaderName;
-    WriteGzRaw(gz, name.c_str(), unsigned(name.size() + 1));
+    gz.WriteRaw(name.c_str(), unsigned(name.size() + 1));
   }
-  if (GzipHeader & comment) WriteGzRaw(gz, Comments.c_str(), unsigned(Comments.size() + 1));
+  if (GzipHeader & comment) gz.WriteRaw(Comments.c_str(), unsigned(Comments.size() + 1));
 
   const uint64_t whole = FileSizeOf(FileSource).value_or(0);
   if (ProgressStep > 0) DoProgress();
@@ -125,7 +125,7 @@ int TGzip::Compress() {
       if (std::ferror(in.get())) code = kReadFailed;
       break;
     }
-    if (WriteGzFile(gz, block.get(), unsigned(n)) != int(n)) {
+    if (gz.Write(block.get(), unsigned(n)) != int(n)) {
       code = kShortWrite;
       break;
     }
@@ -133,7 +133,7 @@ int TGzip::Compress() {
     Progress(counted, whole);
   }
   in.reset();
-  if (CloseGzFile(gz) != 0 && !code) code = std::ferror(out->file()) ? kShortWrite : kCloseFailed;
+  if (gz.Close() != 0 && !code) code = std::ferror(out->file()) ? kShortWrite : kCloseFailed;
   if (!code && !out->Commit()) code = kShortWrite;
   if (code) return code;
   if (DeleteSource) {
@@ -148,7 +148,7 @@ int TGzip::Decompress() {
   // A regular file only, as for Compress; read through the handle opened here.
   std::string note;
   FilePtr in(IsFolder(FileSource) ? nullptr : OpenInputFile(FileSource, note));
-  GzFileState* gz = in ? OpenGzReader(in.get(), UINT64_MAX) : nullptr;
+  GzFile gz = in ? GzFile::ReadFrom(in.get(), UINT64_MAX) : GzFile();
   if (!gz) {
     Fail("Can't open: " + FileSource + (ReasonInMessages ? note : std::string()));
     return kSourceOpen;
@@ -159,7 +159,7 @@ int TGzip::Decompress() {
   std::FILE* out = dest ? dest->file() : nullptr;
   if (!out) {
     Fail("Can't create: " + FileDestination);
-    CloseGzFile(gz);
+    gz.Close();
     return kDestOpen;
   }
   if (ProgressStep > 0) DoProgress();
@@ -167,7 +167,7 @@ int TGzip::Decompress() {
   uint64_t counted = 0;
   auto block = std::make_unique<unsigned char[]>(kGzBufferSize);
   for (;;) {
-    const int n = ReadGzFile(gz, block.get(), kGzBufferSize);
+    const int n = gz.Read(block.get(), kGzBufferSize);
     if (n < 0) {
       code = kReadFailed;
       break;
@@ -181,7 +181,7 @@ int TGzip::Decompress() {
     Progress(counted, whole);
   }
   std::string reason;
-  if (CloseGzFile(gz, &reason) != 0) {
+  if (gz.Close(&reason) != 0) {
     Fail(ReasonInMessages && !reason.empty() ? "gzclose Error. (" + reason + ")" : "gzclose Error.");
     code = kCloseFailed;
   }

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The gzip stream layer: RFC 1952 framing around zlib's raw deflate (or,
-// asked for, ISA-L's) and ISA-L's raw inflate (where ISA-L is not built for
-// the target, VANTREL_NO_ISAL, zlib does both).
+// The gzip stream layer: RFC 1952 framing (header, CRC-32, length, members
+// one after another, what follows them) around the raw deflate and inflate
+// engines of engines.h.
 #include "gzip/stream.h"
 
-#ifndef VANTREL_NO_ISAL
-#include <isa-l/crc.h>
-#include <isa-l/igzip_lib.h>
-#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,6 +13,7 @@
 #include <memory>
 #include <system_error>
 
+#include "gzip/engines.h"
 #include "platform/files.h"
 #include "platform/sinks.h"
 
@@ -27,23 +24,16 @@ constexpr unsigned char kMagic0 = 0x1F;
 constexpr unsigned char kMagic1 = 0x8B;
 constexpr int kDeflated = 8;
 constexpr int kEof = -1;  // get_byte's end-of-file value
-// Reading: room kept before the input so that inflate can hand back the
-// whole bytes it read ahead of the end of a member (at most 8).
-constexpr size_t kPushBack = 8;
+using gz_engine::Crc;
+using gz_engine::kPushBack;
 }  // namespace
 
 struct GzFileState {
-  // zlib stream: deflate state when writing; when reading, only its buffer
-  // fields (next_in, avail_in, next_out, avail_out, msg) are used, and ISA-L
-  // inflates (without ISA-L it is zlib's inflate state).
+  // Reading: the input and output buffers (next_in, avail_in, next_out,
+  // avail_out, msg) the inflater works on.
   z_stream strm{};
-  bool strm_ready = false;
-#ifndef VANTREL_NO_ISAL
-  std::unique_ptr<inflate_state> inflater;   // reading
-  std::unique_ptr<isal_zstream> deflater;    // writing with ISA-L's deflate
-  std::unique_ptr<uint8_t[]> deflater_work;  // its level's buffer
-  uint64_t deflated_in = 0;                  // bytes it took
-#endif
+  std::unique_ptr<gz_engine::Inflater> inflater;  // reading
+  std::unique_ptr<gz_engine::Deflater> deflater;  // writing
 
   // Sticky status: Z_OK, Z_STREAM_END (end of data), Z_ERRNO (file error),
   // Z_DATA_ERROR, or zlib's own (Z_BUF_ERROR when input ended mid-stream).
@@ -68,22 +58,6 @@ struct GzFileState {
 
 namespace {
 
-// The gzip CRC-32 (the same value as zlib's crc32), with ISA-L's
-// carry-less-multiply code where the processor has it.
-#ifndef VANTREL_NO_ISAL
-uLong Crc(uLong crc, const unsigned char* data, size_t n) { return crc32_gzip_refl(uint32_t(crc), data, n); }
-#else
-uLong Crc(uLong crc, const unsigned char* data, size_t n) {
-  while (n > 0) {
-    const uInt part = uInt(std::min<size_t>(n, 1u << 30));
-    crc = crc32(crc, data, part);
-    data += part;
-    n -= part;
-  }
-  return crc;
-}
-#endif
-
 // Records a fault: the sticky status and, for the first fault only, why.
 void Fault(GzFileState* s, int err, std::string why) {
   s->z_err = err;
@@ -95,13 +69,6 @@ constexpr const char* kReadError = "a read from the file failed";
 // Frees the state; returns zlib's end status or Z_ERRNO when closing the file failed.
 int DestroyState(GzFileState* s) {
   int err = Z_OK;
-  if (s->strm_ready && s->mode == 'w') {
-    err = deflateEnd(&s->strm);
-    // deflateEnd reports Z_DATA_ERROR when the stream was not finished; the
-    // caller has already judged that case.
-    if (s->mode == 'w' && err == Z_DATA_ERROR) err = Z_OK;
-  }
-  if (s->strm_ready && s->mode == 'r') inflateEnd(&s->strm);  // zlib inflating (no ISA-L)
   if (s->file && s->owns_file && std::fclose(s->file) != 0) err = Z_ERRNO;
   if (s->file && !s->owns_file && s->mode == 'w' && std::fflush(s->file) != 0) err = Z_ERRNO;
   if (s->z_err < 0) err = s->z_err;
@@ -255,63 +222,6 @@ bool PutLong(std::FILE* f, uint32_t v) {
   return std::fwrite(b, 1, 4, f) == 4;
 }
 
-#ifndef VANTREL_NO_ISAL
-// Writing with ISA-L: compresses `len` bytes (the end of the data when
-// `last`), writing every filled block; false after a file error.
-bool IsalDeflate(GzFileState* s, const unsigned char* in, unsigned len, bool last) {
-  isal_zstream& z = *s->deflater;
-  z.next_in = const_cast<uint8_t*>(in);
-  z.avail_in = len;
-  z.end_of_stream = last ? 1 : 0;
-  for (;;) {
-    z.next_out = s->buf.get();
-    z.avail_out = kGzBufferSize;
-    if (isal_deflate(&z) != COMP_OK) {
-      s->z_err = Z_STREAM_ERROR;
-      return false;
-    }
-    const unsigned produced = kGzBufferSize - z.avail_out;
-    if (produced && std::fwrite(s->buf.get(), 1, produced, s->file) != produced) {
-      s->z_err = Z_ERRNO;
-      return false;
-    }
-    const bool finished = last ? z.internal_state.state == ZSTATE_END : z.avail_in == 0 && z.avail_out != 0;
-    if (finished) break;
-  }
-  s->deflated_in += len;
-  return true;
-}
-#endif
-
-// Writing: flushes the deflate stream with `flush`, writing every filled block.
-int DoFlush(GzFileState* s, int flush) {
-#ifndef VANTREL_NO_ISAL
-  if (s->deflater) return IsalDeflate(s, nullptr, 0, flush == Z_FINISH) ? Z_OK : s->z_err;
-#endif
-  bool done = false;
-  for (;;) {
-    const unsigned len = kGzBufferSize - s->strm.avail_out;
-    if (len != 0) {
-      if (std::fwrite(s->buf.get(), 1, len, s->file) != len) {
-        s->z_err = Z_ERRNO;
-        return Z_ERRNO;
-      }
-      s->strm.next_out = s->buf.get();
-      s->strm.avail_out = kGzBufferSize;
-    }
-    if (done) break;
-    s->z_err = deflate(&s->strm, flush);
-    if (len == 0 && s->z_err == Z_BUF_ERROR) s->z_err = Z_OK;  // nothing left to do
-    done = (s->strm.avail_out != 0 || s->z_err == Z_STREAM_END);
-    if (s->z_err != Z_OK && s->z_err != Z_STREAM_END) break;
-  }
-  return s->z_err == Z_STREAM_END ? Z_OK : s->z_err;
-}
-
-}  // namespace
-
-namespace {
-
 // Opens a state on `path`, or on the borrowed `borrowed` file when given
 // (reading: at most `limit` bytes of it).
 GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string_view mode, uint8_t flags,
@@ -338,39 +248,9 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
   auto s = std::make_unique<GzFileState>();
   s->mode = direction;
   s->path = path;
-  s->buf.reset(new (std::nothrow) unsigned char[kGzBufferSize + (direction == 'r' ? kPushBack : 0)]);
-  if (!s->buf) return nullptr;
-
   if (direction == 'w') {
-#ifndef VANTREL_NO_ISAL
-    if (isal) {
-      // ISA-L's deflate at its level (1..3; 1 when none is given or it is past 3).
-      const int isal_level = level >= 1 && level <= ISAL_DEF_MAX_LEVEL ? level : 1;
-      const uint32_t work = isal_level == 1   ? ISAL_DEF_LVL1_DEFAULT
-                            : isal_level == 2 ? ISAL_DEF_LVL2_DEFAULT
-                                              : ISAL_DEF_LVL3_DEFAULT;
-      s->deflater.reset(new (std::nothrow) isal_zstream);
-      s->deflater_work.reset(new (std::nothrow) uint8_t[work]);
-      if (!s->deflater || !s->deflater_work) return nullptr;
-      isal_deflate_init(s->deflater.get());
-      s->deflater->level = uint32_t(isal_level);
-      s->deflater->level_buf = s->deflater_work.get();
-      s->deflater->level_buf_size = work;
-      s->deflater->gzip_flag = IGZIP_DEFLATE;  // raw deflate: the gzip framing is ours
-      s->deflater->flush = NO_FLUSH;
-    }
-    const bool zlib = !isal;
-#else
-    if (isal && (level < 1 || level > 3)) level = 1;  // zlib's fastest in its place
-    const bool zlib = true;
-#endif
-    // Raw deflate (window bits -15): no zlib wrapper, the gzip framing is ours.
-    if (zlib) {
-      if (deflateInit2(&s->strm, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK) return nullptr;
-      s->strm_ready = true;
-    }
-    s->strm.next_out = s->buf.get();
-    s->strm.avail_out = kGzBufferSize;
+    s->deflater = gz_engine::MakeDeflater(level, strategy, isal);
+    if (!s->deflater) return nullptr;
     s->owns_file = borrowed == nullptr;
     s->file = borrowed ? borrowed : OpenFile(path, "wb");
     if (!s->file) {
@@ -380,15 +260,9 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
     const unsigned char header[10] = {kMagic0, kMagic1, kDeflated, flags, 0, 0, 0, 0, 0, 0};
     if (std::fwrite(header, 1, sizeof header, s->file) != sizeof header) s->z_err = Z_ERRNO;
   } else {
-#ifndef VANTREL_NO_ISAL
-    s->inflater.reset(new (std::nothrow) inflate_state);
-    if (!s->inflater) return nullptr;
-    isal_inflate_init(s->inflater.get());
-    s->inflater->crc_flag = ISAL_DEFLATE;  // raw deflate: the gzip framing is ours
-#else
-    if (inflateInit2(&s->strm, -MAX_WBITS) != Z_OK) return nullptr;  // raw: the gzip framing is ours
-    s->strm_ready = true;
-#endif
+    s->buf.reset(new (std::nothrow) unsigned char[kGzBufferSize + kPushBack]);
+    s->inflater = gz_engine::MakeInflater();
+    if (!s->buf || !s->inflater) return nullptr;
     s->strm.next_in = s->buf.get() + kPushBack;
     s->strm.avail_in = 0;
     s->owns_file = borrowed == nullptr;
@@ -411,20 +285,20 @@ std::string Compression::Name() const {
   return fast ? "fast (ISA-L level " + std::to_string(kFastLevel) + ")" : "level " + std::to_string(level);
 }
 
-GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t flags) {
-  return OpenState(path, nullptr, mode, flags);
+GzFile GzFile::Open(const std::string& path, std::string_view mode, uint8_t flags) {
+  return GzFile(OpenState(path, nullptr, mode, flags));
 }
 
-GzFileState* OpenGzStream(std::FILE* file, std::string_view mode, uint8_t flags) {
-  return file && mode.find('r') == std::string_view::npos ? OpenState("", file, mode, flags) : nullptr;
+GzFile GzFile::WriteInto(std::FILE* file, std::string_view mode, uint8_t flags) {
+  return GzFile(file && mode.find('r') == std::string_view::npos ? OpenState("", file, mode, flags) : nullptr);
 }
 
-GzFileState* OpenGzReader(std::FILE* file, uint64_t length) {
-  return file ? OpenState("", file, "r", 0, length) : nullptr;
+GzFile GzFile::ReadFrom(std::FILE* file, uint64_t length) {
+  return GzFile(file ? OpenState("", file, "r", 0, length) : nullptr);
 }
 
-GzFileState* OpenGzReaderAt(std::FILE* file, uint64_t offset, uint64_t length) {
-  return file && offset <= uint64_t(INT64_MAX) ? OpenState("", file, "r", 0, length, int64_t(offset)) : nullptr;
+GzFile GzFile::ReadRange(std::FILE* file, uint64_t offset, uint64_t length) {
+  return GzFile(file && offset <= uint64_t(INT64_MAX) ? OpenState("", file, "r", 0, length, int64_t(offset)) : nullptr);
 }
 
 namespace {
@@ -458,11 +332,7 @@ void PassThrough(GzFileState* s) {
 // the trailer, then looks at what follows and, for another member, starts
 // over. A trailer that is cut or disagrees is recorded as damaged data.
 void FinishMember(GzFileState* s) {
-#ifndef VANTREL_NO_ISAL
-  const uint32_t produced = s->inflater->total_out;  // ISIZE is modulo 2^32
-#else
-  const uint32_t produced = uint32_t(s->strm.total_out);
-#endif
+  const uint32_t produced = s->inflater->TotalOut();  // ISIZE is modulo 2^32
   uint32_t stored_crc = 0, stored_size = 0;
   if (!GetLong(s, stored_crc) || !GetLong(s, stored_size)) {
     Fault(s, Z_DATA_ERROR, "the file ends inside a member's trailer (CRC-32 and length)");
@@ -484,64 +354,9 @@ void FinishMember(GzFileState* s) {
   ++s->members;
   CheckHeader(s);
   if (s->z_err == Z_OK) {
-#ifndef VANTREL_NO_ISAL
-    isal_inflate_reset(s->inflater.get());
-    s->inflater->crc_flag = ISAL_DEFLATE;
-#else
-    inflateReset(&s->strm);
-#endif
+    s->inflater->Reset();
     s->crc = crc32(0L, Z_NULL, 0);
   }
-}
-
-// One inflate call over the stream's buffers, answering as zlib's inflate
-// would: Z_STREAM_END at the end of the member's deflate data (the whole
-// bytes read ahead of it handed back to the input, so the trailer is read
-// from where it starts), Z_DATA_ERROR with strm.msg set for damaged data,
-// Z_BUF_ERROR when nothing could be done (the input is used up), else Z_OK.
-int Inflate(GzFileState* s) {
-#ifdef VANTREL_NO_ISAL
-  // zlib reads no byte past the end of the deflate data: the trailer starts
-  // at next_in as it stands.
-  const int ret = inflate(&s->strm, Z_NO_FLUSH);
-  if (ret == Z_NEED_DICT) return Z_DATA_ERROR;
-  return ret;
-#else
-  inflate_state& st = *s->inflater;
-  st.next_in = s->strm.next_in;
-  st.avail_in = s->strm.avail_in;
-  st.next_out = s->strm.next_out;
-  st.avail_out = s->strm.avail_out;
-  const int ret = isal_inflate(&st);
-  const bool progress = st.avail_in != s->strm.avail_in || st.avail_out != s->strm.avail_out;
-  s->strm.next_in = st.next_in;
-  s->strm.avail_in = st.avail_in;
-  s->strm.next_out = st.next_out;
-  s->strm.avail_out = st.avail_out;
-  switch (ret) {
-    case ISAL_DECOMP_OK:
-    case ISAL_END_INPUT:
-    case ISAL_OUT_OVERFLOW: break;
-    case ISAL_INVALID_BLOCK: s->strm.msg = const_cast<char*>("invalid block"); return Z_DATA_ERROR;
-    case ISAL_INVALID_SYMBOL: s->strm.msg = const_cast<char*>("invalid code"); return Z_DATA_ERROR;
-    case ISAL_INVALID_LOOKBACK: s->strm.msg = const_cast<char*>("invalid distance too far back"); return Z_DATA_ERROR;
-    default: s->strm.msg = nullptr; return Z_DATA_ERROR;
-  }
-  if (st.block_state == ISAL_BLOCK_FINISH) {
-    // The bits after the last block: padding to a byte boundary, then whole
-    // bytes that belong to the trailer. They are written back in front of the
-    // input (which always has kPushBack bytes of room before it).
-    const int back = st.read_in_length / 8;
-    const uint64_t bytes = st.read_in >> (st.read_in_length % 8);
-    s->strm.next_in -= back;
-    s->strm.avail_in += unsigned(back);
-    for (int i = 0; i < back; ++i) s->strm.next_in[i] = static_cast<unsigned char>(bytes >> (8 * i));
-    st.read_in = 0;
-    st.read_in_length = 0;
-    return Z_STREAM_END;
-  }
-  return progress ? Z_OK : Z_BUF_ERROR;
-#endif
 }
 
 // Records why inflate stopped, for the statuses that end the data.
@@ -561,7 +376,8 @@ void InflateFault(GzFileState* s) {
 
 }  // namespace
 
-int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
+int GzFile::Read(void* buf, unsigned len) {
+  GzFileState* s = s_.get();
   if (!s || s->mode != 'r') return -2;
   if (s->z_err == Z_DATA_ERROR || s->z_err == Z_ERRNO) return -1;
   if (s->z_err == Z_STREAM_END) return 0;
@@ -577,7 +393,7 @@ int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
       break;
     }
     if (!Refill(s)) break;
-    s->z_err = Inflate(s);
+    s->z_err = s->inflater->Step(s->strm);
     if (s->z_err == Z_STREAM_END) {
       s->crc = Crc(s->crc, start, size_t(s->strm.next_out - start));
       start = s->strm.next_out;
@@ -595,36 +411,19 @@ int ReadGzFile(GzFileState* s, void* buf, unsigned len) {
   return produced;
 }
 
-int WriteGzFile(GzFileState* s, const void* buf, unsigned len) {
+int GzFile::Write(const void* buf, unsigned len) {
+  GzFileState* s = s_.get();
   if (!s || s->mode != 'w') return -2;
   if (s->z_err != Z_OK) return 0;  // sticky: nothing more is taken after a failure
-#ifndef VANTREL_NO_ISAL
-  if (s->deflater) {
-    if (!IsalDeflate(s, static_cast<const unsigned char*>(buf), len, false)) return 0;
-    s->crc = Crc(s->crc, static_cast<const unsigned char*>(buf), len);
-    return int(len);
-  }
-#endif
-  s->strm.next_in = static_cast<Bytef*>(const_cast<void*>(buf));
-  s->strm.avail_in = len;
-  while (s->strm.avail_in != 0) {
-    if (s->strm.avail_out == 0) {
-      s->strm.next_out = s->buf.get();
-      if (std::fwrite(s->buf.get(), 1, kGzBufferSize, s->file) != kGzBufferSize) {
-        s->z_err = Z_ERRNO;
-        break;
-      }
-      s->strm.avail_out = kGzBufferSize;
-    }
-    s->z_err = deflate(&s->strm, Z_NO_FLUSH);
-    if (s->z_err != Z_OK) break;
-  }
-  const unsigned taken = len - s->strm.avail_in;
+  int err = Z_OK;
+  const unsigned taken = s->deflater->Write(static_cast<const unsigned char*>(buf), len, s->file, err);
+  s->z_err = err;
   s->crc = Crc(s->crc, static_cast<const unsigned char*>(buf), taken);
   return int(taken);
 }
 
-bool WriteGzRaw(GzFileState* s, const void* buf, unsigned len) {
+bool GzFile::WriteRaw(const void* buf, unsigned len) {
+  GzFileState* s = s_.get();
   if (!s || s->mode != 'w' || s->z_err != Z_OK) return false;
   if (std::fwrite(buf, 1, len, s->file) != len) {
     s->z_err = Z_ERRNO;
@@ -633,18 +432,16 @@ bool WriteGzRaw(GzFileState* s, const void* buf, unsigned len) {
   return true;
 }
 
-uint64_t GzBytesAfterMembers(const GzFileState* s) { return s && s->members ? s->passed : 0; }
+uint64_t GzFile::BytesAfterMembers() const { return s_ && s_->members ? s_->passed : 0; }
 
-int CloseGzFile(GzFileState* s, std::string* reason) {
+namespace {
+int CloseState(GzFileState* s, std::string* reason) {
   if (!s) return -2;
   if (reason) *reason = s->reason;
   if (s->mode == 'w') {
-    int err = s->z_err == Z_OK ? DoFlush(s, Z_FINISH) : s->z_err;
+    int err = s->z_err == Z_OK ? s->deflater->Finish(s->file) : s->z_err;
     if (err == Z_OK) {
-      uint64_t total = s->strm.total_in;
-#ifndef VANTREL_NO_ISAL
-      if (s->deflater) total = s->deflated_in;
-#endif
+      const uint64_t total = s->deflater->TotalIn();  // ISIZE is modulo 2^32
       if (!PutLong(s->file, uint32_t(s->crc)) || !PutLong(s->file, uint32_t(total))) err = Z_ERRNO;
     }
     s->z_err = err;
@@ -653,5 +450,16 @@ int CloseGzFile(GzFileState* s, std::string* reason) {
   // Reading: a negative state (file, data or buffer error) is the result.
   return DestroyState(s);
 }
+
+}  // namespace
+
+GzFile::GzFile(GzFileState* s) : s_(s) {}
+GzFile::GzFile(GzFile&&) noexcept = default;
+GzFile& GzFile::operator=(GzFile&&) noexcept = default;
+GzFile::~GzFile() = default;
+
+void GzFile::Closer::operator()(GzFileState* s) const { CloseState(s, nullptr); }
+
+int GzFile::Close(std::string* reason) { return CloseState(s_.release(), reason); }
 
 }  // namespace vantrel

@@ -5,14 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace vantrel {
-
-// ---- gzip stream layer -------------------------------------------------
-// One open gzip file, created by OpenGzFile and freed by CloseGzFile.
-struct GzFileState;
 
 constexpr unsigned kGzBufferSize = 16384;  // file blocks and copy loops
 
@@ -23,16 +20,6 @@ constexpr uint8_t kGzFlagExtra = 0x04;
 constexpr uint8_t kGzFlagName = 0x08;
 constexpr uint8_t kGzFlagComment = 0x10;
 constexpr uint8_t kGzFlagReserved = 0xE0;
-
-// Opens `path` for reading ('r') or writing ('w') as chosen by `mode`, read
-// left to right, the last letter of each kind winning: 'r'/'w' the direction,
-// '0'..'9' the deflate level, 'f' filtered, 'h' Huffman only, 'i' ISA-L's
-// deflate in place of zlib's (its levels 1..3; without ISA-L, zlib's level
-// 1..3); other letters are ignored. Writing creates or empties the file and writes the 10-byte header
-// with `flags` as FLG. Reading checks the header; a bad header does not fail
-// here but makes the first read fail. Returns nullptr when the mode has no
-// direction letter, the path is empty or the file cannot be opened.
-GzFileState* OpenGzFile(const std::string& path, std::string_view mode, uint8_t flags);
 
 // How members are deflated: zlib at `level` (0 stores the data in deflate's
 // stored blocks; 6, the default, makes the bytes the game's own tools make),
@@ -48,43 +35,67 @@ struct Compression {
   std::string Name() const;
 };
 
-// Writing into a file that is already open (at its current position), which
-// the state borrows: CloseGzFile finishes the member but does not close it.
-GzFileState* OpenGzStream(std::FILE* file, std::string_view mode, uint8_t flags);
+struct GzFileState;
 
-// Reading the next `length` bytes of a file that is already open (from its
-// current position) as gzip data, as OpenGzFile reads a whole file: nothing
-// past those bytes is read, and the file stays open after CloseGzFile.
-GzFileState* OpenGzReader(std::FILE* file, uint64_t length);
-// The same for the `length` bytes at `offset`, read by position: the file's
-// own position is neither used nor moved, so several readers (on several
-// threads) may share one open file.
-GzFileState* OpenGzReaderAt(std::FILE* file, uint64_t offset, uint64_t length);
+// One gzip file, or a gzip range of an open file, read or written: it owns
+// its state and finishes it when it goes (Close says how that went).
+class GzFile {
+ public:
+  // Opens `path` for reading ('r') or writing ('w') as chosen by `mode`, read
+  // left to right, the last letter of each kind winning: 'r'/'w' the
+  // direction, '0'..'9' the deflate level, 'f' filtered, 'h' Huffman only,
+  // 'i' the fast engine (ISA-L's deflate at its levels 1..3; without ISA-L,
+  // zlib's level 1..3); other letters are ignored. Writing creates or empties
+  // the file and writes the 10-byte header with `flags` as FLG. Reading
+  // checks the header; a bad header does not fail here but makes the first
+  // read fail. Not open (false) when the mode has no direction letter, the
+  // path is empty or the file cannot be opened.
+  static GzFile Open(const std::string& path, std::string_view mode, uint8_t flags);
+  // Writing into a file that is already open (at its current position), which
+  // it borrows: Close finishes the member but does not close the file.
+  static GzFile WriteInto(std::FILE* file, std::string_view mode, uint8_t flags);
+  // Reading the next `length` bytes of a file that is already open (from its
+  // current position) as gzip data, as Open reads a whole file: nothing past
+  // those bytes is read, and the file stays open after Close.
+  static GzFile ReadFrom(std::FILE* file, uint64_t length);
+  // The same for the `length` bytes at `offset`, read by position: the file's
+  // own position is neither used nor moved, so several readers (on several
+  // threads) may share one open file.
+  static GzFile ReadRange(std::FILE* file, uint64_t offset, uint64_t length);
 
-// Returns the count of unpacked bytes placed in `buf` (at most `len`), 0 at the
-// end of the data, -1 after a data or file error, -2 when `s` is missing or not
-// open for reading.
-int ReadGzFile(GzFileState* s, void* buf, unsigned len);
+  GzFile() = default;
+  GzFile(GzFile&&) noexcept;
+  GzFile& operator=(GzFile&&) noexcept;
+  ~GzFile();  // finishes it as Close does, the status unheard
+  explicit operator bool() const { return s_ != nullptr; }
 
-// Compresses `len` bytes; returns how many were taken (fewer after a file
-// error), -2 when `s` is missing or not open for writing.
-int WriteGzFile(GzFileState* s, const void* buf, unsigned len);
+  // The count of unpacked bytes placed in `buf` (at most `len`), 0 at the
+  // end of the data, -1 after a data or file error, -2 when not open for reading.
+  int Read(void* buf, unsigned len);
+  // Compresses `len` bytes; how many were taken (fewer after a file error),
+  // -2 when not open for writing.
+  int Write(const void* buf, unsigned len);
+  // Writes bytes straight to the file behind the header (stored name,
+  // comment) before any data; false after a file error.
+  bool WriteRaw(const void* buf, unsigned len);
+  // Reading: how many bytes after the last whole gzip member were handed on
+  // unchanged so far (bytes that are not a member: garbage, zero padding and
+  // whatever follows it); 0 for a file that holds no member at all.
+  uint64_t BytesAfterMembers() const;
+  // Finishes it (writing: final flush, CRC-32, ISIZE); it is not open after.
+  // 0 on success, else a nonzero status (-2 when it was not open). Damaged,
+  // cut-short or mismatching data read earlier is reported here; `reason`,
+  // when given, receives why (reading: the first fault as found, such as
+  // "wrong CRC-32: ...", "bad header byte 2: ...", "the file ends inside the
+  // compressed data"; empty when there was none).
+  int Close(std::string* reason = nullptr);
 
-// Writes bytes straight to the file behind the header (stored name, comment)
-// before any data; returns false after a file error.
-bool WriteGzRaw(GzFileState* s, const void* buf, unsigned len);
-
-// Reading: how many bytes after the last whole gzip member were handed on
-// unchanged so far (bytes that are not a member: garbage, zero padding and
-// whatever follows it); 0 for a file that holds no member at all.
-uint64_t GzBytesAfterMembers(const GzFileState* s);
-
-// Finishes the file (writing: final flush, CRC-32, ISIZE) and frees the state.
-// Returns 0 on success, else a nonzero status (-2 for a missing state).
-// Damaged, cut-short or mismatching data read earlier is reported here;
-// `reason`, when given, receives why (reading: the first fault as found, such
-// as "wrong CRC-32: ...", "bad header byte 2: ...", "the file ends inside the
-// compressed data"; empty when there was none).
-int CloseGzFile(GzFileState* s, std::string* reason = nullptr);
+ private:
+  explicit GzFile(GzFileState* s);
+  struct Closer {
+    void operator()(GzFileState* s) const;
+  };
+  std::unique_ptr<GzFileState, Closer> s_;
+};
 
 }  // namespace vantrel

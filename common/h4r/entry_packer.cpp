@@ -132,13 +132,13 @@ class PayloadWriter {
   // default, gives the game's own tools' bytes).
   bool Gzip(const std::string& stored_name, const std::string& header, std::FILE* in, uint64_t& copied,
             PackedEntry& p) {
-    GzFileState* gz = OpenGzStream(f_, mode_, kGzFlagName);
+    GzFile gz = GzFile::WriteInto(f_, mode_, kGzFlagName);
     if (!gz) {
       p.why = "cannot start the gzip member";
       return false;
     }
-    bool ok = WriteGzRaw(gz, stored_name.c_str(), unsigned(stored_name.size() + 1));
-    if (ok && !header.empty()) ok = WriteGzFile(gz, header.data(), unsigned(header.size())) == int(header.size());
+    bool ok = gz.WriteRaw(stored_name.c_str(), unsigned(stored_name.size() + 1));
+    if (ok && !header.empty()) ok = gz.Write(header.data(), unsigned(header.size())) == int(header.size());
     std::unique_ptr<char[]> buf(new char[kBlock]);
     while (ok) {
       const size_t n = std::fread(buf.get(), 1, kBlock, in);
@@ -150,9 +150,9 @@ class PayloadWriter {
         break;
       }
       copied += n;
-      ok = WriteGzFile(gz, buf.get(), unsigned(n)) == int(n);
+      ok = gz.Write(buf.get(), unsigned(n)) == int(n);
     }
-    if (CloseGzFile(gz) != 0) ok = false;
+    if (gz.Close() != 0) ok = false;
     if (!ok && p.why.empty()) {
       p.why = kDiskFull;
       p.write_failed = true;

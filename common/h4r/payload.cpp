@@ -27,7 +27,7 @@ std::string BeyondTheEnd(uint64_t offset, uint64_t stored) {
 PayloadReader::PayloadReader(std::FILE* archive, uint64_t offset, uint64_t stored, bool gzipped)
     : archive_(archive), offset_(offset), stored_(stored), gzipped_(gzipped) {
   if (gzipped_) {
-    gz_ = OpenGzReaderAt(archive, offset, stored);
+    gz_ = GzFile::ReadRange(archive, offset, stored);
     if (!gz_) throw std::bad_alloc();
   }
 }
@@ -35,9 +35,7 @@ PayloadReader::PayloadReader(std::FILE* archive, uint64_t offset, uint64_t store
 PayloadReader::PayloadReader(std::FILE* archive, const Record& r)
     : PayloadReader(archive, r.offset, r.stored, GzippedKind(r)) {}
 
-PayloadReader::~PayloadReader() {
-  if (gz_) CloseGzFile(gz_);
-}
+PayloadReader::~PayloadReader() = default;
 
 int64_t PayloadReader::Fail(PayloadFault fault) {
   fault_ = fault;
@@ -58,11 +56,10 @@ int64_t PayloadReader::Read(unsigned char* to, size_t n) {
 
 int64_t PayloadReader::ReadGzip(unsigned char* to, size_t n) {
   if (!gz_) return 0;  // read to its end before
-  const int got = ReadGzFile(gz_, to, unsigned(std::min<size_t>(n, kBlock)));
+  const int got = gz_.Read(to, unsigned(std::min<size_t>(n, kBlock)));
   if (got > 0) return got;
-  after_members_ = GzBytesAfterMembers(gz_);
-  const int closed = CloseGzFile(gz_, &gzip_reason_);
-  gz_ = nullptr;
+  after_members_ = gz_.BytesAfterMembers();
+  const int closed = gz_.Close(&gzip_reason_);
   if (got < 0 || closed != 0) return Fail(PayloadFault::kDamaged);
   return 0;
 }

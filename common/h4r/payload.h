@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "gzip/stream.h"
 #include "h4r/record.h"
 
-namespace vantrel {
-struct GzFileState;
-}
+namespace vantrel {}
 
 namespace vantrel::h4r {
 
@@ -61,7 +60,7 @@ class PayloadReader {
   uint64_t offset_, stored_;
   bool gzipped_;
   uint64_t at_ = 0;  // stored bytes read
-  GzFileState* gz_ = nullptr;
+  GzFile gz_;
   PayloadFault fault_ = PayloadFault::kNone;
   std::string gzip_reason_;
   uint64_t after_members_ = 0;

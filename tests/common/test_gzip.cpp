@@ -266,12 +266,12 @@ TEST(GzipDecompress, DamagedInputFailsWith103AndKeepsTheSource) {
     ASSERT_EQ(codec.sink.errors.size(), 1u) << c.name;
     EXPECT_EQ(codec.sink.errors[0], "gzclose Error.") << c.name;
     EXPECT_TRUE(Exists(d / "bad.gz") && ReadAll(d / "bad.gz") == c.file) << c.name;
-    GzFileState* gz = OpenGzFile(d / "bad.gz", "r", 0);
-    ASSERT_NE(gz, nullptr) << c.name;
+    GzFile gz = GzFile::Open(d / "bad.gz", "r", 0);
+    ASSERT_TRUE(gz) << c.name;
     std::string buf(65536, '\0'), reason;
-    while (ReadGzFile(gz, buf.data(), unsigned(buf.size())) > 0) {
+    while (gz.Read(buf.data(), unsigned(buf.size())) > 0) {
     }
-    EXPECT_NE(CloseGzFile(gz, &reason), 0) << c.name;
+    EXPECT_NE(gz.Close(&reason), 0) << c.name;
     EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << c.name << ": " << reason;
   }
 }
@@ -370,24 +370,38 @@ TEST(GzipCodec, ProgressStepsToOneHundred) {
 
 TEST(GzStreamLayer, ModeTextAndStateChecks) {
   TempDir d;
-  EXPECT_EQ(OpenGzFile("", "w", 0), nullptr);
-  EXPECT_EQ(OpenGzFile(d / "x", "", 0), nullptr);
-  EXPECT_EQ(OpenGzFile(d / "x", "9f", 0), nullptr);  // no direction letter
+  EXPECT_FALSE(GzFile::Open("", "w", 0));
+  EXPECT_FALSE(GzFile::Open(d / "x", "", 0));
+  EXPECT_FALSE(GzFile::Open(d / "x", "9f", 0));  // no direction letter
   // Last direction wins: "rw" writes, so the file exists afterwards.
-  GzFileState* w = OpenGzFile(d / "w.gz", "rw9h", kGzFlagName);
-  ASSERT_NE(w, nullptr);
+  GzFile w = GzFile::Open(d / "w.gz", "rw9h", kGzFlagName);
+  ASSERT_TRUE(w);
   char buf[8];
-  EXPECT_EQ(ReadGzFile(w, buf, sizeof buf), -2);
-  EXPECT_EQ(WriteGzFile(w, "hello", 5), 5);
-  EXPECT_EQ(CloseGzFile(w), 0);
+  EXPECT_EQ(w.Read(buf, sizeof buf), -2);
+  EXPECT_EQ(w.Write("hello", 5), 5);
+  EXPECT_EQ(w.Close(), 0);
+  EXPECT_FALSE(w);  // closed: every call says so
+  EXPECT_EQ(w.Write("x", 1), -2);
+  EXPECT_EQ(w.Close(), -2);
   EXPECT_EQ(ReadAll(d / "w.gz")[3], char(kGzFlagName));
-  GzFileState* r = OpenGzFile(d / "w.gz", "wr", 0);
-  ASSERT_NE(r, nullptr);
-  EXPECT_EQ(WriteGzFile(r, "x", 1), -2);
-  CloseGzFile(r);
-  EXPECT_EQ(ReadGzFile(nullptr, buf, 1), -2);
-  EXPECT_EQ(WriteGzFile(nullptr, buf, 1), -2);
-  EXPECT_EQ(CloseGzFile(nullptr), -2);
+  GzFile r = GzFile::Open(d / "w.gz", "wr", 0);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r.Write("x", 1), -2);
+  r.Close();
+  GzFile none;
+  EXPECT_EQ(none.Read(buf, 1), -2);
+  EXPECT_EQ(none.Write(buf, 1), -2);
+  EXPECT_EQ(none.Close(), -2);
+  // A writer that goes without Close still finishes its member.
+  {
+    GzFile left = GzFile::Open(d / "left.gz", "w6", 0);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left.Write("kept", 4), 4);
+  }
+  GzFile back = GzFile::Open(d / "left.gz", "r", 0);
+  EXPECT_EQ(back.Read(buf, sizeof buf), 4);
+  EXPECT_EQ(std::string(buf, 4), "kept");
+  EXPECT_EQ(back.Close(), 0);
 }
 
 TEST(GzipCli, ExitStatusIsTheResultCode) {

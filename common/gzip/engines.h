@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The raw deflate and inflate engines under the gzip framing of stream.cpp:
+// zlib's, and ISA-L's where it is built (engines_isal.cpp; else
+// engines_zlib_only.cpp picks zlib's for everything). Inside the gzip layer only.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace vantrel::gz_engine {
+
+// Bytes of room the framing keeps in front of its input: an inflater may hand
+// back there the whole bytes it read past the end of a member's deflate data.
+constexpr unsigned kPushBack = 8;
+
+// Raw inflate over the framing's buffers (a z_stream's next_in, avail_in,
+// next_out, avail_out and msg; nothing else of it is used).
+class Inflater {
+ public:
+  virtual ~Inflater() = default;
+  // One step, answering as zlib's inflate(Z_NO_FLUSH) would: Z_STREAM_END at
+  // the end of the member's deflate data (with next_in at the first byte
+  // after it), Z_DATA_ERROR for damaged data (msg saying why, or null),
+  // Z_BUF_ERROR when nothing could be done, else Z_OK.
+  virtual int Step(z_stream& io) = 0;
+  virtual void Reset() = 0;               // for the next member
+  virtual uint32_t TotalOut() const = 0;  // bytes of this member so far, modulo 2^32
+};
+
+// Raw deflate writing its blocks to a file.
+class Deflater {
+ public:
+  virtual ~Deflater() = default;
+  // Takes up to `len` bytes; the count taken (fewer after a failure, `err`
+  // then saying which: Z_ERRNO for the file, else the engine's status).
+  virtual unsigned Write(const unsigned char* in, unsigned len, std::FILE* out, int& err) = 0;
+  // Ends the deflate data, every block written: Z_OK, or the failure.
+  virtual int Finish(std::FILE* out) = 0;
+  virtual uint64_t TotalIn() const = 0;  // bytes taken
+};
+
+// The build's engines: null when one cannot start (out of memory).
+std::unique_ptr<Inflater> MakeInflater();
+// zlib at `level` with `strategy`; when `fast`, the fast engine at its `level` (1..3).
+std::unique_ptr<Deflater> MakeDeflater(int level, int strategy, bool fast);
+// The gzip CRC-32 (zlib's crc32 value).
+uLong Crc(uLong crc, const unsigned char* data, size_t n);
+
+// zlib's, in every build.
+std::unique_ptr<Inflater> MakeZlibInflater();
+std::unique_ptr<Deflater> MakeZlibDeflater(int level, int strategy);
+uLong ZlibCrc(uLong crc, const unsigned char* data, size_t n);
+
+}  // namespace vantrel::gz_engine
