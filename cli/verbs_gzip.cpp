@@ -38,7 +38,7 @@ int RunCodec(ParsedArgs& a, bool pack, const char* verb) {
   gz.ReasonInMessages = true;
   gz.CompressionLevel = compression.level;
   gz.Fast = compression.fast;
-  return pack ? gz.Compress() : gz.Decompress();
+  return (pack ? gz.Compress() : gz.Decompress()).code;
 }
 }  // namespace
 

@@ -16,8 +16,38 @@
 
 namespace vantrel {
 
-void TGzip::Fail(const std::string& text) {
+void TGzip::Fail(const std::string& text, Fault fault) {
   if (WindowOnError && Messages) Messages->Error(text);
+  if (running_ && !running_->Fatal()) running_->Stop(fault, text);
+}
+
+GzipResult TGzip::Compress() {
+  GzipResult r;
+  running_ = &r;
+  Finish(r, Pack(), true);
+  return r;
+}
+
+GzipResult TGzip::Decompress() {
+  GzipResult r;
+  running_ = &r;
+  Finish(r, Unpack(), false);
+  return r;
+}
+
+void TGzip::Finish(GzipResult& r, int code, bool packing) {
+  running_ = nullptr;
+  r.code = code;
+  if (code == kOk || r.Fatal()) return;
+  // The codes the codec reports without a message of its own.
+  switch (code) {
+    case kReadFailed:
+      r.Stop(packing ? Fault::kNone : Fault::kDamaged,
+             packing ? "Cannot read " + FileSource : FileSource + ": the gzip data is damaged");
+      break;
+    case kShortWrite: r.Stop(Fault::kDiskFull, "Cannot write " + FileDestination + " (disk full?)"); break;
+    default: r.Stop("Cannot " + std::string(packing ? "pack " : "unpack ") + FileSource); break;
+  }
 }
 
 void TGzip::DoProgress() {
@@ -80,7 +110,7 @@ class Destination {
 };
 }  // namespace
 
-int TGzip::Compress() {
+int TGzip::Pack() {
   LastPercent = 0;
   // A regular file only: a FIFO or a device is refused, never waited on.
   std::string note;
@@ -138,12 +168,16 @@ int TGzip::Compress() {
   if (code) return code;
   if (DeleteSource) {
     std::error_code ec;
-    if (!std::filesystem::remove(ToPath(FileSource), ec) || ec) Fail("Can't delete: " + FileSource);
+    if (!std::filesystem::remove(ToPath(FileSource), ec) || ec) {
+      // Packed all the same: said, not a failure.
+      if (WindowOnError && Messages) Messages->Error("Can't delete: " + FileSource);
+      if (running_) running_->Warn("Can't delete: " + FileSource, FileSource);
+    }
   }
   return kOk;
 }
 
-int TGzip::Decompress() {
+int TGzip::Unpack() {
   LastPercent = 0;
   // A regular file only, as for Compress; read through the handle opened here.
   std::string note;
@@ -182,7 +216,7 @@ int TGzip::Decompress() {
   }
   std::string reason;
   if (gz.Close(&reason) != 0) {
-    Fail(ReasonInMessages && !reason.empty() ? "gzclose Error. (" + reason + ")" : "gzclose Error.");
+    Fail(ReasonInMessages && !reason.empty() ? "gzclose Error. (" + reason + ")" : "gzclose Error.", Fault::kDamaged);
     code = kCloseFailed;
   }
   // The destination is in place before the source may go: when the last

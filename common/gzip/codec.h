@@ -7,9 +7,18 @@
 #include <functional>
 #include <string>
 
+#include "result.h"
+
 namespace vantrel {
 
 class MessageSink;
+
+// How a pack or unpack went: a Result (fatal with the codec's message and
+// the fault's kind when it failed) and the codec's result code, which gzip's
+// exit status is.
+struct GzipResult : Result {
+  int code = 0;  // TGzip::kOk or one of its result codes
+};
 
 class TGzip {
  public:
@@ -49,14 +58,19 @@ class TGzip {
   MessageSink* Messages = nullptr;  // where error messages go
 
   // Packs FileSource into the one-member gzip file FileDestination.
-  int Compress();
+  GzipResult Compress();
   // Unpacks the gzip file FileSource into FileDestination.
-  int Decompress();
+  GzipResult Decompress();
   void DoProgress();
 
  private:
-  void Fail(const std::string& text);
+  int Pack();
+  int Unpack();
+  // Sets the result's code, and its message when the codec gave none.
+  void Finish(GzipResult& r, int code, bool packing);
+  void Fail(const std::string& text, Fault fault = Fault::kNone);
   void Progress(uint64_t counted, uint64_t whole);
+  GzipResult* running_ = nullptr;  // the result of the run under way
 };
 
 }  // namespace vantrel

@@ -21,13 +21,13 @@ struct Codec {
     gz.FileSource = src;
     gz.FileDestination = dst;
     gz.DeleteSource = del;
-    return gz.Compress();
+    return gz.Compress().code;
   }
   int Unpack(const std::string& src, const std::string& dst, bool del = false) {
     gz.FileSource = src;
     gz.FileDestination = dst;
     gz.DeleteSource = del;
-    return gz.Decompress();
+    return gz.Decompress().code;
   }
 };
 

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gz.FileSource = fuzz::InputFile(data, size, "input.gz");
   gz.FileDestination = (fuzz::Scratch() / "output").string();
   gz.DeleteSource = true;
-  const int r = gz.Decompress();
+  const int r = gz.Decompress().code;
   if (r != 0 && r != TGzip::kReadFailed && r != TGzip::kCloseFailed) fuzz::Finding("unexpected result code");
   // The source goes only after success.
   if ((r == 0) == std::filesystem::exists(gz.FileSource)) fuzz::Finding("DeleteSource disagrees with the result");

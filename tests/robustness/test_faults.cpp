@@ -130,10 +130,10 @@ TEST(DiskFull, GzipCodecKeepsItsSource) {
     gz.FileSource = d / "src";
     gz.FileDestination = d / "out.gz";
     gz.DeleteSource = true;
-    packed = gz.Compress();
+    packed = gz.Compress().code;
     gz.FileSource = d / "src.gz";
     gz.FileDestination = d / "out";
-    unpacked = gz.Decompress();
+    unpacked = gz.Decompress().code;
   }
   EXPECT_TRUE(packed == TGzip::kShortWrite || packed == TGzip::kCloseFailed) << packed;
   EXPECT_EQ(unpacked, TGzip::kShortWrite);

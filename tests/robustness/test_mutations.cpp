@@ -98,9 +98,15 @@ TEST(Mutations, GzipFilesUnpackOrFailCleanly) {
     TGzip gz(&sink);
     gz.FileSource = d / "in.gz";
     gz.FileDestination = d / "out";
-    const int r = gz.Decompress();
+    const GzipResult result = gz.Decompress();
+    const int r = result.code;
     ASSERT_TRUE(r == 0 || r == TGzip::kReadFailed || r == TGzip::kCloseFailed) << r;
     ASSERT_EQ(sink.errors.empty(), r == 0);
+    // The result says the same as the code, damage as damage.
+    ASSERT_EQ(result.Fatal(), r != 0);
+    if (r != 0) {
+      ASSERT_EQ(result.FatalFault(), Fault::kDamaged) << result.First(Grade::kFatal);
+    }
   }
 }
 

@@ -80,7 +80,7 @@ TEST(Writer, OffsetSeventyExample) {
   TGzip gz;
   gz.FileSource = e / "table.ab";
   gz.FileDestination = e / "ref.gz";
-  ASSERT_EQ(gz.Compress(), 0);
+  ASSERT_EQ(gz.Compress().code, 0);
   EXPECT_TRUE(a.substr(70) == ReadAll(e / "ref.gz"));
   EXPECT_EQ(PackMessage(r), "All files sucesfully packed.");
 }
@@ -146,7 +146,7 @@ TEST(Writer, EveryKindOfRow) {
   TGzip gz;
   gz.FileSource = d / "m.gz";
   gz.FileDestination = d / "m.out";
-  ASSERT_EQ(gz.Decompress(), 0);
+  ASSERT_EQ(gz.Decompress().code, 0);
   EXPECT_TRUE(ReadAll(d / "m.out") == SoundHeader(1000) + mp3);
   if (HaveProgram("gzip")) {
     EXPECT_EQ(Shell("gzip -t < '" + (d / "m.gz") + "'").status, 0);
