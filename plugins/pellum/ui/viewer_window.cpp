@@ -278,8 +278,8 @@ void ViewerWindow::Wire() {
     connect(w, &QWidget::customContextMenuRequested, this,
             [menu, w](const QPoint& p) { menu->popup(w->mapToGlobal(p)); });
   }
-  timer_.setInterval(100);
-  connect(&timer_, &QTimer::timeout, this, &ViewerWindow::DIBTimerTimer);
+  player_.SetDelay(100);
+  connect(&player_, &ui::FramePlayer::Tick, this, &ViewerWindow::DIBTimerTimer);
   connect(fileList_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) FileBoxClick();
   });
@@ -552,10 +552,9 @@ void ViewerWindow::AntiBoxClick() { ShowCurrentFrame(); }
 
 void ViewerWindow::RunTimer() {
   // A speed of 0 (or less) holds the frame until a positive speed is set.
-  if (animating_ && speedBox_->value() > 0)
-    timer_.start(speedBox_->value());
-  else
-    timer_.stop();
+  player_.SetCount(Count());
+  player_.SetDelay(speedBox_->value());
+  player_.SetPlaying(animating_);
 }
 
 void ViewerWindow::AnimBoxClick() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialogs.h"
+#include "frame_player.h"
 #include "image/writers.h"
 #include "plugins/pellum/core/viewer_rules.h"
 
@@ -108,7 +109,7 @@ class ViewerWindow final : public QDialog {
 
   int CurrentFrame() const { return current_; }
   const std::vector<Frame>& Frames() const { return frames_; }
-  QTimer* Timer() { return &timer_; }
+  QTimer* Timer() { return player_.Timer(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -151,7 +152,7 @@ class ViewerWindow final : public QDialog {
   FrameImage* frameImage_;
   QWidget* progressPanel_;
   QProgressBar* progress_;
-  QTimer timer_;
+  ui::FramePlayer player_;
   bool shown_once_ = false;
 };
 
