@@ -125,6 +125,10 @@ class FrameReskin {
   // not in the transparent colour (the game draws that clear).
   bool Usable(int j) const { return j >= 1 && (j < l_.palette_size || defined_[size_t(j)]) && entries_[j] != key_; }
   std::string SharedBytesDiffer(const NewPicture& pic, const std::vector<Run>& runs) const;
+  // Visible pixels where the file has no pixels refuse the picture (flatten clears the nearly clear ones).
+  std::string OutsideRuns(const NewPicture& pic, const std::vector<Run>& runs, FrameChange& change);
+  void WriteChanges(const NewPicture& pic, const std::vector<Run>& runs,
+                    const std::unordered_map<uint32_t, int>& chosen, FrameChange& change);
   std::string ChooseEntries(const std::unordered_map<uint32_t, uint32_t>& colours,
                             std::unordered_map<uint32_t, int>& chosen, FrameChange& change);
 
@@ -202,28 +206,60 @@ std::string FrameReskin::SharedBytesDiffer(const NewPicture& pic, const std::vec
   return "";
 }
 
+std::string FrameReskin::OutsideRuns(const NewPicture& pic, const std::vector<Run>& runs, FrameChange& change) {
+  std::vector<uint8_t> covered(old_.PixelCount(), 0);
+  for (const Run& r : runs) std::fill_n(covered.begin() + ptrdiff_t(r.canvas), r.length, 1);
+  uint64_t outside = 0;
+  for (size_t i = 0; i < covered.size(); ++i) {
+    const uint32_t opacity = pic.pixels[i] >> 24;
+    if (covered[i] || opacity == 0) continue;
+    // Nearly clear where the file has no pixels (a colour reduction leaves 1/255
+    // there): flatten rounds it away, as it does inside the runs.
+    if (options_.flatten && opacity < 128)
+      ++change.flattened;
+    else
+      ++outside;
+  }
+  if (!outside) return "";
+  return std::to_string(outside) + " visible pixels lie outside the frame's runs, where the file has no pixels";
+}
+
+// The palette's entries, then each changed pixel's index and level.
+void FrameReskin::WriteChanges(const NewPicture& pic, const std::vector<Run>& runs,
+                               const std::unordered_map<uint32_t, int>& chosen, FrameChange& change) {
+  const int P = l_.palette_size;
+  const uint32_t* was = old_.Pixels();
+  for (int j = 1; j < P; ++j) {
+    unsigned char* e = reinterpret_cast<unsigned char*>(out_.data()) + l_.palette_at + 3 * size_t(j);
+    e[0] = uint8_t(entries_[j]);
+    e[1] = uint8_t(entries_[j] >> 8);
+    e[2] = uint8_t(entries_[j] >> 16);
+  }
+  for (const Run& r : runs)
+    for (size_t t = 0; t < r.length; ++t) {
+      const Want w = Wanted(pic.pixels[r.canvas + t], AsShown(was[r.canvas + t], key_));
+      if (w.kind == Want::kKeep) continue;
+      const size_t block = r.block + t;
+      const bool clear = w.kind == Want::kClear;
+      const uint8_t index = clear ? 0 : uint8_t(chosen.at(w.colour));
+      const uint8_t level = clear ? 0 : w.level;
+      ++change.changed;
+      if (Index(block) >= P) ++change.carried;
+      if (!clear) change.largest_error = std::max(change.largest_error, ChannelError(w.asked, entries_[index]));
+      out_[l_.pixels_at + block] = char(index);
+      if (l_.alpha) {
+        char& b = out_[l_.alpha_at + block / 2];
+        b = char(block % 2 ? (uint8_t(b) & 0x0F) | (level << 4) : (uint8_t(b) & 0xF0) | level);
+      }
+    }
+}
+
 std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
   if (pic.width != old_.width || pic.height != old_.height || pic.pixels.size() != old_.PixelCount())
     return "the picture is " + std::to_string(pic.width) + " x " + std::to_string(pic.height) + ", the frame " +
            std::to_string(old_.width) + " x " + std::to_string(old_.height);
   const std::vector<Run> runs = RunsOf(original_, l_, old_.width);
-  {
-    std::vector<uint8_t> covered(old_.PixelCount(), 0);
-    for (const Run& r : runs) std::fill_n(covered.begin() + ptrdiff_t(r.canvas), r.length, 1);
-    uint64_t outside = 0;
-    for (size_t i = 0; i < covered.size(); ++i) {
-      const uint32_t opacity = pic.pixels[i] >> 24;
-      if (covered[i] || opacity == 0) continue;
-      // Nearly clear where the file has no pixels (a colour reduction leaves 1/255
-      // there): flatten rounds it away, as it does inside the runs.
-      if (options_.flatten && opacity < 128)
-        ++change.flattened;
-      else
-        ++outside;
-    }
-    if (outside)
-      return std::to_string(outside) + " visible pixels lie outside the frame's runs, where the file has no pixels";
-  }
+  if (std::string why = OutsideRuns(pic, runs, change); !why.empty()) return why;
   if (std::string why = SharedBytesDiffer(pic, runs); !why.empty()) return why;
 
   const int P = l_.palette_size;
@@ -262,30 +298,7 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
   std::unordered_map<uint32_t, int> chosen;
   if (const std::string why = ChooseEntries(colours, chosen, change); !why.empty()) return why;
 
-  // Second pass: the entries, then each changed pixel's index and level.
-  for (int j = 1; j < P; ++j) {
-    unsigned char* e = reinterpret_cast<unsigned char*>(out_.data()) + l_.palette_at + 3 * size_t(j);
-    e[0] = uint8_t(entries_[j]);
-    e[1] = uint8_t(entries_[j] >> 8);
-    e[2] = uint8_t(entries_[j] >> 16);
-  }
-  for (const Run& r : runs)
-    for (size_t t = 0; t < r.length; ++t) {
-      const Want w = Wanted(pic.pixels[r.canvas + t], AsShown(was[r.canvas + t], key_));
-      if (w.kind == Want::kKeep) continue;
-      const size_t block = r.block + t;
-      const bool clear = w.kind == Want::kClear;
-      const uint8_t index = clear ? 0 : uint8_t(chosen.at(w.colour));
-      const uint8_t level = clear ? 0 : w.level;
-      ++change.changed;
-      if (Index(block) >= P) ++change.carried;
-      if (!clear) change.largest_error = std::max(change.largest_error, ChannelError(w.asked, entries_[index]));
-      out_[l_.pixels_at + block] = char(index);
-      if (l_.alpha) {
-        char& b = out_[l_.alpha_at + block / 2];
-        b = char(block % 2 ? (uint8_t(b) & 0x0F) | (level << 4) : (uint8_t(b) & 0xF0) | level);
-      }
-    }
+  WriteChanges(pic, runs, chosen, change);
   return "";
 }
 

@@ -377,6 +377,30 @@ bool SameEntry(std::FILE* a_file, const h4r::Record& a, const std::string& a_pat
 
 }  // namespace
 
+namespace {
+// An index whose places are wrong, or whose rows share payload bytes, as
+// verify finds them (one bomb member behind many rows would be unpacked again
+// for each): `report` stopped, true.
+bool RefusedIndex(const h4r::Index& index, const std::string& path, DiffReport& report) {
+  if (const std::string fault = h4r::IndexPlaceFault(index, path); !fault.empty()) {
+    report.Stop(Fault::kDamaged, fault, path, "index");
+    return true;
+  }
+  std::vector<Span> spans;
+  for (size_t i = 0; i < index.all.size(); ++i)
+    if (!index.all.IsExtra(i)) spans.push_back({index.all.Offset(i), index.all.Stored(i), uint32_t(i)});
+  const auto overlaps = Overlaps(std::move(spans));
+  if (overlaps.empty()) return false;
+  const auto [row, other] = overlaps.front();
+  const std::string name(h4r::ObjectNameOf(index.all.Name(row)));
+  report.Stop(Fault::kDamaged,
+              path + ": damaged archive: the data of " + name + " overlaps that of " +
+                  std::string(h4r::ObjectNameOf(index.all.Name(other))),
+              path, name);
+  return true;
+}
+}  // namespace
+
 DiffReport DiffArchives(const std::string& old_path, const std::string& new_path) {
   DiffReport report;
   report.old_path = old_path;
@@ -400,26 +424,7 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
       return report;
     }
   }
-  for (const auto& [index, p] : {std::pair{&old_index, &old_path}, std::pair{&new_index, &new_path}}) {
-    if (const std::string fault = h4r::IndexPlaceFault(*index, *p); !fault.empty()) {
-      report.Stop(fault, *p, "index");
-      return report;
-    }
-    // Rows sharing payload bytes are refused as verify finds them: one bomb
-    // member behind many rows would be unpacked again for each.
-    std::vector<Span> spans;
-    for (size_t i = 0; i < index->all.size(); ++i)
-      if (!index->all.IsExtra(i)) spans.push_back({index->all.Offset(i), index->all.Stored(i), uint32_t(i)});
-    const auto overlaps = Overlaps(std::move(spans));
-    if (!overlaps.empty()) {
-      const auto [row, other] = overlaps.front();
-      const std::string name(h4r::ObjectNameOf(index->all.Name(row)));
-      report.Stop(*p + ": damaged archive: the data of " + name + " overlaps that of " +
-                      std::string(h4r::ObjectNameOf(index->all.Name(other))),
-                  *p, name);
-      return report;
-    }
-  }
+  if (RefusedIndex(old_index, old_path, report) || RefusedIndex(new_index, new_path, report)) return report;
   // The old rows by name (the object type is the name's start), index order
   // kept within a name: the k-th new row of a name pairs with the k-th old
   // one. Row numbers only, no copy of the names.
