@@ -81,11 +81,12 @@ bool JobsOption(const ParsedArgs& args, int& jobs) {
 
 bool CompressionOption(const ParsedArgs& args, Compression& compression) {
   compression = {};
-  if (args.Has("--fast") && args.Has("--level")) {
-    std::fprintf(stderr, "--fast and --level: give one of them\n");
+  if (int(args.Has("--fast")) + int(args.Has("--best")) + int(args.Has("--level")) > 1) {
+    std::fprintf(stderr, "--level, --fast and --best: give one of them\n");
     return false;
   }
   compression.fast = args.Has("--fast");
+  compression.best = args.Has("--best");
   if (!args.Has("--level")) return true;
   const std::string& text = args.options.at("--level");
   if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
@@ -164,7 +165,8 @@ const OptionSpec kJobs{"--jobs", OptionKind::kValue, "N", "threads at once, 1 to
 const OptionSpec kCodePage{"--codepage", OptionKind::kValue, "1252|1251",
                            "the object names' code page (default: the workspace's, else 1252)"};
 const OptionSpec kLevel{"--level", OptionKind::kValue, "N", "zlib's level, 0 to 9 (6: the game's own tools' bytes)"};
-const OptionSpec kFast{"--fast", OptionKind::kFlag, "", "ISA-L's deflate: larger, many times quicker"};
+const OptionSpec kFast{"--fast", OptionKind::kFlag, "", "libdeflate level 4: a little larger, many times quicker"};
+const OptionSpec kBest{"--best", OptionKind::kFlag, "", "libdeflate level 12: smaller than level 9, slower"};
 const OptionSpec kWorkspace{"--workspace", OptionKind::kValue, "DIR", "the workspace folder (default: .)"};
 #ifdef _WIN32
 const std::vector<OptionSpec> kGameOptions;  // the machine's registry: no prefix to name
@@ -177,10 +179,11 @@ const OptionSpec kInPlace{"--in-place", OptionKind::kFlag, "", "work on FILE in 
 const Verb kVerbs[] = {
     {"gzip",
      GzipVerb,
-     "gzip SOURCE DEST [--level N | --fast]\ngzip --in-place FILE [--workspace DIR] [--level N | --fast]",
+     "gzip SOURCE DEST [--level N | --fast | --best]\ngzip --in-place FILE [--workspace DIR] [--level N | --fast | "
+     "--best]",
      "pack SOURCE into the gzip file DEST; with --in-place, pack FILE in place, through\n"
-     "DIR/gz.tmp, as the gzip tool does; --level 0-9 (default 6), --fast: ISA-L's deflate",
-     {kInPlace, kWorkspace, kLevel, kFast}},
+     "DIR/gz.tmp, as the gzip tool does; --level 0-9 (default 6), --fast or --best: libdeflate",
+     {kInPlace, kWorkspace, kLevel, kFast, kBest}},
     {"gunzip",
      GunzipVerb,
      "gunzip SOURCE DEST\ngunzip --in-place FILE [--workspace DIR]",
@@ -217,26 +220,29 @@ const Verb kVerbs[] = {
      {{"--export", OptionKind::kValue, "MOD.h4r", "write the A and M entries of NEW as an archive of their own"}}},
     {"update",
      UpdateVerb,
-     "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251] [--level N | --fast]",
+     "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251] [--level N | --fast | --best]",
      "replace entries by files of the same object type and name (every row of that\n"
      "name), add the other files, drop every row named after --remove; the other\n"
      "members are copied as they are; the files deflated as pack does",
      {{"--remove", OptionKind::kRest, "NAME...", "drop every row of each name (the arguments after it, up to --)"},
       kCodePage,
       kLevel,
-      kFast}},
+      kFast,
+      kBest}},
     {"pack",
      PackVerb,
-     "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251] [--level N | --fast]",
+     "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251] [--level N | --fast | --best]",
      "build an archive from files (or a preset list); OUTPUT gets the extension .h4r;\n"
      "N threads compress at once (default: one per core), with the same bytes;\n"
      "--level 0-9: zlib's level (6, the default, makes the game's own tools' bytes);\n"
-     "--fast: ISA-L's deflate, for trying a mod (larger, many times quicker)",
+     "--fast: for trying a mod (a little larger, many times quicker);\n"
+     "--best: for releasing one (smaller than level 9, slower)",
      {{"--preset", OptionKind::kValue, "LIST.set", "the rows of a preset list in place of files"},
       kJobs,
       kCodePage,
       kLevel,
-      kFast}},
+      kFast,
+      kBest}},
     {"preset",
      PresetVerb,
      "preset save LIST.set FILE... [--codepage 1252|1251]\npreset show LIST.set",

@@ -63,8 +63,9 @@ bool ParseArgs(const Args& args, const std::vector<OptionSpec>& options, ParsedA
 // when the option is absent; false, with a line on stderr, when it is neither.
 bool JobsOption(const ParsedArgs& args, int& jobs);
 
-// How to deflate: --level 0..9 (zlib's; 6 when absent) or --fast (ISA-L's
-// deflate), not both; false, with a line on stderr, for anything else.
+// How to deflate: --level 0..9 (zlib's; 6 when absent), --fast or --best
+// (libdeflate's levels 4 and 12), one of them; false, with a line on stderr,
+// for anything else.
 bool CompressionOption(const ParsedArgs& args, Compression& compression);
 
 // The object names' code page for verbs that turn names into file names and

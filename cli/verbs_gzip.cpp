@@ -38,6 +38,7 @@ int RunCodec(ParsedArgs& a, bool pack, const char* verb) {
   gz.ReasonInMessages = true;
   gz.CompressionLevel = compression.level;
   gz.Fast = compression.fast;
+  gz.Best = compression.best;
   return (pack ? gz.Compress() : gz.Decompress()).code;
 }
 }  // namespace

@@ -13,7 +13,7 @@
 # fuzzing pass), Xvfb (screenshots), igzip (package isal) and pigz (peers of the
 # benchmarks under bench/), libdeflate-gzip (package libdeflate-tools, a peer of the extraction benchmark).
 set -euo pipefail
-required=(cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev zlib1g-dev libisal-dev libpng-dev libgif-dev libimagequant-dev nlohmann-json3-dev libgtest-dev gzip python3 imagemagick clang-format git
+required=(cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev zlib1g-dev libisal-dev libdeflate-dev libpng-dev libgif-dev libimagequant-dev nlohmann-json3-dev libgtest-dev gzip python3 imagemagick clang-format git
   desktop-file-utils appstream shared-mime-info man-db dpkg-dev file lintian shellcheck)
 optional=(libglib2.0-bin clang libclang-rt-dev xvfb xauth isal pigz libdeflate-tools)
 missing() {

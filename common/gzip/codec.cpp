@@ -120,8 +120,8 @@ int TGzip::Pack() {
     return kSourceOpen;
   }
   std::string mode = "w";
-  if (Fast) {
-    mode += Compression{0, true}.Letters();
+  if (Fast || Best) {
+    mode += Compression{0, Fast, !Fast && Best}.Letters();
   } else {
     mode += std::to_string(CompressionLevel).substr(0, 1);
     mode += CompressionType == Filtered ? 'f' : CompressionType == HuffmanOnly ? 'h' : ' ';

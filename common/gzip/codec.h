@@ -45,7 +45,8 @@ class TGzip {
   // A file packed in place through a working file records its own name.
   std::string HeaderName;
   int CompressionLevel = 6;  // 0..9 (zlib's levels)
-  bool Fast = false;         // ISA-L's deflate in place of zlib's (CompressionLevel and CompressionType unused)
+  bool Fast = false;         // libdeflate's level 4 in place of zlib's (CompressionLevel and CompressionType unused)
+  bool Best = false;         // libdeflate's level 12 in place of zlib's (the same)
   TCompressionType CompressionType = Standard;
   bool WindowOnError = true;
   // Unpacking: a damaged source's message gets the gzip layer's reason after

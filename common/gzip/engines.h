@@ -42,12 +42,25 @@ class Deflater {
   virtual uint64_t TotalIn() const = 0;  // bytes taken
 };
 
-// The build's engines: null when one cannot start (out of memory).
+// Which deflate: zlib's (its levels 0..9, its strategies), ISA-L's (its
+// levels 1..3) or libdeflate's (its levels 1..12, whole members at a time).
+enum class Engine { kZlib, kIsal, kLibdeflate };
+
+// The build's engines: null when one cannot start (out of memory). An engine
+// the build lacks gives way to the nearest it has (ISA-L's to zlib's level
+// 1..3; libdeflate's to ISA-L's level 3 or zlib's level 1 for its fast
+// levels, to zlib's level 9 for 7..12).
 std::unique_ptr<Inflater> MakeInflater();
-// zlib at `level` with `strategy`; when `fast`, the fast engine at its `level` (1..3).
-std::unique_ptr<Deflater> MakeDeflater(int level, int strategy, bool fast);
+std::unique_ptr<Deflater> MakeDeflater(Engine engine, int level, int strategy);
 // The gzip CRC-32 (zlib's crc32 value).
 uLong Crc(uLong crc, const unsigned char* data, size_t n);
+
+// libdeflate's at `level`; null in a build without it. A member longer than
+// kWholeMember is handed, as it grows past that, to `larger` (its bytes so
+// far first), so memory stays bounded.
+constexpr size_t kWholeMember = size_t(256) << 20;
+std::unique_ptr<Deflater> MakeLibdeflateDeflater(int level, std::unique_ptr<Deflater> larger,
+                                                 size_t whole = kWholeMember);
 
 // zlib's, in every build.
 std::unique_ptr<Inflater> MakeZlibInflater();

@@ -115,11 +115,27 @@ class IsalDeflater final : public Deflater {
 
 std::unique_ptr<Inflater> MakeInflater() { return std::unique_ptr<Inflater>(new (std::nothrow) IsalInflater); }
 
-std::unique_ptr<Deflater> MakeDeflater(int level, int strategy, bool fast) {
-  if (!fast) return MakeZlibDeflater(level, strategy);
+namespace {
+std::unique_ptr<Deflater> MakeIsalDeflater(int level) {
   auto z = std::unique_ptr<IsalDeflater>(new (std::nothrow) IsalDeflater);
   if (!z || !z->Start(level)) return nullptr;
   return z;
+}
+}  // namespace
+
+std::unique_ptr<Deflater> MakeDeflater(Engine engine, int level, int strategy) {
+  switch (engine) {
+    case Engine::kZlib: return MakeZlibDeflater(level, strategy);
+    case Engine::kIsal: return MakeIsalDeflater(level);
+    case Engine::kLibdeflate: {
+      // Members too long to hold whole, or a build without libdeflate: ISA-L's
+      // level 3 for the fast levels, zlib's level 9 for the smallest.
+      const auto larger = [&] { return level >= 7 ? MakeZlibDeflater(9, strategy) : MakeIsalDeflater(3); };
+      if (auto d = MakeLibdeflateDeflater(level, larger())) return d;
+      return larger();
+    }
+  }
+  return nullptr;
 }
 
 uLong Crc(uLong crc, const unsigned char* data, size_t n) { return crc32_gzip_refl(uint32_t(crc), data, n); }

@@ -7,9 +7,17 @@ namespace vantrel::gz_engine {
 
 std::unique_ptr<Inflater> MakeInflater() { return MakeZlibInflater(); }
 
-std::unique_ptr<Deflater> MakeDeflater(int level, int strategy, bool fast) {
-  if (fast && (level < 1 || level > 3)) level = 1;
-  return MakeZlibDeflater(level, strategy);
+std::unique_ptr<Deflater> MakeDeflater(Engine engine, int level, int strategy) {
+  switch (engine) {
+    case Engine::kZlib: return MakeZlibDeflater(level, strategy);
+    case Engine::kIsal: return MakeZlibDeflater(level >= 1 && level <= 3 ? level : 1, strategy);
+    case Engine::kLibdeflate: {
+      const int zlib_level = level >= 7 ? 9 : 1;  // for larger members, or where libdeflate is not built
+      if (auto d = MakeLibdeflateDeflater(level, MakeZlibDeflater(zlib_level, strategy))) return d;
+      return MakeZlibDeflater(zlib_level, strategy);
+    }
+  }
+  return nullptr;
 }
 
 uLong Crc(uLong crc, const unsigned char* data, size_t n) { return ZlibCrc(crc, data, n); }

@@ -230,12 +230,16 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
   char direction = 0;
   int level = Z_DEFAULT_COMPRESSION;
   int strategy = Z_DEFAULT_STRATEGY;
-  bool isal = false;
+  gz_engine::Engine engine = gz_engine::Engine::kZlib;
   for (char c : mode) {
     if (c == 'r' || c == 'w')
       direction = c;
     else if (c == 'i')
-      isal = true;
+      engine = gz_engine::Engine::kIsal;
+    else if (c == 'd')
+      engine = gz_engine::Engine::kLibdeflate;
+    else if (c == 'x')
+      engine = gz_engine::Engine::kLibdeflate, level = Compression::kBestLevel;
     else if (c >= '0' && c <= '9')
       level = c - '0';
     else if (c == 'f')
@@ -249,7 +253,7 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
   s->mode = direction;
   s->path = path;
   if (direction == 'w') {
-    s->deflater = gz_engine::MakeDeflater(level, strategy, isal);
+    s->deflater = gz_engine::MakeDeflater(engine, level, strategy);
     if (!s->deflater) return nullptr;
     s->owns_file = borrowed == nullptr;
     s->file = borrowed ? borrowed : OpenFile(path, "wb");
@@ -282,7 +286,9 @@ GzFileState* OpenState(const std::string& path, std::FILE* borrowed, std::string
 }  // namespace
 
 std::string Compression::Name() const {
-  return fast ? "fast (ISA-L level " + std::to_string(kFastLevel) + ")" : "level " + std::to_string(level);
+  return fast   ? "fast (libdeflate level " + std::to_string(kFastLevel) + ")"
+         : best ? "smallest (libdeflate level " + std::to_string(kBestLevel) + ")"
+                : "level " + std::to_string(level);
 }
 
 GzFile GzFile::Open(const std::string& path, std::string_view mode, uint8_t flags) {

@@ -22,16 +22,23 @@ constexpr uint8_t kGzFlagComment = 0x10;
 constexpr uint8_t kGzFlagReserved = 0xE0;
 
 // How members are deflated: zlib at `level` (0 stores the data in deflate's
-// stored blocks; 6, the default, makes the bytes the game's own tools make),
-// or, when `fast`, ISA-L's deflate at kFastLevel.
+// stored blocks; 6, the default, makes the bytes the game's own tools make);
+// when `fast`, libdeflate at kFastLevel (drafts: many times quicker, a little
+// larger); when `best`, libdeflate at kBestLevel (release mods: smaller than
+// zlib's 9). Where libdeflate is not built, or for a member longer than
+// 256 MiB, fast is ISA-L's level 3 (else zlib's 1) and best zlib's 9.
 struct Compression {
-  static constexpr int kFastLevel = 3;
+  static constexpr int kFastLevel = 4;
+  static constexpr int kBestLevel = 12;
   int level = 6;
   bool fast = false;
+  bool best = false;
   bool operator==(const Compression&) const = default;
-  // The mode letters after 'w': "6", "i3", ...
-  std::string Letters() const { return fast ? "i" + std::to_string(kFastLevel) : std::to_string(level); }
-  // "level 6", "fast (ISA-L level 3)".
+  // The mode letters after 'w': "6", "d4", "x".
+  std::string Letters() const {
+    return fast ? "d" + std::to_string(kFastLevel) : best ? std::string("x") : std::to_string(level);
+  }
+  // "level 6", "fast (libdeflate level 4)", "smallest (libdeflate level 12)".
   std::string Name() const;
 };
 
@@ -44,8 +51,9 @@ class GzFile {
   // Opens `path` for reading ('r') or writing ('w') as chosen by `mode`, read
   // left to right, the last letter of each kind winning: 'r'/'w' the
   // direction, '0'..'9' the deflate level, 'f' filtered, 'h' Huffman only,
-  // 'i' the fast engine (ISA-L's deflate at its levels 1..3; without ISA-L,
-  // zlib's level 1..3); other letters are ignored. Writing creates or empties
+  // 'i' ISA-L's deflate (its levels 1..3; without ISA-L, zlib's level 1..3),
+  // 'd' libdeflate's (its levels 1..9), 'x' libdeflate's level 12 (see
+  // Compression for where they are not built); other letters are ignored. Writing creates or empties
   // the file and writes the 10-byte header with `flags` as FLG. Reading
   // checks the header; a bad header does not fail here but makes the first
   // read fail. Not open (false) when the mode has no direction letter, the

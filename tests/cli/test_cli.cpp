@@ -76,7 +76,7 @@ TEST(CliUsage, EveryVerbRefusesAnOptionItDoesNotKnow) {
       {"pack", d / "out", d / "f", "--preset"},
       {"list", d / "a.h4r", "--kind", "sound"},
       {"extract", d / "a.h4r", "-v"},
-      {"gzip", "--best", d / "f", d / "g"},
+      {"gzip", "--quick", d / "f", d / "g"},
       {"gunzip", d / "f", d / "g", "--keep"},
       {"table", "resave", "--cp", "1251", d / "f", d / "g"},
       {"image", d / "f", "--save", d / "b", "--all"},

@@ -6,7 +6,9 @@
 
 #include "binio.h"
 #include "gzip/codec.h"
+#include "gzip/engines.h"
 #include "gzip/stream.h"
+#include "platform/files.h"
 #include "testsupport.h"
 
 using namespace vantrel;
@@ -473,3 +475,60 @@ TEST(GzipCli, MemoryStaysFlatOnLargeFiles) {
   EXPECT_EQ(Shell("cmp -s '" + (d / "big") + "' '" + (d / "big.out") + "'").status, 0);
 }
 #endif
+
+namespace {
+// Raw deflate data back to its bytes, through zlib.
+std::string RawInflate(const std::string& packed) {
+  z_stream z{};
+  EXPECT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
+  std::string out(1 << 20, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = uInt(packed.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return out;
+}
+}  // namespace
+
+// libdeflate holds a member whole; one that grows past its bound goes, bytes
+// held first, to the engine for larger members, so the data comes out the same.
+TEST(GzEngines, LibdeflateHandsALongMemberOnWhole) {
+  const std::string text = TextBytes(50000, 7);
+  for (const size_t whole : {size_t(1) << 20, size_t(10000), size_t(1)}) {
+    auto d = gz_engine::MakeLibdeflateDeflater(4, gz_engine::MakeZlibDeflater(1, Z_DEFAULT_STRATEGY), whole);
+    if (!d) GTEST_SKIP() << "a build without libdeflate";
+    TempDir dir;
+    FilePtr f(std::fopen((dir / "raw").c_str(), "w+b"));
+    int err = Z_OK;
+    for (size_t at = 0; at < text.size(); at += 3000) {
+      const unsigned part = unsigned(std::min<size_t>(3000, text.size() - at));
+      ASSERT_EQ(d->Write(reinterpret_cast<const unsigned char*>(text.data()) + at, part, f.get(), err), part);
+    }
+    ASSERT_EQ(d->Finish(f.get()), Z_OK);
+    EXPECT_EQ(d->TotalIn(), text.size());
+    f.reset();
+    EXPECT_TRUE(RawInflate(ReadAll(dir / "raw")) == text) << whole;
+  }
+}
+
+// --fast is libdeflate's level 4: its members are the size the peer makes at
+// that level (within 1 %), on text and on noise.
+TEST(GzEngines, FastIsTheSizeOfLibdeflatesLevel) {
+  if (RunProgram({"sh", "-c", "command -v libdeflate-gzip"}).status != 0)
+    GTEST_SKIP() << "libdeflate-gzip is not installed (tools/deps.sh installs it)";
+  TempDir d;
+  for (const std::string& bytes : {TextBytes(3 << 20, 11), NoiseBytes(1 << 20, 5)}) {
+    WriteAll(d / "in", bytes);
+    ASSERT_EQ(RunProgram({Cli(), "gzip", d / "in", d / "ours.gz", "--fast"}).status, 0);
+    const RunResult peer = RunProgram({"libdeflate-gzip", "-4", "-c", d / "in"});
+    ASSERT_EQ(peer.status, 0);
+    const std::string ours = ReadAll(d / "ours.gz");
+    // Ours stores the name ("in" and its NUL) and a comment-free header: the deflate data is what differs.
+    const double ratio = double(ours.size() - 3) / double(peer.out.size());
+    EXPECT_NEAR(ratio, 1.0, 0.01) << ours.size() << " against " << peer.out.size();
+    EXPECT_TRUE(RunProgram({"gzip", "-dc", d / "ours.gz"}).out == bytes);
+  }
+}

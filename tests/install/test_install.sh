@@ -152,7 +152,7 @@ if [ -z "$deb" ]; then
 else
   info=$(dpkg-deb -I "$deb")
   depends=$(echo "$info" | sed -n 's/^ Depends: //p')
-  for lib in libc6 libqt6widgets6 zlib1g libisal2 libpng16-16 libgif7; do
+  for lib in libc6 libqt6widgets6 zlib1g libisal2 libdeflate0 libpng16-16 libgif7; do
     echo "$depends" | grep -q "\b$lib\b" || fail "package: Depends lacks $lib: $depends"
   done
   echo "$info" | grep -q "^ Architecture: $(dpkg --print-architecture)$" || fail "package: architecture"

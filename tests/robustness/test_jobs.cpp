@@ -198,7 +198,7 @@ TEST(Jobs, ExtractionGivesTheSameFilesAndReportWhateverTheJobs) {
 
 // Every compression level writes archives that verify and extract to the same
 // files, with the same bytes for any number of jobs; the command line takes
-// --level 0-9 and --fast, and GNU gzip reads what the gzip verb writes.
+// --level 0-9, --fast and --best, and GNU gzip reads what the gzip verb writes.
 TEST(Jobs, EveryLevelVerifiesExtractsAlikeAndKeepsItsBytesForAnyJobs) {
   TempDir d;
   const std::string src = (d.path() / "src").string() + "/";
@@ -208,7 +208,7 @@ TEST(Jobs, EveryLevelVerifiesExtractsAlikeAndKeepsItsBytesForAnyJobs) {
   std::map<std::string, std::string> files_at_6;
   std::map<std::string, uint64_t> sizes;
   for (const Compression& c : {Compression{6, false}, Compression{0, false}, Compression{1, false},
-                               Compression{9, false}, Compression{6, true}}) {
+                               Compression{9, false}, Compression{6, true}, Compression{6, false, true}}) {
     const PackRun one = Pack(rows, d / "one.h4r", 1, c);
     const PackRun four = Pack(rows, d / "one.h4r", 4, c);
     ASSERT_TRUE(one.result.written && one.result.Ok()) << c.Name() << ": " << TextOf(one.result);
@@ -228,7 +228,10 @@ TEST(Jobs, EveryLevelVerifiesExtractsAlikeAndKeepsItsBytesForAnyJobs) {
   }
   EXPECT_LT(sizes["level 9"], sizes["level 1"]);
   EXPECT_LT(sizes["level 1"], sizes["level 0"]);
-  EXPECT_LT(sizes["fast (ISA-L level 3)"], sizes["level 0"]);
+  const std::string fast = Compression{6, true}.Name(), best = Compression{6, false, true}.Name();
+  ASSERT_TRUE(sizes.contains(fast) && sizes.contains(best));
+  EXPECT_LT(sizes[fast], sizes["level 0"]);
+  EXPECT_LT(sizes[best], sizes["level 9"]) << "--best is smaller than zlib's best";
 
   // The command line: --level 6 is the default's bytes; --fast and --level the same for --jobs 1 and 4.
   const auto pack = [&](const std::string& out, std::vector<std::string> extra) {
@@ -240,7 +243,7 @@ TEST(Jobs, EveryLevelVerifiesExtractsAlikeAndKeepsItsBytesForAnyJobs) {
     return Exists(d / (out + ".h4r")) ? ReadAll(d / (out + ".h4r")) : std::string();
   };
   EXPECT_TRUE(pack("plain", {}) == pack("six", {"--level", "6"}));
-  for (const std::vector<std::string>& how : {std::vector<std::string>{"--fast"}, {"--level", "2"}}) {
+  for (const std::vector<std::string>& how : {std::vector<std::string>{"--fast"}, {"--best"}, {"--level", "2"}}) {
     std::vector<std::string> one = how, four = how;
     one.insert(one.end(), {"--jobs", "1"});
     four.insert(four.end(), {"--jobs", "4"});
@@ -253,17 +256,20 @@ TEST(Jobs, EveryLevelVerifiesExtractsAlikeAndKeepsItsBytesForAnyJobs) {
     EXPECT_EQ(RunProgram({Cli(), "update", d / "a.h4r", file, "--level", bad}).status, 64) << bad;
   }
   EXPECT_EQ(RunProgram({Cli(), "pack", d / "no", file, "--fast", "--level", "3"}).status, 64);
+  EXPECT_EQ(RunProgram({Cli(), "pack", d / "no", file, "--fast", "--best"}).status, 64);
   EXPECT_FALSE(Exists(d / "no.h4r"));
   EXPECT_FALSE(Exists(d / "no.gz"));
-  // update --fast: the file packed by ISA-L, the archive whole.
-  WriteAll(d / "a.h4r", ReadAll(d / "plain.h4r"));
-  ASSERT_EQ(RunProgram({Cli(), "update", d / "a.h4r", file, "--fast"}).status, 0);
+  // update --fast and --best: the file packed by libdeflate, the archive whole.
   NullProgress quiet;
-  EXPECT_TRUE(VerifyArchive(d / "a.h4r", quiet).Ok());
+  for (const char* how : {"--fast", "--best"}) {
+    WriteAll(d / "a.h4r", ReadAll(d / "plain.h4r"));
+    ASSERT_EQ(RunProgram({Cli(), "update", d / "a.h4r", file, how}).status, 0) << how;
+    EXPECT_TRUE(VerifyArchive(d / "a.h4r", quiet).Ok()) << how;
+  }
 
   // GNU gzip tests and unpacks every level's gzip file.
   for (const std::vector<std::string>& how :
-       {std::vector<std::string>{"--level", "0"}, {"--level", "1"}, {"--level", "9"}, {"--fast"}}) {
+       {std::vector<std::string>{"--level", "0"}, {"--level", "1"}, {"--level", "9"}, {"--fast"}, {"--best"}}) {
     std::vector<std::string> args = {Cli(), "gzip", file, d / "t.gz"};
     args.insert(args.end(), how.begin(), how.end());
     ASSERT_EQ(RunProgram(args).status, 0) << how[0];

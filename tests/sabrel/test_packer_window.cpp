@@ -562,7 +562,7 @@ TEST(PackerWindow, TheCompressionBoxChoosesHowMakePacks) {
       made[choice] = ReadAll(out);
     }
     // Each choice gives what the packer core gives with that compression.
-    const std::pair<int, Compression> expected[] = {{0, {6, false}}, {1, {9, false}}, {2, {6, true}}};
+    const std::pair<int, Compression> expected[] = {{0, {6, false}}, {1, {6, false, true}}, {2, {6, true}}};
     for (const auto& [choice, compression] : expected) {
       NullProgress none;
       PackOptions options;

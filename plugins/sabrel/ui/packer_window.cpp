@@ -199,10 +199,10 @@ QWidget* PackerWindow::BuildStatusPanel() {
   compression_ = new QComboBox(panel2);
   compression_->setObjectName("CompressionBox");
   compression_->addItems(
-      {"Standard (same bytes as the original tools)", "Smallest (zlib 9)", "Fast (for trying a mod)"});
+      {"Standard (same bytes as the original tools)", "Smallest (for releasing a mod)", "Fast (for trying a mod)"});
   compression_->setToolTip(
-      "Standard: zlib level 6, as the game's own tools pack. Smallest: zlib level 9, a little smaller and slower. "
-      "Fast: ISA-L's deflate, many times quicker and larger; the game reads all three");
+      "Standard: zlib level 6, as the game's own tools pack. Smallest: libdeflate level 12, smaller than zlib's "
+      "best and slower. Fast: libdeflate level 4, many times quicker and a little larger; the game reads all three");
   label2->setBuddy(compression_);
   // The box as wide as a short choice; its list shows each whole.
   compression_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -370,7 +370,7 @@ void PackerWindow::done(int result) {
 
 Compression PackerWindow::ChosenCompression() const {
   switch (compression_->currentIndex()) {
-    case 1: return {9, false};
+    case 1: return {6, false, true};
     case 2: return {6, true};
     default: return {};
   }

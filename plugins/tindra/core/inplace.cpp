@@ -97,6 +97,7 @@ InPlaceResult GzipInPlace(const std::string& file, const std::string& working_fi
   gz.ReasonInMessages = reasons;
   gz.CompressionLevel = compression.level;
   gz.Fast = compression.fast;
+  gz.Best = compression.best;
   r.codec_result = (pack ? gz.Compress() : gz.Decompress()).code;
   if (r.codec_result == TGzip::kOk) {
     put_back.Release();
