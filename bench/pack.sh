@@ -4,7 +4,8 @@
 # with the default (one thread per core), against gzip -6 -c and pigz -6 -p2
 # (when installed) of the same files; prints the ratios (ours / peer) and
 # checks that both runs wrote the same bytes. Then pack --fast against pack
-# and igzip -3 (goal: 0.2x pack or less), and the archive's size at each level.
+# and libdeflate-gzip -4 (goal: 0.2x pack or less, 1.15x its size or less),
+# pack --best against libdeflate-gzip -12, and the archive's size at each level.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 mkdir -p "$work/src"
@@ -33,10 +34,16 @@ else
 fi
 
 fast=$(best "'$cli' pack '$work/fast' '$work'/src/table.* --fast 2>/dev/null")
-echo "pack --fast ${fast}s: ratio to pack (default jobs) $(ratio "$fast" "$all")"
-if command -v igzip > /dev/null; then
-  ig=$(best "igzip -3 -c '$work'/src/table.* > '$work/peer.gz'")
-  echo "  igzip -3 -c ${ig}s: ratio $(ratio "$fast" "$ig")"
+echo "pack --fast ${fast}s: ratio to pack (default jobs) $(ratio "$fast" "$all") (goal: 0.2 or less)"
+bestrun=$(best "'$cli' pack '$work/best' '$work'/src/table.* --best 2>/dev/null")
+echo "pack --best ${bestrun}s: ratio to pack (default jobs) $(ratio "$bestrun" "$all")"
+if command -v libdeflate-gzip > /dev/null; then
+  ld=$(best "for f in '$work'/src/table.*; do libdeflate-gzip -4 -c \"\$f\"; done > '$work/peer.gz'")
+  echo "  libdeflate-gzip -4 -c (one file at a time) ${ld}s: ratio --fast $(ratio "$fast" "$ld")"
+  ld12=$(best "for f in '$work'/src/table.*; do libdeflate-gzip -12 -c \"\$f\"; done > '$work/peer.gz'")
+  echo "  libdeflate-gzip -12 -c ${ld12}s: ratio --best $(ratio "$bestrun" "$ld12")"
+else
+  echo "  libdeflate-gzip is not installed (tools/deps.sh installs it): skipped"
 fi
 six=$(stat -c %s "$work/all.h4r")
 echo "archive sizes (level 6: $six bytes):"
@@ -44,4 +51,5 @@ for level in 0 1 9; do
   "$cli" pack "$work/l$level" "$work"/src/table.* --level $level 2>/dev/null
   echo "  --level $level: $(stat -c %s "$work/l$level.h4r") bytes, $(ratio "$(stat -c %s "$work/l$level.h4r")" "$six")x level 6"
 done
-echo "  --fast: $(stat -c %s "$work/fast.h4r") bytes, $(ratio "$(stat -c %s "$work/fast.h4r")" "$six")x level 6"
+echo "  --fast: $(stat -c %s "$work/fast.h4r") bytes, $(ratio "$(stat -c %s "$work/fast.h4r")" "$six")x level 6 (goal: 1.15 or less)"
+echo "  --best: $(stat -c %s "$work/best.h4r") bytes, $(ratio "$(stat -c %s "$work/best.h4r")" "$six")x level 6, $(ratio "$(stat -c %s "$work/best.h4r")" "$(stat -c %s "$work/l9.h4r")")x level 9"

@@ -62,6 +62,12 @@ constexpr size_t kWholeMember = size_t(256) << 20;
 std::unique_ptr<Deflater> MakeLibdeflateDeflater(int level, std::unique_ptr<Deflater> larger,
                                                  size_t whole = kWholeMember);
 
+// One whole gzip member (`in`, every byte of it) unpacked at once into `out`,
+// which it must fill exactly, its CRC-32 and length checked; false for
+// anything else (damaged data, another size, bytes after the member, a build
+// without libdeflate): the caller then streams it, which says why.
+bool UnpackWholeMember(const unsigned char* in, size_t in_len, unsigned char* out, size_t out_len);
+
 // zlib's, in every build.
 std::unique_ptr<Inflater> MakeZlibInflater();
 std::unique_ptr<Deflater> MakeZlibDeflater(int level, int strategy);

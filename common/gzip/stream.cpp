@@ -291,6 +291,14 @@ std::string Compression::Name() const {
                 : "level " + std::to_string(level);
 }
 
+bool GzUnpackWhole(std::string_view member, size_t unpacked, std::string& out) {
+  out.resize(unpacked);
+  const bool done = gz_engine::UnpackWholeMember(reinterpret_cast<const unsigned char*>(member.data()), member.size(),
+                                                 reinterpret_cast<unsigned char*>(out.data()), unpacked);
+  if (!done) std::string().swap(out);
+  return done;
+}
+
 GzFile GzFile::Open(const std::string& path, std::string_view mode, uint8_t flags) {
   return GzFile(OpenState(path, nullptr, mode, flags));
 }

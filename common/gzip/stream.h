@@ -42,6 +42,12 @@ struct Compression {
   std::string Name() const;
 };
 
+// A gzip member whose unpacked size is known, unpacked in one call where the
+// build can (libdeflate): true with `out` holding exactly `unpacked` bytes when
+// `member` is one whole, sound member of that size and nothing else; false
+// otherwise (read it through GzFile, which says what is wrong).
+bool GzUnpackWhole(std::string_view member, size_t unpacked, std::string& out);
+
 struct GzFileState;
 
 // One gzip file, or a gzip range of an open file, read or written: it owns

@@ -24,8 +24,9 @@ std::string BeyondTheEnd(uint64_t offset, uint64_t stored) {
          " bytes) lies beyond the end of the archive";
 }
 
-PayloadReader::PayloadReader(std::FILE* archive, uint64_t offset, uint64_t stored, bool gzipped)
-    : archive_(archive), offset_(offset), stored_(stored), gzipped_(gzipped) {
+PayloadReader::PayloadReader(std::FILE* archive, uint64_t offset, uint64_t stored, bool gzipped,
+                             std::optional<uint64_t> unpacked)
+    : archive_(archive), offset_(offset), stored_(stored), gzipped_(gzipped), unpacked_(unpacked) {
   if (gzipped_) {
     gz_ = GzFile::ReadRange(archive, offset, stored);
     if (!gz_) throw std::bad_alloc();
@@ -33,7 +34,7 @@ PayloadReader::PayloadReader(std::FILE* archive, uint64_t offset, uint64_t store
 }
 
 PayloadReader::PayloadReader(std::FILE* archive, const Record& r)
-    : PayloadReader(archive, r.offset, r.stored, GzippedKind(r)) {}
+    : PayloadReader(archive, r.offset, r.stored, GzippedKind(r), r.unpacked) {}
 
 PayloadReader::~PayloadReader() = default;
 
@@ -54,8 +55,27 @@ int64_t PayloadReader::Read(unsigned char* to, size_t n) {
   return got;
 }
 
+bool PayloadReader::UnpackWhole() {
+  tried_whole_ = true;
+  if (!unpacked_ || *unpacked_ > kWholeMember || stored_ > kWholeMember || stored_ == 0) return false;
+  std::string member(size_t(stored_), '\0');
+  if (ReadAt(archive_, offset_, member.data(), member.size()) != int64_t(member.size())) return false;
+  return GzUnpackWhole(member, size_t(*unpacked_), whole_);
+}
+
 int64_t PayloadReader::ReadGzip(unsigned char* to, size_t n) {
-  if (!gz_) return 0;  // read to its end before
+  if (!tried_whole_ && UnpackWhole()) gz_.Close();  // the stream is not needed
+  if (!gz_) {
+    // Unpacked whole (or read to its end before, and whole_ is empty).
+    const size_t take = std::min(n, whole_.size() - whole_at_);
+    std::copy_n(whole_.data() + whole_at_, take, to);
+    whole_at_ += take;
+    if (whole_at_ == whole_.size()) {
+      std::string().swap(whole_);
+      whole_at_ = 0;
+    }
+    return int64_t(take);
+  }
   const int got = gz_.Read(to, unsigned(std::min<size_t>(n, kBlock)));
   if (got > 0) return got;
   after_members_ = gz_.BytesAfterMembers();

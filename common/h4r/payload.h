@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "gzip/stream.h"
@@ -28,8 +29,16 @@ std::string BeyondTheEnd(uint64_t offset, uint64_t stored);
 
 class PayloadReader {
  public:
-  // The `stored` bytes at `offset`, inflated when `gzipped`.
-  PayloadReader(std::FILE* archive, uint64_t offset, uint64_t stored, bool gzipped);
+  // Members this size or smaller (packed and unpacked) whose unpacked size
+  // the index gives are unpacked in one call (GzUnpackWhole); larger ones,
+  // and any that call refuses, stream, so memory stays flat and a damaged
+  // member is refused as the stream layer words it.
+  static constexpr uint64_t kWholeMember = uint64_t(64) << 20;
+
+  // The `stored` bytes at `offset`, inflated when `gzipped`; `unpacked`, the
+  // size the index gives the unpacked data, when known.
+  PayloadReader(std::FILE* archive, uint64_t offset, uint64_t stored, bool gzipped,
+                std::optional<uint64_t> unpacked = std::nullopt);
   // A record's payload; its kind (from the name) says whether it is gzipped.
   PayloadReader(std::FILE* archive, const Record& r);
   ~PayloadReader();
@@ -55,6 +64,7 @@ class PayloadReader {
  private:
   int64_t Fail(PayloadFault fault);
   int64_t ReadGzip(unsigned char* to, size_t n);
+  bool UnpackWhole();  // the member in one call, into whole_; false: stream it
 
   std::FILE* archive_;
   uint64_t offset_, stored_;
@@ -64,6 +74,10 @@ class PayloadReader {
   PayloadFault fault_ = PayloadFault::kNone;
   std::string gzip_reason_;
   uint64_t after_members_ = 0;
+  std::optional<uint64_t> unpacked_;
+  bool tried_whole_ = false;
+  std::string whole_;  // the member unpacked in one call
+  size_t whole_at_ = 0;
 };
 
 }  // namespace vantrel::h4r

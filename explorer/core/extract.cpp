@@ -157,7 +157,7 @@ void MakeOutput(const ExtractContext& ctx, ExtractItem& item) {
     return;
   }
   // Read by position: every worker reads through the one open archive.
-  h4r::PayloadReader payload(archive, item.row.offset, item.row.stored_size, kind.gzipped);
+  h4r::PayloadReader payload(archive, item.row.offset, item.row.stored_size, kind.gzipped, item.row.unpacked_size);
   const bool ok = payload.CopyTo(item.out->file(), kind.header_size);
   if (!ok) item.error = payload.Reason() + (payload.fault() == h4r::PayloadFault::kDamaged ? " (gzclose Error.)" : "");
   // Everything read came from the listed archive, or nothing is kept (and a
@@ -384,7 +384,7 @@ bool OutputDiffers(std::FILE* archive, const EntryRow& row, const std::string& o
   FilePtr file(OpenInputFile(output, note));
   if (!file) return false;  // not there, or not a regular file (which extraction does not replace)
   const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
-  h4r::PayloadReader payload(archive, row.offset, row.stored_size, kind.gzipped);
+  h4r::PayloadReader payload(archive, row.offset, row.stored_size, kind.gzipped, row.unpacked_size);
   constexpr size_t kBlock = 64 * 1024;
   std::vector<unsigned char> unpacked(kBlock), held(kBlock);
   uint64_t skip = kind.header_size;

@@ -167,3 +167,52 @@ TEST(GradedResult, TheWorstGradeWinsAndMessagesAreCapped) {
   EXPECT_EQ(r.messages().size(), Result::kMaxKept);
   EXPECT_EQ(r.not_kept(), 9u);
 }
+
+// A member unpacked in one call (its listed size known and small) reads
+// exactly as the stream reads it: the same bytes, the same fault and words,
+// the same bytes after the members, whatever the index says its size is.
+TEST(Payload, UnpackedWholeReadsAsTheStreamDoes) {
+  const std::string text = TextBytes(200000, 3);
+  const std::string member = GzipBytes(text, "table.a");
+  std::string bad_crc = member;
+  bad_crc[bad_crc.size() - 6] ^= 0x40;  // the trailer's CRC-32
+  std::string bad_data = member;
+  bad_data[member.size() / 2] ^= 0x55;
+  struct Case {
+    const char* name;
+    std::string stored;
+    uint64_t listed;
+  };
+  const Case cases[] = {
+      {"sound", member, text.size()},
+      {"listed larger", member, text.size() + 1},
+      {"listed smaller", member, text.size() - 1},
+      {"listed zero", member, 0},
+      {"wrong CRC-32", bad_crc, text.size()},
+      {"damaged data", bad_data, text.size()},
+      {"cut short", member.substr(0, member.size() - 9), text.size()},
+      {"two members", member + GzipBytes("more"), text.size() + 4},
+      {"garbage after", member + std::string(7, '\0'), text.size()},
+      {"not gzip", std::string(300, 'x'), 300},
+  };
+  TempDir d;
+  for (const Case& c : cases) {
+    WriteAll(d / "a", "head" + c.stored + "tail");
+    FilePtr f(std::fopen((d / "a").c_str(), "rb"));
+    h4r::PayloadReader whole(f.get(), 4, c.stored.size(), true, c.listed);
+    h4r::PayloadReader stream(f.get(), 4, c.stored.size(), true);
+    EXPECT_TRUE(ReadAllOf(whole) == ReadAllOf(stream)) << c.name;
+    EXPECT_EQ(whole.fault(), stream.fault()) << c.name;
+    EXPECT_EQ(whole.Reason(), stream.Reason()) << c.name;
+    EXPECT_EQ(whole.after_members(), stream.after_members()) << c.name;
+  }
+  // A sound member really is unpacked whole: the same bytes, read in small pieces.
+  WriteAll(d / "b", member);
+  FilePtr f(std::fopen((d / "b").c_str(), "rb"));
+  h4r::PayloadReader pieces(f.get(), 0, member.size(), true, text.size());
+  std::string got;
+  unsigned char buf[777];
+  for (int64_t n; (n = pieces.Read(buf, sizeof buf)) > 0;) got.append(reinterpret_cast<char*>(buf), size_t(n));
+  EXPECT_TRUE(got == text);
+  EXPECT_EQ(pieces.Read(buf, sizeof buf), 0);
+}
