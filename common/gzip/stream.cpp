@@ -291,12 +291,9 @@ std::string Compression::Name() const {
                 : "level " + std::to_string(level);
 }
 
-bool GzUnpackWhole(std::string_view member, size_t unpacked, std::string& out) {
-  out.resize(unpacked);
-  const bool done = gz_engine::UnpackWholeMember(reinterpret_cast<const unsigned char*>(member.data()), member.size(),
-                                                 reinterpret_cast<unsigned char*>(out.data()), unpacked);
-  if (!done) std::string().swap(out);
-  return done;
+bool GzUnpackWhole(std::string_view member, unsigned char* out, size_t unpacked) {
+  return gz_engine::UnpackWholeMember(reinterpret_cast<const unsigned char*>(member.data()), member.size(), out,
+                                      unpacked);
 }
 
 GzFile GzFile::Open(const std::string& path, std::string_view mode, uint8_t flags) {

@@ -43,10 +43,10 @@ struct Compression {
 };
 
 // A gzip member whose unpacked size is known, unpacked in one call where the
-// build can (libdeflate): true with `out` holding exactly `unpacked` bytes when
-// `member` is one whole, sound member of that size and nothing else; false
-// otherwise (read it through GzFile, which says what is wrong).
-bool GzUnpackWhole(std::string_view member, size_t unpacked, std::string& out);
+// build can (libdeflate): true with `out` filled with exactly `unpacked` bytes
+// when `member` is one whole, sound member of that size and nothing else;
+// false otherwise (read it through GzFile, which says what is wrong).
+bool GzUnpackWhole(std::string_view member, unsigned char* out, size_t unpacked);
 
 struct GzFileState;
 

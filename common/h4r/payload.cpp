@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "gzip/stream.h"
 #include "h4r/format.h"
@@ -15,6 +16,27 @@ namespace vantrel::h4r {
 
 namespace {
 constexpr size_t kBlock = 1 << 16;
+
+// Buffers of whole members, kept per thread for the next entry (a fresh
+// buffer of this size costs page faults larger than the unpacking saves).
+struct WholeBuffers {
+  std::vector<std::pair<std::unique_ptr<unsigned char[]>, size_t>> free;  // buffer, capacity
+  std::unique_ptr<unsigned char[]> Take(size_t size, size_t& capacity) {
+    for (auto it = free.begin(); it != free.end(); ++it)
+      if (it->second >= size) {
+        auto buf = std::move(it->first);
+        capacity = it->second;
+        free.erase(it);
+        return buf;
+      }
+    capacity = std::max<size_t>(size, 1);
+    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[capacity]);
+  }
+  void Give(std::unique_ptr<unsigned char[]> buf, size_t capacity) {
+    if (buf && free.size() < 4) free.emplace_back(std::move(buf), capacity);
+  }
+};
+thread_local WholeBuffers t_buffers;
 
 bool GzippedKind(const Record& r) { return KindOf(ObjectTypeOf(ObjectNameOf(r.name))).gzipped; }
 }  // namespace
@@ -36,7 +58,7 @@ PayloadReader::PayloadReader(std::FILE* archive, uint64_t offset, uint64_t store
 PayloadReader::PayloadReader(std::FILE* archive, const Record& r)
     : PayloadReader(archive, r.offset, r.stored, GzippedKind(r), r.unpacked) {}
 
-PayloadReader::~PayloadReader() = default;
+PayloadReader::~PayloadReader() { DropWhole(); }
 
 int64_t PayloadReader::Fail(PayloadFault fault) {
   fault_ = fault;
@@ -58,22 +80,34 @@ int64_t PayloadReader::Read(unsigned char* to, size_t n) {
 bool PayloadReader::UnpackWhole() {
   tried_whole_ = true;
   if (!unpacked_ || *unpacked_ > kWholeMember || stored_ > kWholeMember || stored_ == 0) return false;
-  std::string member(size_t(stored_), '\0');
-  if (ReadAt(archive_, offset_, member.data(), member.size()) != int64_t(member.size())) return false;
-  return GzUnpackWhole(member, size_t(*unpacked_), whole_);
+  size_t member_capacity = 0;
+  std::unique_ptr<unsigned char[]> member = t_buffers.Take(size_t(stored_), member_capacity);
+  whole_ = t_buffers.Take(size_t(*unpacked_), whole_capacity_);
+  const bool done =
+      member && whole_ && ReadAt(archive_, offset_, member.get(), size_t(stored_)) == int64_t(stored_) &&
+      GzUnpackWhole({reinterpret_cast<const char*>(member.get()), size_t(stored_)}, whole_.get(), size_t(*unpacked_));
+  t_buffers.Give(std::move(member), member_capacity);
+  if (done) {
+    whole_size_ = size_t(*unpacked_);
+  } else {
+    t_buffers.Give(std::move(whole_), whole_capacity_);
+  }
+  return done;
+}
+
+void PayloadReader::DropWhole() {
+  t_buffers.Give(std::move(whole_), whole_capacity_);
+  whole_size_ = whole_at_ = 0;
 }
 
 int64_t PayloadReader::ReadGzip(unsigned char* to, size_t n) {
   if (!tried_whole_ && UnpackWhole()) gz_.Close();  // the stream is not needed
   if (!gz_) {
-    // Unpacked whole (or read to its end before, and whole_ is empty).
-    const size_t take = std::min(n, whole_.size() - whole_at_);
-    std::copy_n(whole_.data() + whole_at_, take, to);
+    // Unpacked whole (or read to its end before, and nothing is held).
+    const size_t take = std::min(n, whole_size_ - whole_at_);
+    if (take) std::copy_n(whole_.get() + whole_at_, take, to);
     whole_at_ += take;
-    if (whole_at_ == whole_.size()) {
-      std::string().swap(whole_);
-      whole_at_ = 0;
-    }
+    if (whole_at_ == whole_size_) DropWhole();
     return int64_t(take);
   }
   const int got = gz_.Read(to, unsigned(std::min<size_t>(n, kBlock)));
@@ -94,6 +128,16 @@ bool PayloadReader::CopyTo(std::FILE* out, uint64_t skip) {
       case CopyEnd::kReadFailed: Fail(PayloadFault::kReadFailed); return false;
       case CopyEnd::kWriteFailed: Fail(PayloadFault::kWriteFailed); return false;
     }
+  }
+  // Unpacked whole: written from its buffer as it is.
+  if (at_ == 0 && !tried_whole_ && UnpackWhole()) {
+    gz_.Close();
+    const size_t drop = size_t(std::min<uint64_t>(skip, whole_size_));
+    const size_t keep = whole_size_ - drop;
+    const bool written = keep == 0 || std::fwrite(whole_.get() + drop, 1, keep, out) == keep;
+    DropWhole();
+    if (!written) Fail(PayloadFault::kWriteFailed);
+    return written;
   }
   // Unpacked into a large block before each write: few system calls an entry.
   constexpr size_t kWriteBlock = 2 * kBlock;
