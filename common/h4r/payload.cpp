@@ -18,8 +18,10 @@ namespace {
 constexpr size_t kBlock = 1 << 16;
 
 // Buffers of whole members, kept per thread for the next entry (a fresh
-// buffer of this size costs page faults larger than the unpacking saves).
+// buffer of this size costs page faults larger than the unpacking saves);
+// only a few, and none larger than kKept, so an idle thread holds little.
 struct WholeBuffers {
+  static constexpr size_t kKept = size_t(4) << 20;
   std::vector<std::pair<std::unique_ptr<unsigned char[]>, size_t>> free;  // buffer, capacity
   std::unique_ptr<unsigned char[]> Take(size_t size, size_t& capacity) {
     for (auto it = free.begin(); it != free.end(); ++it)
@@ -33,7 +35,7 @@ struct WholeBuffers {
     return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[capacity]);
   }
   void Give(std::unique_ptr<unsigned char[]> buf, size_t capacity) {
-    if (buf && free.size() < 4) free.emplace_back(std::move(buf), capacity);
+    if (buf && capacity <= kKept && free.size() < 4) free.emplace_back(std::move(buf), capacity);
   }
 };
 thread_local WholeBuffers t_buffers;
