@@ -167,6 +167,7 @@ const OptionSpec kCodePage{"--codepage", OptionKind::kValue, "1252|1251",
 const OptionSpec kLevel{"--level", OptionKind::kValue, "N", "zlib's level, 0 to 9 (6: the game's own tools' bytes)"};
 const OptionSpec kFast{"--fast", OptionKind::kFlag, "", "libdeflate level 4: a little larger, many times quicker"};
 const OptionSpec kBest{"--best", OptionKind::kFlag, "", "libdeflate level 12: smaller than level 9, slower"};
+const OptionSpec kQuiet{"--quiet", OptionKind::kFlag, "", "no progress line on the terminal"};
 const OptionSpec kWorkspace{"--workspace", OptionKind::kValue, "DIR", "the workspace folder (default: .)"};
 #ifdef _WIN32
 const std::vector<OptionSpec> kGameOptions;  // the machine's registry: no prefix to name
@@ -200,17 +201,21 @@ const Verb kVerbs[] = {
       {"--name", OptionKind::kValue, "PATTERN", "only names holding PATTERN (any case; * and ? as wildcards)"}}},
     {"extract",
      ExtractVerb,
-     "extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [--codepage 1252|1251] [OBJECT_NAME...]",
+     "extract ARCHIVE [--workspace DIR] [--type TYPE] [--jobs N] [--codepage 1252|1251] [--quiet] [OBJECT_NAME...]",
      "extract the listed entries (or the named ones) into DIR/extracted/<type>/;\n"
      "N threads unpack at once (default: one per core), with the same result; files are\n"
      "named by the names' text in the code page (default: the workspace's, else 1252)",
-     {kWorkspace, {"--type", OptionKind::kValue, "TYPE", "only entries of this object type"}, kJobs, kCodePage}},
+     {kWorkspace,
+      {"--type", OptionKind::kValue, "TYPE", "only entries of this object type"},
+      kJobs,
+      kCodePage,
+      kQuiet}},
     {"verify",
      VerifyVerb,
-     "verify ARCHIVE [--jobs N]",
+     "verify ARCHIVE [--jobs N] [--quiet]",
      "check, writing nothing, that the index, payloads, gzip members, sizes and headers\n"
      "hold together: TYPE, NAME and the reason for each bad entry, the summary on stderr",
-     {kJobs}},
+     {kJobs, kQuiet}},
     {"diff",
      DiffVerb,
      "diff OLD.h4r NEW.h4r [--export MOD.h4r]",
@@ -220,7 +225,7 @@ const Verb kVerbs[] = {
      {{"--export", OptionKind::kValue, "MOD.h4r", "write the A and M entries of NEW as an archive of their own"}}},
     {"update",
      UpdateVerb,
-     "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251] [--level N | --fast | --best]",
+     "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251] [--level N | --fast | --best] [--quiet]",
      "replace entries by files of the same object type and name (every row of that\n"
      "name), add the other files, drop every row named after --remove; the other\n"
      "members are copied as they are; the files deflated as pack does",
@@ -228,10 +233,12 @@ const Verb kVerbs[] = {
       kCodePage,
       kLevel,
       kFast,
-      kBest}},
+      kBest,
+      kQuiet}},
     {"pack",
      PackVerb,
-     "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251] [--level N | --fast | --best]",
+     "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251] [--level N | --fast | --best] "
+     "[--quiet]",
      "build an archive from files (or a preset list); OUTPUT gets the extension .h4r;\n"
      "N threads compress at once (default: one per core), with the same bytes;\n"
      "--level 0-9: zlib's level (6, the default, makes the game's own tools' bytes);\n"
@@ -242,7 +249,8 @@ const Verb kVerbs[] = {
       kCodePage,
       kLevel,
       kFast,
-      kBest}},
+      kBest,
+      kQuiet}},
     {"preset",
      PresetVerb,
      "preset save LIST.set FILE... [--codepage 1252|1251]\npreset show LIST.set",

@@ -11,6 +11,7 @@
 #include "explorer/core/workspace.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "progress_line.h"
 #include "verbs.h"
 
 namespace vantrel::cli {
@@ -109,12 +110,13 @@ int ExtractVerb(ParsedArgs& a) {
   }
   Extractor x(file.get(), archive, vars.workspace, IdentityOf(file.get()), jobs, page);
   uint64_t failed = 0;
-  x.OnFailure = [&failed](const ExtractFailure& f) {
+  ProgressLine progress("extract", "entries", a.Has("--quiet"));
+  x.OnFailure = [&failed, &progress](const ExtractFailure& f) {
+    progress.Finish();  // the line goes; the next step draws it again under the message
     std::fprintf(stderr, "%s\n", ExtractFailureMessage(f).c_str());
     ++failed;
   };
   ExtractRows rows(x, wanted);
-  NullProgress progress;
   const IndexReport index = ReadArchiveIndex(file.get(), archive, a.options["--type"], rows, progress);
   x.Finish();
   if (x.report.Fatal()) {
@@ -142,8 +144,10 @@ int VerifyVerb(ParsedArgs& a) {
   if (a.operands.size() != 1 || !JobsOption(a, jobs)) return Usage(verb);
   const std::string& archive = a.operands[0];
   WorkingOn(archive);
-  NullProgress progress;
-  const VerifyReport r = VerifyArchive(archive, progress, jobs);
+  const VerifyReport r = [&] {
+    ProgressLine progress("verify", "entries", a.Has("--quiet"));
+    return VerifyArchive(archive, progress, jobs);
+  }();
   for (const BadEntry& b : r.bad) {
     const std::string line =
         EscapeField(b.object_type) + "\t" + EscapeField(b.object_name) + "\t" + EscapeField(b.reason) + "\n";

@@ -8,6 +8,7 @@
 #include "plugins/sabrel/core/archive_writer.h"
 #include "plugins/sabrel/core/pack_rows.h"
 #include "plugins/sabrel/core/preset_list.h"
+#include "progress_line.h"
 #include "text.h"
 #include "verbs.h"
 
@@ -86,12 +87,14 @@ int PackVerb(ParsedArgs& a) {
     std::fprintf(stderr, "Nothing to pack: the first entry has no object type.\n");
     return 1;
   }
-  NullProgress progress;
   PackOptions options;
   options.jobs = jobs;
   options.page = page;
   options.compression = compression;
-  const PackResult r = MakeArchive(rows, output, progress, options);
+  const PackResult r = [&] {
+    ProgressLine progress("pack", "files", a.Has("--quiet"));
+    return MakeArchive(rows, output, progress, options);
+  }();
   std::fprintf(stderr, "%s\n", PackMessage(r).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured ? Grade::kFailed : Grade::kOk));
 }
@@ -109,8 +112,10 @@ int UpdateVerb(ParsedArgs& a) {
   UpdateOptions options;
   if (!NamesCodePage(a, ".", page) || !CompressionOption(a, options.compression)) return Usage(verb);
   const std::vector<PackRow> rows = RowsFromFiles(Args(files.begin() + 1, files.end()), unmeasured);
-  NullProgress progress;
-  const UpdateResult r = UpdateArchive(archive, rows, remove, progress, page, options);
+  const UpdateResult r = [&] {
+    ProgressLine progress("update", "files", a.Has("--quiet"));
+    return UpdateArchive(archive, rows, remove, progress, page, options);
+  }();
   std::fprintf(stderr, "%s\n", UpdateSummary(archive, r).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured && !r.Fatal() ? Grade::kFailed : Grade::kOk));
 }

@@ -136,3 +136,58 @@ TEST(CliUsage, ManualPageCompletionAndReadmeNameEveryVerbAndOption) {
     }
   }
 }
+
+// On a terminal a long run keeps one line on stderr, cleared before the
+// summary; through a pipe (scripts, these tests) and with --quiet, none of it.
+TEST(CliProgress, ALineOnATerminalOnly) {
+  TempDir d;
+  std::vector<std::string> pack = {Cli(), "pack", d / "a"};
+  for (int i = 0; i < 30; ++i) {
+    WriteAll(d / ("table.t" + std::to_string(i)), TextBytes(2000, uint32_t(i)));
+    pack.push_back(d / ("table.t" + std::to_string(i)));
+  }
+  // python3's pty runs the command with stderr on a terminal and hands back what it wrote there.
+  const std::string on_terminal =
+      "import os, pty, subprocess, sys\n"
+      "m, s = pty.openpty()\n"
+      "p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=s)\n"
+      "os.close(s)\n"
+      "out = b''\n"
+      "while True:\n"
+      "    try:\n"
+      "        d = os.read(m, 65536)\n"
+      "    except OSError:\n"
+      "        break\n"
+      "    if not d:\n"
+      "        break\n"
+      "    out += d\n"
+      "sys.stdout.buffer.write(out)\n"
+      "sys.exit(p.wait())\n";
+  const auto run = [&](std::vector<std::string> args, bool terminal) {
+    if (terminal) args.insert(args.begin(), {"python3", "-c", on_terminal});
+    return RunProgram(args);
+  };
+  for (const bool quiet : {false, true}) {
+    std::vector<std::string> p = pack, x = {Cli(), "extract", d / "a.h4r", "--workspace", d.path().string()},
+                             v = {Cli(), "verify", d / "a.h4r"};
+    for (std::vector<std::string>* c : {&p, &x, &v})
+      if (quiet) c->push_back("--quiet");
+    for (const auto& [args, line] : {std::pair{p, "pack: 30 of 30 files"}, std::pair{x, "extract: 30 of 30 entries"},
+                                     std::pair{v, "verify: 30 of 30 entries"}}) {
+      const RunResult shown = run(args, true);
+      ASSERT_EQ(shown.status, 0) << args[1] << ": " << shown.out;
+      if (quiet) {
+        EXPECT_EQ(shown.out.find('\x1b'), std::string::npos) << args[1] << ": " << shown.out;
+      } else {
+        // Drawn, then cleared ("\r" and erase to the end of the line) before the summary.
+        const size_t at = shown.out.find(line);
+        EXPECT_NE(at, std::string::npos) << args[1] << ": " << shown.out;
+        EXPECT_NE(shown.out.find("\r\x1b[K", at), std::string::npos) << args[1] << ": " << shown.out;
+      }
+      const RunResult piped = run(args, false);
+      EXPECT_EQ(piped.status, 0);
+      EXPECT_EQ(piped.err.find('\x1b'), std::string::npos) << args[1] << ": " << piped.err;
+      EXPECT_EQ(piped.err.find(line), std::string::npos) << args[1];
+    }
+  }
+}
