@@ -4,7 +4,9 @@
 # the default jobs (one thread per core) and with --jobs 1, against igzip -dc,
 # libdeflate-gzip -dc and pigz -dc of the same members joined into one stream
 # (those installed); prints the ratios (ours / peer) and the peak memory.
-# Goal: the default at or below 1.0x igzip -dc.
+# Goals: the default at or below 0.7x libdeflate-gzip -dc, --jobs 1 at or
+# below 1.0x. Then the same once with stderr on a terminal (when `script` is
+# there), to show that the progress line costs nothing measurable.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 python3 bench/make_archive.py text "$work/set.h4r" 240 409600
@@ -21,6 +23,10 @@ for peer in igzip libdeflate-gzip pigz gzip; do
     echo "  $peer is not installed (tools/deps.sh installs it): skipped"
   fi
 done
+if command -v script > /dev/null; then
+  tty=$(best --before "$clean" "script -qfec \"'$cli' extract '$work/set.h4r' --workspace '$work/ws'\" /dev/null > /dev/null")
+  echo "  on a terminal (the progress line drawn): ${tty}s, ratio to the default $(ratio "$tty" "$all")"
+fi
 rm -rf "$work/ws"
 peak=$( { /usr/bin/env time -f %M "$cli" extract "$work/set.h4r" --workspace "$work/ws" 2>&1 >/dev/null; } | tail -1 ) || true
 echo "  peak memory of the default run: ${peak} KiB"
