@@ -5,6 +5,7 @@
 
 #include "explorer/core/extract.h"
 #include "explorer/core/listing.h"
+#include "explorer/core/staging.h"
 #include "fixtures.h"
 #include "platform/files.h"
 #include "testsupport.h"
@@ -256,4 +257,21 @@ TEST(ArchiveCli, ListAndExtract) {
   RunResult failed = RunProgram({Cli(), "extract", d / "bad.h4r", "--workspace", ws});
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.err.find("Cannot extract table.one: the packed data is damaged"), std::string::npos);
+}
+
+// The changes go to the update in the order they were made, not by name:
+// added entries take their places in the archive in that order.
+TEST(Staging, FilesAndAddedNamesKeepTheOrderTheyWerePut) {
+  StagedChanges staged;
+  const auto source = [](const std::string& name) { return h4r::EntrySource{"table", name, "table\\", "/tmp/" + name}; };
+  staged.Put("table.z", source("table.z"), false);
+  staged.Put("table.b", source("table.b"), true);  // a replace between the additions
+  staged.Put("table.a", source("table.a"), false);
+  staged.Remove("table.q", "table.q");
+  staged.Put("table.m", source("table.m"), false);
+  std::vector<std::string> files;
+  for (const h4r::EntrySource& f : staged.Files()) files.push_back(f.object_name);
+  EXPECT_EQ(files, (std::vector<std::string>{"table.z", "table.b", "table.a", "table.m"}));
+  EXPECT_EQ(staged.AddedNames(), (std::vector<std::string>{"table.z", "table.a", "table.m"}));
+  EXPECT_EQ(staged.Removals(), std::vector<std::string>{"table.q"});
 }

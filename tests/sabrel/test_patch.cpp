@@ -3,6 +3,8 @@
 // entry and unpacked content, update patches in place and keeps every other
 // member's bytes, and the name search.
 #include <gtest/gtest.h>
+
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -161,6 +163,29 @@ TEST(Verify, FindsEachKindOfFault) {
                 std::string(h4r::ObjectTypeOf(c.name)) + "\t" + c.name)
           << c.what;
     }
+  }
+}
+
+// Overlaps are found however they nest: two short rows inside one long
+// payload, the second after the first has ended, are both refused.
+TEST(Verify, FindsEveryRowInsideALongerPayload) {
+  const std::string base = ArchiveBuilder()
+                               .Data("bink.long.h4d", std::string(1000, 'L'), 1000)
+                               .Data("bink.x.h4d", std::string(50, 'x'), 50)
+                               .Data("bink.y.h4d", std::string(50, 'y'), 50)
+                               .Build();
+  const std::string nested = EditRecords(base, [](auto& r) {
+    r[1].offset = r[0].offset + 100;
+    r[2].offset = r[0].offset + 400;  // past the end of the first inner row, inside the long one
+  });
+  TempDir d;
+  WriteAll(d / "a.h4r", nested);
+  NullProgress p;
+  for (int jobs : {1, 3}) {
+    const VerifyReport r = VerifyArchive(d / "a.h4r", p, jobs);
+    std::set<std::string> bad;
+    for (const BadEntry& b : r.bad) bad.insert(b.object_name);
+    EXPECT_EQ(bad, (std::set<std::string>{"bink.x", "bink.y"})) << TextOf(r);
   }
 }
 
