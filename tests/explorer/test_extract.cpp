@@ -263,7 +263,9 @@ TEST(ArchiveCli, ListAndExtract) {
 // added entries take their places in the archive in that order.
 TEST(Staging, FilesAndAddedNamesKeepTheOrderTheyWerePut) {
   StagedChanges staged;
-  const auto source = [](const std::string& name) { return h4r::EntrySource{"table", name, "table\\", "/tmp/" + name}; };
+  const auto source = [](const std::string& name) {
+    return h4r::EntrySource{"table", name, "table\\", "/tmp/" + name};
+  };
   staged.Put("table.z", source("table.z"), false);
   staged.Put("table.b", source("table.b"), true);  // a replace between the additions
   staged.Put("table.a", source("table.a"), false);

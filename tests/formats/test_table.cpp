@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "fixtures.h"
+#include "gametext.h"
 #include "table/cell_edit.h"
 #include "table/csv_import.h"
 #include "table/table_export.h"
@@ -471,6 +472,51 @@ TEST(CodePages, EveryUpperByteAsPython3DecodesIt) {
       std::snprintf(hex, sizeof hex, "%04X\n", unsigned(upper[i]));
       ours += hex;
       EXPECT_EQ(vantrel::GameByte(upper[i], p.page), 0x80 + i) << p.codec << " byte " << 0x80 + i;
+    }
+    EXPECT_EQ(ours, py.out) << p.codec;
+  }
+}
+
+// Names into the game's bytes: every character U+0080-U+00FF, and every
+// character of the page's upper half, is stored where python3's encoder of
+// the page stores it and refused where it refuses ("... has no place in code
+// page 1251"), never mapped to the byte of the same number. The bytes the page
+// leaves unassigned stand for the C1 control of their number, as they are read.
+TEST(CodePages, NamesEncodeAsPython3EncodesThem) {
+  if (!HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  const struct {
+    vantrel::CodePage page;
+    const char* codec;
+  } pages[] = {{vantrel::CodePage::Windows1252, "cp1252"}, {vantrel::CodePage::Windows1251, "cp1251"}};
+  for (const auto& p : pages) {
+    std::vector<char32_t> chars;
+    for (char32_t c = 0x80; c <= 0xFF; ++c) chars.push_back(c);
+    for (const char16_t* u = vantrel::UpperHalf(p.page); u != vantrel::UpperHalf(p.page) + 128; ++u)
+      chars.push_back(*u);
+    std::string list;
+    for (char32_t c : chars) list += std::to_string(unsigned(c)) + " ";
+    const RunResult py = Shell(std::string("python3 -c \"import sys\n"
+                                           "codec = sys.argv[1]\n"
+                                           "for c in map(int, sys.argv[2:]):\n"
+                                           "  try: print('%02X' % chr(c).encode(codec)[0])\n"
+                                           "  except UnicodeEncodeError:\n"
+                                           "    try: bytes([c]).decode(codec); print('--')\n"
+                                           "    except (UnicodeDecodeError, ValueError): print('%02X' % c)\" ") +
+                               p.codec + " " + list);
+    ASSERT_EQ(py.status, 0) << py.err;
+    std::string ours;
+    for (char32_t c : chars) {
+      std::string utf8 = "table.";
+      utf8 += c < 0x800 ? std::string{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))}
+                        : std::string{char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+      std::string why;
+      const std::optional<std::string> name = vantrel::GameName(utf8, p.page, &why);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02X\n", name ? unsigned(uint8_t(name->back())) : 0u);
+      ours += name ? std::string(hex) : std::string("--\n");
+      if (!name) {
+        EXPECT_NE(why.find("has no place in code page"), std::string::npos) << why;
+      }
     }
     EXPECT_EQ(ours, py.out) << p.codec;
   }

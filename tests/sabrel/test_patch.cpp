@@ -3,13 +3,12 @@
 // entry and unpacked content, update patches in place and keeps every other
 // member's bytes, and the name search.
 #include <gtest/gtest.h>
-
-#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
 #include <csignal>
+#include <set>
 
 #include "binio.h"
 #include "explorer/core/inspect.h"
