@@ -67,6 +67,7 @@ std::unique_ptr<Deflater> MakeLibdeflateDeflater(int level, std::unique_ptr<Defl
 // anything else (damaged data, another size, bytes after the member, a build
 // without libdeflate): the caller then streams it, which says why.
 bool UnpackWholeMember(const unsigned char* in, size_t in_len, unsigned char* out, size_t out_len);
+extern const bool kCanUnpackWhole;  // whether the build has it
 
 // zlib's, in every build.
 std::unique_ptr<Inflater> MakeZlibInflater();

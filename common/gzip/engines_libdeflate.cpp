@@ -85,4 +85,6 @@ std::unique_ptr<Deflater> MakeLibdeflateDeflater(int level, std::unique_ptr<Defl
   return std::unique_ptr<Deflater>(new (std::nothrow) LibdeflateDeflater(level, std::move(larger), whole));
 }
 
+const bool kCanUnpackWhole = true;
+
 }  // namespace vantrel::gz_engine

@@ -9,4 +9,6 @@ std::unique_ptr<Deflater> MakeLibdeflateDeflater(int, std::unique_ptr<Deflater>,
 
 bool UnpackWholeMember(const unsigned char*, size_t, unsigned char*, size_t) { return false; }
 
+const bool kCanUnpackWhole = false;
+
 }  // namespace vantrel::gz_engine

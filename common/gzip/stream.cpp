@@ -296,6 +296,8 @@ bool GzUnpackWhole(std::string_view member, unsigned char* out, size_t unpacked)
                                       unpacked);
 }
 
+bool GzCanUnpackWhole() { return gz_engine::kCanUnpackWhole; }
+
 GzFile GzFile::Open(const std::string& path, std::string_view mode, uint8_t flags) {
   return GzFile(OpenState(path, nullptr, mode, flags));
 }

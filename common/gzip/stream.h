@@ -47,6 +47,8 @@ struct Compression {
 // when `member` is one whole, sound member of that size and nothing else;
 // false otherwise (read it through GzFile, which says what is wrong).
 bool GzUnpackWhole(std::string_view member, unsigned char* out, size_t unpacked);
+// Whether this build can (else GzUnpackWhole is always false).
+bool GzCanUnpackWhole();
 
 struct GzFileState;
 

@@ -17,29 +17,6 @@ namespace vantrel::h4r {
 namespace {
 constexpr size_t kBlock = 1 << 16;
 
-// Buffers of whole members, kept per thread for the next entry (a fresh
-// buffer of this size costs page faults larger than the unpacking saves);
-// only a few, and none larger than kKept, so an idle thread holds little.
-struct WholeBuffers {
-  static constexpr size_t kKept = size_t(4) << 20;
-  std::vector<std::pair<std::unique_ptr<unsigned char[]>, size_t>> free;  // buffer, capacity
-  std::unique_ptr<unsigned char[]> Take(size_t size, size_t& capacity) {
-    for (auto it = free.begin(); it != free.end(); ++it)
-      if (it->second >= size) {
-        auto buf = std::move(it->first);
-        capacity = it->second;
-        free.erase(it);
-        return buf;
-      }
-    capacity = std::max<size_t>(size, 1);
-    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[capacity]);
-  }
-  void Give(std::unique_ptr<unsigned char[]> buf, size_t capacity) {
-    if (buf && capacity <= kKept && free.size() < 4) free.emplace_back(std::move(buf), capacity);
-  }
-};
-thread_local WholeBuffers t_buffers;
-
 bool GzippedKind(const Record& r) { return KindOf(ObjectTypeOf(ObjectNameOf(r.name))).gzipped; }
 }  // namespace
 
@@ -81,24 +58,23 @@ int64_t PayloadReader::Read(unsigned char* to, size_t n) {
 
 bool PayloadReader::UnpackWhole() {
   tried_whole_ = true;
-  if (!unpacked_ || *unpacked_ > kWholeMember || stored_ > kWholeMember || stored_ == 0) return false;
-  size_t member_capacity = 0;
-  std::unique_ptr<unsigned char[]> member = t_buffers.Take(size_t(stored_), member_capacity);
-  whole_ = t_buffers.Take(size_t(*unpacked_), whole_capacity_);
+  if (!GzCanUnpackWhole() || !unpacked_ || *unpacked_ > kWholeMember || stored_ > kWholeMember || stored_ == 0)
+    return false;
+  // Not zero-filled: every byte is written by the read and the unpacking.
+  std::unique_ptr<unsigned char[]> member(new (std::nothrow) unsigned char[size_t(stored_)]);
+  whole_.reset(new (std::nothrow) unsigned char[std::max<size_t>(size_t(*unpacked_), 1)]);
   const bool done =
       member && whole_ && ReadAt(archive_, offset_, member.get(), size_t(stored_)) == int64_t(stored_) &&
       GzUnpackWhole({reinterpret_cast<const char*>(member.get()), size_t(stored_)}, whole_.get(), size_t(*unpacked_));
-  t_buffers.Give(std::move(member), member_capacity);
-  if (done) {
+  if (done)
     whole_size_ = size_t(*unpacked_);
-  } else {
-    t_buffers.Give(std::move(whole_), whole_capacity_);
-  }
+  else
+    whole_.reset();
   return done;
 }
 
 void PayloadReader::DropWhole() {
-  t_buffers.Give(std::move(whole_), whole_capacity_);
+  whole_.reset();
   whole_size_ = whole_at_ = 0;
 }
 

@@ -66,7 +66,7 @@ class PayloadReader {
   int64_t Fail(PayloadFault fault);
   int64_t ReadGzip(unsigned char* to, size_t n);
   bool UnpackWhole();  // the member in one call, into whole_; false: stream it
-  void DropWhole();    // whole_ back to the thread's buffers
+  void DropWhole();    // whole_ let go
 
   std::FILE* archive_;
   uint64_t offset_, stored_;
@@ -78,10 +78,9 @@ class PayloadReader {
   uint64_t after_members_ = 0;
   std::optional<uint64_t> unpacked_;
   bool tried_whole_ = false;
-  // The member unpacked in one call: a buffer of the thread's pool (kept for
-  // the next entry, so no entry pays for fresh pages), its size, how far read.
+  // The member unpacked in one call, its size, how far read.
   std::unique_ptr<unsigned char[]> whole_;
-  size_t whole_size_ = 0, whole_at_ = 0, whole_capacity_ = 0;
+  size_t whole_size_ = 0, whole_at_ = 0;
 };
 
 }  // namespace vantrel::h4r
