@@ -448,15 +448,17 @@ TEST(TableImport, CodePageRoundTripThroughTheCliKeepsEveryByte) {
   EXPECT_EQ(RunProgram({Cli(), "table", "resave", d / "t", d / "u", "--codepage", "1251"}).status, 64);
 }
 
+// The two pages and python3's names for them.
+const struct {
+  vantrel::CodePage page;
+  const char* codec;
+} kPythonCodecs[] = {{vantrel::CodePage::Windows1252, "cp1252"}, {vantrel::CodePage::Windows1251, "cp1251"}};
+
 // Every upper byte of both pages against python3's own codecs; a byte Python
 // leaves undefined is the C1 control of the same number, as the tables say.
 TEST(CodePages, EveryUpperByteAsPython3DecodesIt) {
   if (!HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
-  const struct {
-    vantrel::CodePage page;
-    const char* codec;
-  } pages[] = {{vantrel::CodePage::Windows1252, "cp1252"}, {vantrel::CodePage::Windows1251, "cp1251"}};
-  for (const auto& p : pages) {
+  for (const auto& p : kPythonCodecs) {
     const RunResult py = Shell(std::string("python3 -c \"import sys\n"
                                            "for b in range(128, 256):\n"
                                            "  try: c = bytes([b]).decode('") +
@@ -484,11 +486,7 @@ TEST(CodePages, EveryUpperByteAsPython3DecodesIt) {
 // leaves unassigned stand for the C1 control of their number, as they are read.
 TEST(CodePages, NamesEncodeAsPython3EncodesThem) {
   if (!HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
-  const struct {
-    vantrel::CodePage page;
-    const char* codec;
-  } pages[] = {{vantrel::CodePage::Windows1252, "cp1252"}, {vantrel::CodePage::Windows1251, "cp1251"}};
-  for (const auto& p : pages) {
+  for (const auto& p : kPythonCodecs) {
     std::vector<char32_t> chars;
     for (char32_t c = 0x80; c <= 0xFF; ++c) chars.push_back(c);
     for (const char16_t* u = vantrel::UpperHalf(p.page); u != vantrel::UpperHalf(p.page) + 128; ++u)
