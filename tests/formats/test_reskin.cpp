@@ -249,6 +249,20 @@ TEST(Reskin, RefusalsWriteNothing) {
   ReskinOptions flatten;
   flatten.flatten = true;
   EXPECT_TRUE(Reskin(file, kind, partial, flatten).Ok());
+  // Flatten rounds each partly transparent pixel to the nearer end: below
+  // half opacity it goes clear, from half on it is drawn opaque.
+  for (const uint32_t opacity : {0x10u, 0x7Fu, 0x80u, 0xF0u}) {
+    std::vector<NewPicture> faded = Exported(old);
+    const size_t at = size_t(faded[0].width) * 1 + 3;
+    faded[0].pixels[at] = (opacity << 24) | 0x123456;
+    const ReskinResult r = Reskin(file, kind, faded, flatten);
+    ASSERT_TRUE(r.Ok()) << opacity;
+    DecoderState state;
+    NullProgress quiet;
+    const uint32_t px = DecodeFrames(r.bytes, kind, state, quiet).frames.at(0).Pixels()[at];
+    // Clear is the frame's transparent colour (the game draws it clear); opaque any other.
+    EXPECT_EQ((px & 0xFFFFFF) == TransparentKey(old[0]), opacity < 0x80) << std::hex << opacity << ": " << px;
+  }
   std::vector<NewPicture> small = Exported(old);
   small[1].width -= 1;
   refused(small, "frame 2 (carried): the picture is");
