@@ -21,7 +21,8 @@ namespace {
 int64_t StampOf(const QFileInfo& info) { return info.lastModified().toMSecsSinceEpoch(); }
 }  // namespace
 
-ExtractedWatch::ExtractedWatch(QWidget* parent, Session& vars) : QFrame(parent), vars_(vars) {
+ExtractedWatch::ExtractedWatch(QWidget* parent, Session& vars, std::function<bool()> writable)
+    : QFrame(parent), vars_(vars), writable_(std::move(writable)) {
   setObjectName("ChangedBar");
   setFrameShape(QFrame::StyledPanel);
   auto* row = new QHBoxLayout(this);
@@ -107,7 +108,7 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
 }
 
 void ExtractedWatch::Check() {
-  if (watched_.empty() || !writable_) return;
+  if (watched_.empty() || !writable_()) return;
   QStringList changed;
   for (auto& [file, w] : watched_) {
     const QFileInfo info(FromPath(file));
@@ -132,7 +133,7 @@ QStringList ExtractedWatch::ChangedFiles() const {
 
 std::vector<std::pair<std::string, h4r::EntrySource>> ExtractedWatch::TakeChanged() {
   std::vector<std::pair<std::string, h4r::EntrySource>> taken;
-  if (!writable_) return taken;
+  if (!writable_()) return taken;
   for (auto& [file, w] : watched_) {
     if (!w.offered) continue;
     const QFileInfo info(FromPath(file));

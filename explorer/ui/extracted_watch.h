@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFrame>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ class ExtractedWatch final : public QFrame {
   // Every file an extraction of more rows than this wrote is not watched.
   static constexpr size_t kWatchedMost = 4096;
 
-  ExtractedWatch(QWidget* parent, Session& vars);
+  // `writable`: whether the open archive may be changed (checks and Take are off while not).
+  ExtractedWatch(QWidget* parent, Session& vars, std::function<bool()> writable);
 
   // Files extracted from the open archive under `root` (the workspace, its
   // files under extracted/; or a folder chosen, its <object type>/ folders).
@@ -45,8 +47,6 @@ class ExtractedWatch final : public QFrame {
   bool Watching() const { return !watched_.empty(); }
   // Looked at shortly (a save comes as several events; the window's activation).
   void CheckSoon();
-  // Checks and Take are off while the archive cannot be changed.
-  void SetWritable(bool writable) { writable_ = writable; }
 
  signals:
   void TakeClicked();
@@ -65,7 +65,7 @@ class ExtractedWatch final : public QFrame {
   QFileSystemWatcher* watcher_;
   QTimer* timer_;
   QLabel* text_;
-  bool writable_ = true;
+  std::function<bool()> writable_;
 };
 
 }  // namespace vantrel::ui

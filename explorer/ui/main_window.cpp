@@ -68,7 +68,7 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(BuildFilterPanel(central));
-  watch_ = new ExtractedWatch(central, vars_);
+  watch_ = new ExtractedWatch(central, vars_, [this] { return changes_->ReadOnly().isEmpty(); });
   layout->addWidget(watch_);
   layout->addWidget(BuildWorkArea(central), 1);
   status_ = new StatusPanel(central, dialogs_);
@@ -319,7 +319,6 @@ void MainWindow::OpenArchive(const QString& path) {
   kindFilter_->setCurrentIndex(0);  // no FilterBoxChange: only the user's choice runs it
   vars_.current_archive_path = ToPathText(path);
   changes_->NoteWritable();
-  watch_->SetWritable(changes_->ReadOnly().isEmpty());
   const bool listed = ListArchive("");
   UpdateActions();
   if (!listed) return;  // the caption stays as it was
@@ -344,7 +343,6 @@ void MainWindow::RereadClick() {
   if (vars_.current_archive_path.empty()) return;
   model_->ClearTexts();
   changes_->NoteWritable();
-  watch_->SetWritable(changes_->ReadOnly().isEmpty());
   if (ListArchive(KindFilterType())) changes_->ShowAddedRows();
   UpdateActions();
 }
