@@ -151,8 +151,10 @@ void ArchiveUpdate::Remove(const std::vector<std::string>& names) {
 }
 
 // What is known before packing: the header, the kept rows' records, the
-// payloads that stay and the stored kinds' files. Past 4 GiB, nothing is
-// packed at all.
+// payloads that stay, the stored kinds' files and, at level 0, the files to be
+// gzipped (stored blocks never take fewer bytes than the file). Past 4 GiB,
+// nothing is packed at all; a result that passes it only once its files are
+// deflated is refused after packing, when the archive is written.
 bool ArchiveUpdate::SizeKnownFits() {
   const auto replaced_by_a_file = [&](const Slot& s) {
     return std::any_of(keys_.begin(), keys_.end(), [&](const EntryKey& key) { return SameEntry(s, key); });
@@ -164,7 +166,8 @@ bool ArchiveUpdate::SizeKnownFits() {
   }
   for (const EntrySource& f : files_) {
     const EntryKind& kind = KindOf(f.object_type);
-    const auto size = kind.gzipped ? std::nullopt : FileSizeOf(f.file);
+    const bool stored_blocks = where_.compression == Compression{.level = 0};
+    const auto size = kind.gzipped && !stored_blocks ? std::nullopt : FileSizeOf(f.file);
     if (size) known += *size + kind.header_size;
   }
   if (known <= kMaxArchive) return true;

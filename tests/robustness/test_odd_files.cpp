@@ -245,6 +245,98 @@ TEST(ListedArchives, ARewriteInPlaceWithItsTimesSetBackIsSeen) {
   EXPECT_FALSE(Exists(d / "mod.h4r"));
 }
 
+namespace {
+// A progress sink whose first step (the update is packing its files: the
+// archive was read, the copy is not written yet) damages the archive in
+// place, its length and times kept.
+struct DamageOnFirstStep final : ProgressSink {
+  std::string damaged;
+  bool done = false;
+  void Start(int64_t) override {}
+  void Step() override {
+    if (!std::exchange(done, true)) RewriteKeepingTimes(g_archive, damaged);
+  }
+  void Finish() override {}
+};
+}  // namespace
+
+// "Save as" leaves the archive read as it is, so nothing it swaps checks it:
+// one damaged while the update runs must not be copied into the new file.
+TEST(ListedArchives, SaveAsOfAnArchiveDamagedWhileItRunsWritesNoCopy) {
+  TempDir d;
+  g_archive = d / "a.h4r";
+  const std::string original = ArchiveBuilder().Data("table.m.h4d", GzipBytes("the m table"), 11).Build();
+  WriteAll(g_archive, original);
+  WriteAll(d / "table.x", "x");
+  DamageOnFirstStep damage;
+  damage.damaged = original;
+  damage.damaged[damage.damaged.size() - 12] ^= 0x55;  // inside the kept member's deflate data
+  h4r::UpdateOptions options;
+  options.save_as = d / "copy.h4r";
+  const sabrel::UpdateResult r = sabrel::UpdateArchive(g_archive, {sabrel::MakeRowFromFile(d / "", "table.x")}, {},
+                                                       damage, CodePage::Windows1252, options);
+  EXPECT_TRUE(damage.done);
+  EXPECT_FALSE(r.written);
+  EXPECT_EQ(r.First(Grade::kFatal), g_archive + " changed while it was being updated; nothing was changed.");
+  EXPECT_EQ(r.FatalFault(), Fault::kChanged);
+  EXPECT_FALSE(Exists(d / "copy.h4r"));
+  EXPECT_TRUE(WorkFiles(d.path()).empty());
+}
+
+namespace {
+// A sparse archive of one stored (bink) entry that ends `short_of` bytes
+// before 4 GiB: nothing of it is on the disk but its index.
+void SparseArchiveNearTheLimit(const std::string& path, uint32_t short_of) {
+  const std::string name = "bink.big.h4d";
+  const uint32_t offset = uint32_t(12 + 26 + name.size());
+  const uint32_t stored = uint32_t(h4r::kMaxArchive - short_of) - offset;
+  std::string bytes = std::string("H4R\x05\x08\0\0\0\x01\0\0\0", 12);
+  for (uint32_t v : {offset, stored, stored, 0u}) bytes += std::string(reinterpret_cast<const char*>(&v), 4);
+  bytes += std::string("\x0c\0", 2) + name + std::string("\0\0\0\0\x01\0\0\0", 8);
+  WriteAll(path, bytes);
+  fs::resize_file(path, uint64_t(offset) + stored);
+}
+std::vector<std::string> g_created;
+void NoteCreated(const std::string& path) { g_created.push_back(path); }
+}  // namespace
+
+// An update that passes 4 GiB is refused with the archive left as it was:
+// before any work file when the sizes known beforehand already pass it (a
+// file gzipped at level 0 takes at least its own size), after packing when
+// only the deflated size does.
+TEST(UpdateRules, PastFourGiBIsRefusedBeforePackingWhenKnownAndAfterPackingWhenNot) {
+  TempDir d;
+  g_archive = d / "a.h4r";
+  SparseArchiveNearTheLimit(g_archive, 1000);
+  const auto size = fs::file_size(g_archive);
+  const auto time = fs::last_write_time(g_archive);
+  WriteAll(d / "table.new", NoiseBytes(4000, 3));
+  const std::string refused = g_archive + " would be larger than an archive can hold (4 GiB); nothing was changed.";
+  struct Case {
+    const char* how;
+    Compression compression;
+    bool work_files;  // made (and removed) before the refusal
+  } cases[] = {{"level 0: known before packing", {.level = 0}, false},
+               {"level 6: known once deflated", {.level = 6}, true}};
+  for (const Case& c : cases) {
+    g_created.clear();
+    ScratchFile::SetCreatedHook(NoteCreated);
+    NullProgress p;
+    h4r::UpdateOptions options;
+    options.compression = c.compression;
+    const sabrel::UpdateResult r = sabrel::UpdateArchive(g_archive, {sabrel::MakeRowFromFile(d / "", "table.new")}, {},
+                                                         p, CodePage::Windows1252, options);
+    ScratchFile::SetCreatedHook(nullptr);
+    EXPECT_FALSE(r.written) << c.how;
+    EXPECT_EQ(r.First(Grade::kFatal), refused) << c.how;
+    EXPECT_EQ(r.FatalFault(), Fault::kTooLarge) << c.how;
+    EXPECT_EQ(!g_created.empty(), c.work_files) << c.how;
+    EXPECT_EQ(fs::file_size(g_archive), size) << c.how;
+    EXPECT_EQ(fs::last_write_time(g_archive), time) << c.how;
+    EXPECT_TRUE(WorkFiles(d.path()).empty()) << c.how;
+  }
+}
+
 // pack's rules hold for update: an archive's first entry has an object type.
 TEST(UpdateRules, TheFirstEntryKeepsAnObjectType) {
   TempDir d;
