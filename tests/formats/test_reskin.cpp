@@ -475,6 +475,32 @@ TEST(Reskin, NewColoursTakeOnlyEntriesTheFileSets) {
       << none.First(Grade::kFatal);
 }
 
+// A later frame draws with entry P (its own palette has P entries), which an
+// earlier frame set: re-skinning only the earlier frame must leave that entry's
+// colour alone, even when the earlier frame asks for more colours than its
+// other free entries hold.
+TEST(Reskin, AnEntryALaterFrameCarriesKeepsItsColour) {
+  FrameSpec first = Patterned("first", 4, 2, {{255, 0, 255}, {10, 200, 30}, {40, 40, 220}, {0x0A, 0x14, 0x1E}}, {1, 2});
+  FrameSpec second = Patterned("second", 3, 2, {{255, 0, 255}, {90, 90, 90}, {60, 60, 60}}, {1, 3});
+  for (ImageKind kind : {ImageKind::Layer, ImageKind::Creature}) {
+    const std::string file = kind == ImageKind::Layer ? LayerFile({first, second}) : CreatureFile({first, second}, 3);
+    const std::vector<Frame> old = Decode(file, kind);
+    ASSERT_EQ(old.size(), 2u);
+    ASSERT_EQ(old[1].Pixels()[1], 0xFF1E140Au) << "the carried colour as drawn";
+    std::vector<NewPicture> pictures = Exported(old);
+    const uint32_t asked[] = {0xFF123456, 0xFF654321, 0xFF00AA00};
+    for (size_t i = 0; i < pictures[0].pixels.size(); ++i)
+      if ((pictures[0].pixels[i] >> 24) != 0) pictures[0].pixels[i] = asked[i % 3];
+    const ReskinResult r = Reskin(file, kind, pictures);
+    ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+    const std::vector<Frame> now = Decode(r.bytes, kind);
+    ASSERT_EQ(now.size(), 2u);
+    for (size_t i = 0; i < old[1].PixelCount(); ++i)
+      EXPECT_EQ(now[1].Pixels()[i], old[1].Pixels()[i]) << int(kind) << " pixel " << i << " of the later frame";
+    ExpectDrawnAsAsked(r.bytes, kind, pictures, r);
+  }
+}
+
 // Two rows of a frame drawn from the same pixel bytes: the picture must give
 // both places one colour, or the edit of one would silently change the other.
 TEST(Reskin, RowsThatShareTheirPixelBytesTakeOneColour) {
