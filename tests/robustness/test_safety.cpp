@@ -644,13 +644,18 @@ TEST(Interrupted, SigintAndSigkillDuringPackAndExtract) {
   fs::create_directories(ws + "/extracted/table");
   WriteAll(ws + "/extracted/table/table.large", "from an earlier run");
   const std::vector<std::string> extract = {Cli(), "extract", archive, "--workspace", ws};
-  // Stopped while the large entry is being written, the small one (the row before it) in place:
-  // any moment of that, however the threads were scheduled on a busy machine.
+  // Stopped while the large entry is being written (its work file past 1 MiB),
+  // the small one (the row before it) put in place by this very run: any
+  // moment of that, however the threads were scheduled on a busy machine.
+  // (Waiting only for some work file let the second run be stopped while its
+  // small entry's work file was about to be renamed and before the large one's
+  // was made: no work file was left to look for.)
   auto extracting = [&](Background& b) {
-    return WaitFor(b, [&] { return Exists(ws + "/extracted/table/table.small") && LargestWorkFile(ws) > 0; });
+    return WaitFor(b, [&] { return Exists(ws + "/extracted/table/table.small") && LargestWorkFile(ws) > (1u << 20); });
   };
   for (int sig : {SIGINT, SIGKILL}) {
     SCOPED_TRACE(sig);
+    fs::remove(ws + "/extracted/table/table.small");
     Background b(extract, d.path() / "logs");
     ASSERT_TRUE(extracting(b));
     kill(b.pid(), sig);
