@@ -18,9 +18,11 @@
 #include "explorer/core/workspace.h"
 #include "explorer/ui/entry_model.h"
 #include "explorer/ui/main_window.h"
+#include "language.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/registry.h"
+#include "texts.h"
 
 namespace {
 
@@ -115,6 +117,8 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName("Vantrel");  // the per-user settings: ~/.config/Vantrel/Vantrel.conf
   QApplication::setDesktopFileName("vantrel");
   QApplication::setWindowIcon(QIcon::fromTheme("vantrel"));
+  // The windows' language (the system's, or the one chosen under View > Language).
+  vantrel::ui::InstallTranslations();
 
   CommandLine line;
   if (!ParseCommandLine(line)) return 64;
@@ -129,9 +133,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path workspace = vantrel::ChooseWorkspace(std::filesystem::current_path(ec), chosen,
                                                                    std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!std::filesystem::is_directory(workspace, ec) && !std::filesystem::create_directories(workspace, ec)) {
-    dialogs.ShowError(nullptr, "Cannot create the workspace folder " +
-                                   vantrel::ui::FromPath(vantrel::PathText(workspace)) + ": " +
-                                   QString::fromStdString(ec.message()));
+    dialogs.ShowError(
+        nullptr, vantrel::ui::ExplorerText::tr("Cannot create the workspace folder %1: %2")
+                     .arg(vantrel::ui::FromPath(vantrel::PathText(workspace)), QString::fromStdString(ec.message())));
     return 2;
   }
   // Installed plug-ins: a folder at a fixed place beside the program's own.
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
   }
   form.show();
   if (!form.PluginProblems().empty()) {
-    QString text = "Some plug-in files were skipped:";
+    QString text = vantrel::ui::ExplorerText::tr("Some plug-in files were skipped:");
     for (const std::string& p : form.PluginProblems()) text += "\n" + vantrel::ui::FromMessage(p);
     dialogs.ShowError(&form, text);
   }

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "dialogs.h"
+#include "texts.h"
 
 namespace vantrel::ui {
 
@@ -16,11 +17,12 @@ namespace {
 void Report(const QString& what) {
   try {
     QWidget* modal = QApplication::activeModalWidget();
-    QString where = modal && !modal->windowTitle().trimmed().isEmpty() ? modal->windowTitle().trimmed() : "The window";
+    QString where = modal && !modal->windowTitle().trimmed().isEmpty() ? modal->windowTitle().trimmed()
+                                                                       : CommonText::tr("The window");
     // Closing the window ends the plug-in's run: its ShowModal returns false.
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     QtDialogs fallback;
-    DialogsOr(fallback).ShowError(nullptr, where + " stopped: " + what);
+    DialogsOr(fallback).ShowError(nullptr, CommonText::tr("%1 stopped: %2").arg(where, what));
   } catch (...) {
     // Nothing more can be said; the program still goes on.
   }
@@ -31,11 +33,11 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::bad_alloc&) {
-    Report("out of memory");
+    Report(CommonText::tr("out of memory"));
   } catch (const std::exception& e) {
     Report(QString::fromUtf8(e.what()));
   } catch (...) {
-    Report("an unexpected error");
+    Report(CommonText::tr("an unexpected error"));
   }
   return false;
 }

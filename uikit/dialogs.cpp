@@ -14,6 +14,7 @@
 
 #include "codepage.h"
 #include "result.h"
+#include "texts.h"
 
 namespace vantrel::ui {
 
@@ -64,13 +65,13 @@ std::optional<FileChoice> QtDialogs::SaveFile(QWidget* parent, const FileDialogS
 }
 
 bool QtDialogs::Confirm(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, "Confirm", text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-         QMessageBox::Yes;
+  return QMessageBox::question(parent, CommonText::tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 Answer QtDialogs::Ask(QWidget* parent, const QString& text) {
-  switch (QMessageBox::question(parent, "Confirm", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                QMessageBox::Yes)) {
+  switch (QMessageBox::question(parent, CommonText::tr("Confirm"), text,
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
     case QMessageBox::Yes: return Answer::kYes;
     case QMessageBox::No: return Answer::kNo;
     default: return Answer::kCancel;  // Cancel, Esc, the window's close button
@@ -78,14 +79,14 @@ Answer QtDialogs::Ask(QWidget* parent, const QString& text) {
 }
 
 Answer QtDialogs::AskSave(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Question, "Confirm", text,
+  QMessageBox box(QMessageBox::Question, CommonText::tr("Confirm"), text,
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
   box.setObjectName("SaveQuestion");
   box.setDefaultButton(QMessageBox::Save);
   // Alt+S, Alt+D and Alt+C, whatever the platform's own texts.
-  box.button(QMessageBox::Save)->setText("&Save");
-  box.button(QMessageBox::Discard)->setText("&Discard");
-  box.button(QMessageBox::Cancel)->setText("&Cancel");
+  box.button(QMessageBox::Save)->setText(CommonText::tr("&Save"));
+  box.button(QMessageBox::Discard)->setText(CommonText::tr("&Discard"));
+  box.button(QMessageBox::Cancel)->setText(CommonText::tr("&Cancel"));
   switch (box.exec()) {
     case QMessageBox::Save: return Answer::kYes;
     case QMessageBox::Discard: return Answer::kNo;
@@ -94,10 +95,10 @@ Answer QtDialogs::AskSave(QWidget* parent, const QString& text) {
 }
 
 Answer QtDialogs::AskOverwrite(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, "Confirm", text, QMessageBox::NoButton, parent);
+  QMessageBox box(QMessageBox::Warning, CommonText::tr("Confirm"), text, QMessageBox::NoButton, parent);
   box.setObjectName("OverwriteQuestion");
-  QPushButton* overwrite = box.addButton("&Overwrite", QMessageBox::DestructiveRole);
-  QPushButton* keep = box.addButton("&Keep mine", QMessageBox::AcceptRole);
+  QPushButton* overwrite = box.addButton(CommonText::tr("&Overwrite"), QMessageBox::DestructiveRole);
+  QPushButton* keep = box.addButton(CommonText::tr("&Keep mine"), QMessageBox::AcceptRole);
   box.addButton(QMessageBox::Cancel);
   overwrite->setObjectName("Overwrite");
   keep->setObjectName("KeepMine");
@@ -125,7 +126,7 @@ void QtDialogs::ShowError(QWidget* parent, const QString& text) {
 }
 
 void QtDialogs::CodecError(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, "Error", text, QMessageBox::Abort, parent);
+  QMessageBox box(QMessageBox::Critical, CommonText::tr("Error"), text, QMessageBox::Abort, parent);
   box.exec();
 }
 
@@ -259,8 +260,28 @@ std::string CountOf(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+namespace {
+// Sentences the core writes whole (the command line prints them as they
+// are), which the windows show in their own language.
+const char* const kCoreSentences[] = {
+    QT_TRANSLATE_NOOP("Common", "All files sucesfully extracted."),
+    QT_TRANSLATE_NOOP("Common", "All files sucesfully packed."),
+};
+}  // namespace
+
+QString ShownMessage(const std::string& summary) {
+  QStringList lines = FromMessage(summary).split('\n');
+  for (QString& line : lines)
+    for (const char* sentence : kCoreSentences)
+      if (line == QLatin1String(sentence)) line = CommonText::tr(sentence);
+  return lines.join('\n');
+}
+
 void ShowResult(Dialogs& dialogs, QWidget* parent, const Result& result, bool done, const std::string& summary) {
-  const QString text = FromMessage(summary);
+  ShowResult(dialogs, parent, result, done, ShownMessage(summary));
+}
+
+void ShowResult(Dialogs& dialogs, QWidget* parent, const Result& result, bool done, const QString& text) {
   if (result.Cancelled())
     dialogs.Message(parent, QApplication::applicationName(), text);  // what the user asked for: no error
   else if (result.Fatal() || !done)

@@ -144,6 +144,11 @@ class ScopedDialogsOverride {
 // cancelled is no error: its summary says how far it got). `summary` is in
 // the form the core wrote it (paths, names in the game's code page).
 void ShowResult(Dialogs& dialogs, QWidget* parent, const Result& result, bool done, const std::string& summary);
+// A summary from the core as a window shows it: its fixed sentences in the
+// windows' language, the rest (names, paths, reasons) as written.
+QString ShownMessage(const std::string& summary);
+// The same with a summary the window has put together (translated lines, the core's converted).
+void ShowResult(Dialogs& dialogs, QWidget* parent, const Result& result, bool done, const QString& summary);
 
 // Each open or save dialog starts where its last choice was: the folder is
 // kept per dialog (`dialog`, e.g. "packer/presetOpen") in the per-user

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "texts.h"
+
 namespace vantrel::ui {
 
 QFont ClassicFont() {
@@ -116,7 +118,7 @@ void KeepGeometry(QWidget* window, const char* key) { new GeometryKeeper(window,
 
 QString NameList(const QStringList& names, int shown) {
   QString text = names.mid(0, shown).join(", ");
-  if (names.size() > shown) text += " and " + QString::number(names.size() - shown) + " more";
+  if (names.size() > shown) text = CommonText::tr("%1 and %2 more").arg(text).arg(names.size() - shown);
   return text;
 }
 

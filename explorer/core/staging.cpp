@@ -68,14 +68,4 @@ std::vector<std::string> StagedChanges::AddedNames() const {
   return names;
 }
 
-std::string StagedChanges::Summary() const {
-  std::string text;
-  const std::pair<Change, const char*> kinds[] = {
-      {Change::kAdded, " added"}, {Change::kReplaced, " replaced"}, {Change::kRemoved, " removed"}};
-  for (const auto& [change, word] : kinds) {
-    if (const size_t n = Count(change); n > 0) text += (text.empty() ? "" : ", ") + std::to_string(n) + word;
-  }
-  return text;
-}
-
 }  // namespace vantrel

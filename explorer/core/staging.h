@@ -44,8 +44,6 @@ class StagedChanges {
   std::vector<std::string> Removals() const;
   // The game names of the added entries, in the order they were put.
   std::vector<std::string> AddedNames() const;
-  // "1 added, 2 replaced, 3 removed" (the kinds there are).
-  std::string Summary() const;
 
  private:
   struct Staged {

@@ -7,12 +7,13 @@
 #include <QPushButton>
 
 #include "buildinfo.h"
+#include "texts.h"
 
 namespace vantrel::ui {
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName("AboutForm");
-  setWindowTitle("About");
+  setWindowTitle(ExplorerText::tr("About"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(252, 132);
   auto* title = new QLabel("Vantrel", this);
@@ -23,16 +24,16 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   title->setFont(f);
   title->adjustSize();
   title->move((252 - title->width()) / 2, 24);
-  auto* version = new QLabel("Version " VANTREL_VERSION " beta", this);
+  auto* version = new QLabel(ExplorerText::tr("Version %1 beta").arg(VANTREL_VERSION), this);
   version->setObjectName("Label2");
   version->adjustSize();
   version->move((252 - version->width()) / 2, 48);
-  auto* licence = new QLabel("Free software: GPL-3.0-or-later", this);
+  auto* licence = new QLabel(ExplorerText::tr("Free software: GPL-3.0-or-later"), this);
   licence->setObjectName("LicenseLabel");
-  licence->setToolTip("GNU General Public License, version 3 or any later version");
+  licence->setToolTip(ExplorerText::tr("GNU General Public License, version 3 or any later version"));
   licence->adjustSize();
   licence->move((252 - licence->width()) / 2, 68);
-  auto* ok = new QPushButton("Ok", this);
+  auto* ok = new QPushButton(ExplorerText::tr("Ok"), this);
   ok->setObjectName("Button1");
   ok->setGeometry(88, 92, 75, 25);
   ok->setDefault(true);

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "status_panel.h"
 #include "text.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::ui {
@@ -74,10 +75,11 @@ void ChangeController::NoteWritable() {
   const QString path = FromPath(vars_.current_archive_path);
   const QString folder = QFileInfo(path).absolutePath();
   if (IsReadOnlyForUser(vars_.current_archive_path))
-    read_only_ = QDir::toNativeSeparators(path) + " is read-only: it can be listed and extracted, not changed";
+    read_only_ = ExplorerText::tr("%1 is read-only: it can be listed and extracted, not changed")
+                     .arg(QDir::toNativeSeparators(path));
   else if (!QFileInfo(folder).isWritable())
-    read_only_ = "The folder " + QDir::toNativeSeparators(folder) +
-                 " cannot be written: a changed archive is written beside the old one";
+    read_only_ = ExplorerText::tr("The folder %1 cannot be written: a changed archive is written beside the old one")
+                     .arg(QDir::toNativeSeparators(folder));
   else
     read_only_.clear();
 }
@@ -104,7 +106,7 @@ bool ChangeController::AddFiles(const QStringList& files) {
   for (const QString& f : files) {
     const QFileInfo info(f);
     if (!info.isFile()) {
-      refused << QDir::toNativeSeparators(f) + ": not a file";
+      refused << ExplorerText::tr("%1: not a file").arg(QDir::toNativeSeparators(f));
       continue;
     }
     h4r::EntrySource row = h4r::EntryFromFile(ToPathText(info.absolutePath()) + "/", ToPathText(info.fileName()));
@@ -118,8 +120,8 @@ bool ChangeController::AddFiles(const QStringList& files) {
                      (!measured.Ok() ? FromMessage(measured.First(Grade::kFatal))
                       : !why.empty() ? QString::fromStdString(why)
                       : row.object_type.empty()
-                          ? QString("the name has no object type (the text before its first dot)")
-                          : QString("the name cannot be written in code page ") + CodePageNumber(page));
+                          ? ExplorerText::tr("the name has no object type (the text before its first dot)")
+                          : ExplorerText::tr("the name cannot be written in code page %1").arg(CodePageNumber(page)));
       continue;
     }
     if (!seen.insert(*name).second) continue;  // the same entry twice: the first file counts
@@ -131,11 +133,14 @@ bool ChangeController::AddFiles(const QStringList& files) {
     if (held.names.contains(*name)) replacing << FromGame(*name);
     incoming.push_back({std::move(row), *name, *type, is_held});
   }
-  if (!refused.isEmpty()) dialogs_.ShowError(window_, "Not added:\n" + refused.join("\n"));
+  if (!refused.isEmpty()) dialogs_.ShowError(window_, ExplorerText::tr("Not added:") + "\n" + refused.join("\n"));
   if (!replacing.isEmpty()) {
-    const Answer a = dialogs_.Ask(window_, "The archive holds " + QString::number(replacing.size()) +
-                                               (replacing.size() == 1 ? " entry" : " entries") + " of these names: " +
-                                               NameList(replacing) + ".\nReplace them? (No adds only the others.)");
+    const Answer a = dialogs_.Ask(
+        window_, (replacing.size() == 1 ? ExplorerText::tr("The archive holds %n entry of these names: %1.", nullptr, 1)
+                                        : ExplorerText::tr("The archive holds %n entries of these names: %1.", nullptr,
+                                                           int(replacing.size())))
+                         .arg(NameList(replacing)) +
+                     "\n" + ExplorerText::tr("Replace them? (No adds only the others.)"));
     if (a == Answer::kCancel) return false;
     if (a == Answer::kNo) std::erase_if(incoming, [&](const Incoming& i) { return held.names.contains(i.game_name); });
   }
@@ -163,8 +168,8 @@ bool ChangeController::AddFiles(const QStringList& files) {
 void ChangeController::AddFilesClick() {
   if (vars_.current_archive_path.empty() || !read_only_.isEmpty()) return;
   FileDialogSpec spec;
-  spec.title = "Add files to the archive";
-  spec.filter = "All files|*.*";
+  spec.title = ExplorerText::tr("Add files to the archive");
+  spec.filter = ExplorerText::tr("All files") + "|*.*";
   spec.multi_select = true;
   spec.initial_dir = ui::LastFolder(kAddDialog, FromPath(vars_.workspace + "extracted/"));
   const auto choice = dialogs_.OpenFile(window_, spec);
@@ -179,7 +184,7 @@ bool ChangeController::ReplaceEntry(int data_row, const QString& file) {
   const QFileInfo info(file);
   const auto size = FileSizeOf(ToPathText(info.absoluteFilePath()));
   if (!info.isFile() || !size) {
-    dialogs_.ShowError(window_, "Cannot open file " + QDir::toNativeSeparators(file));
+    dialogs_.ShowError(window_, ExplorerText::tr("Cannot open file %1").arg(QDir::toNativeSeparators(file)));
     return false;
   }
   const CodePage page = WorkspaceCodePage(vars_.workspace);
@@ -196,8 +201,8 @@ void ChangeController::ReplaceEntryClick(int data_row) {
   const std::optional<EntryRow> row = model_->Row(data_row);
   if (!row || row->extra || vars_.current_archive_path.empty() || !read_only_.isEmpty()) return;
   FileDialogSpec spec;
-  spec.title = "Replace " + FromGame(row->object_name) + " with";
-  spec.filter = "All files|*.*";
+  spec.title = ExplorerText::tr("Replace %1 with").arg(FromGame(row->object_name));
+  spec.filter = ExplorerText::tr("All files") + "|*.*";
   spec.initial_dir = ui::LastFolder(kReplaceDialog, FromPath(vars_.workspace + "extracted/"));
   const auto choice = dialogs_.OpenFile(window_, spec);
   if (!choice) return;
@@ -208,8 +213,8 @@ void ChangeController::ReplaceEntryClick(int data_row) {
 void ChangeController::RemoveRows(const std::vector<EntryRow>& rows) {
   if (vars_.current_archive_path.empty() || !read_only_.isEmpty() || rows.empty()) return;
   const QString what = rows.size() == 1 ? FromGame(std::string(SearchedName(rows[0].object_name, rows[0].extra)))
-                                        : QString::number(rows.size()) + " entries";
-  if (!dialogs_.Confirm(window_, "Remove " + what + " from the archive ?")) return;
+                                        : ExplorerText::tr("%n entries", nullptr, int(rows.size()));
+  if (!dialogs_.Confirm(window_, ExplorerText::tr("Remove %1 from the archive ?").arg(what))) return;
   const CodePage page = WorkspaceCodePage(vars_.workspace);
   for (const EntryRow& r : rows) {
     const std::string name(SearchedName(r.object_name, r.extra));
@@ -235,13 +240,14 @@ bool ChangeController::Save(const QString& save_as) {
       }))
     result.Stop("Out of memory while saving " + vars_.current_archive_path + "; nothing was changed.");
   if (!result.written) {  // the changes stay, to be saved once the cause is put right
-    ui::ShowResult(dialogs_, window_, result, false,
-                   h4r::UpdateSummary(vars_.current_archive_path, result) +
-                       (result.Cancelled() ? "" : "\nThe changes are kept; nothing was written."));
+    ui::ShowResult(
+        dialogs_, window_, result, false,
+        FromMessage(h4r::UpdateSummary(vars_.current_archive_path, result)) +
+            (result.Cancelled() ? QString() : "\n" + ExplorerText::tr("The changes are kept; nothing was written.")));
     return false;
   }
   const std::string written = save_as.isEmpty() ? vars_.current_archive_path : ToPathText(save_as);
-  std::string summary = h4r::UpdateSummary(written, result);
+  QString summary = FromMessage(h4r::UpdateSummary(written, result));
   staged_.Clear();
   if (!save_as.isEmpty()) {
     vars_.current_archive_path = written;
@@ -258,11 +264,13 @@ bool ChangeController::Save(const QString& save_as) {
         }))
       check.Stop("Out of memory while verifying " + written);
     if (check.Fatal())
-      summary += "\n" + check.First(Grade::kFatal);
+      summary += "\n" + FromMessage(check.First(Grade::kFatal));
     else if (check.bad.empty())
-      summary += "\nThe " + ui::CountOf(int64_t(changed.size()), "entry", "entries") + " written verify.";
+      summary += "\n" + (changed.size() == 1
+                             ? ExplorerText::tr("The %n entry written verify.", nullptr, 1)
+                             : ExplorerText::tr("The %n entries written verify.", nullptr, int(changed.size())));
     else
-      for (const BadEntry& b : check.bad) summary += "\n" + b.object_name + ": " + b.reason;
+      for (const BadEntry& b : check.bad) summary += "\n" + FromMessage(b.object_name + ": " + b.reason);
     ui::ShowResult(dialogs_, window_, result, check.Ok() || check.Cancelled(), summary);
     return true;
   }
@@ -273,8 +281,8 @@ bool ChangeController::Save(const QString& save_as) {
 void ChangeController::SaveAsClick() {
   if (vars_.current_archive_path.empty()) return;
   FileDialogSpec spec;
-  spec.title = "Save the archive as";
-  spec.filter = "Heroes IV data files|*.h4r";
+  spec.title = ExplorerText::tr("Save the archive as");
+  spec.filter = ExplorerText::tr("Heroes IV data files") + "|*.h4r";
   spec.default_ext = "h4r";
   spec.overwrite_prompt = true;
   spec.initial_dir = ui::LastFolder(kSaveAsDialog, QFileInfo(FromPath(vars_.current_archive_path)).absolutePath());
@@ -286,8 +294,8 @@ void ChangeController::SaveAsClick() {
 
 std::optional<std::string> ChangeController::ChooseModFile() {
   FileDialogSpec mod;
-  mod.title = "Export changes as";
-  mod.filter = "Heroes IV data files|*.h4r";
+  mod.title = ExplorerText::tr("Export changes as");
+  mod.filter = ExplorerText::tr("Heroes IV data files") + "|*.h4r";
   mod.default_ext = "h4r";
   mod.overwrite_prompt = true;
   mod.initial_dir = ui::LastFolder("explorer/export", FromPath(vars_.workspace + "packed/"));
@@ -300,14 +308,15 @@ std::optional<std::string> ChangeController::ChooseModFile() {
 void ChangeController::ExportStaged() {
   const std::vector<h4r::EntrySource> files = staged_.Files();
   if (files.empty())
-    return dialogs_.Message(window_, QApplication::applicationName(),
-                            "The changes waiting only remove entries, which a mod cannot do; nothing exported.");
+    return dialogs_.Message(
+        window_, QApplication::applicationName(),
+        ExplorerText::tr("The changes waiting only remove entries, which a mod cannot do; nothing exported."));
   const std::optional<std::string> mod_path = ChooseModFile();
   if (!mod_path) return;
   if (SameExistingFile(*mod_path, vars_.current_archive_path))
-    return dialogs_.ShowError(window_, FromPath(*mod_path) +
-                                           " is the archive open: give the mod a name of its own; "
-                                           "nothing was exported.");
+    return dialogs_.ShowError(
+        window_, ExplorerText::tr("%1 is the archive open: give the mod a name of its own; nothing was exported.")
+                     .arg(FromPath(*mod_path)));
   h4r::PackOptions options;
   options.page = WorkspaceCodePage(vars_.workspace);
   h4r::PackResult packed;
@@ -315,24 +324,46 @@ void ChangeController::ExportStaged() {
                     [&](ProgressSink& progress) { packed = h4r::PackArchive(files, *mod_path, progress, options); }))
     packed.Stop("Out of memory while exporting to " + *mod_path + "; nothing was written.");
   const bool done = packed.written;
-  std::string summary = done ? ui::CountOf(packed.packed, "entry", "entries") + " added or replaced in " +
-                                   vars_.current_archive_path + " exported to " + packed.output_path +
-                                   " (the changes themselves are not saved)."
-                             : h4r::PackMessage(packed);
+  QString summary =
+      done ? (packed.packed == 1
+                  ? ExplorerText::tr(
+                        "%n entry added or replaced in %1 exported to %2 (the changes themselves are not saved).",
+                        nullptr, 1)
+                  : ExplorerText::tr(
+                        "%n entries added or replaced in %1 exported to %2 (the changes themselves are not saved).",
+                        nullptr, int(packed.packed)))
+                 .arg(FromMessage(vars_.current_archive_path), FromMessage(packed.output_path))
+           : FromMessage(h4r::PackMessage(packed));
   // A mod only adds and replaces: the removals waiting are not in it.
   if (const size_t removed = staged_.Count(Change::kRemoved); done && removed > 0)
-    summary += "\n" + ui::CountOf(int64_t(removed), "entry", "entries") +
-               " removed cannot be carried by a mod: the export leaves " + (removed == 1 ? "it" : "them") +
-               " out (Save removes " + (removed == 1 ? "it" : "them") + " from the archive itself).";
-  if (done && !packed.Ok()) summary += "\n" + h4r::PackMessage(packed);
+    summary +=
+        "\n" + (removed == 1
+                    ? ExplorerText::tr("%n entry removed cannot be carried by a mod: the export leaves it out (Save "
+                                       "removes it from the archive itself).",
+                                       nullptr, 1)
+                    : ExplorerText::tr("%n entries removed cannot be carried by a mod: the export leaves them out "
+                                       "(Save removes them from the archive itself).",
+                                       nullptr, int(removed)));
+  if (done && !packed.Ok()) summary += "\n" + FromMessage(h4r::PackMessage(packed));
   ui::ShowResult(dialogs_, window_, packed, done, summary);
 }
+
+namespace {
+// "2 added, 1 removed".
+QString ChangeCounts(const StagedChanges& staged) {
+  QStringList parts;
+  if (const int n = int(staged.Count(Change::kAdded))) parts << ExplorerText::tr("%n added", nullptr, n);
+  if (const int n = int(staged.Count(Change::kReplaced))) parts << ExplorerText::tr("%n replaced", nullptr, n);
+  if (const int n = int(staged.Count(Change::kRemoved))) parts << ExplorerText::tr("%n removed", nullptr, n);
+  return parts.join(", ");
+}
+}  // namespace
 
 bool ChangeController::Settle() {
   if (!Unsaved()) return true;
   const QString name = QFileInfo(FromPath(vars_.current_archive_path)).fileName();
-  switch (dialogs_.AskSave(window_,
-                           "Save the changes to " + name + " (" + QString::fromStdString(staged_.Summary()) + ") ?")) {
+  switch (
+      dialogs_.AskSave(window_, ExplorerText::tr("Save the changes to %1 (%2) ?").arg(name, ChangeCounts(staged_)))) {
     case Answer::kYes: return Save();
     case Answer::kNo: staged_.Clear(); return true;
     default: return false;

@@ -11,6 +11,7 @@
 #include "codepage.h"
 #include "explorer/core/inspect.h"
 #include "text.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::ui {
@@ -40,9 +41,9 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
       case Qt::ToolTipRole: {
         const h4r::EntrySource* file = staged_->FileOf(SearchedName(rows_.Text(row, kColObjectName), rows_.Extra(row)));
         const QString from = file ? FromPath(file->file) : QString();
-        return change == Change::kAdded      ? "Added from " + from + " (not saved yet)"
-               : change == Change::kReplaced ? "Replaced by " + from + " (not saved yet)"
-                                             : QString("Removed (not saved yet)");
+        return change == Change::kAdded      ? ExplorerText::tr("Added from %1 (not saved yet)").arg(from)
+               : change == Change::kReplaced ? ExplorerText::tr("Replaced by %1 (not saved yet)").arg(from)
+                                             : ExplorerText::tr("Removed (not saved yet)");
       }
       case Qt::ForegroundRole: return {};
       default: break;

@@ -10,6 +10,7 @@
 
 #include "columns.h"
 #include "entry_model.h"
+#include "texts.h"
 
 namespace vantrel::ui {
 
@@ -36,7 +37,7 @@ EntryView::EntryView(QWidget* parent, EntryModel* model, std::function<QMimeData
   setContextMenuPolicy(Qt::CustomContextMenu);
   setStyleSheet("QTableView { gridline-color: silver; }");
   // The grid's hint is kept but not shown: its hints are off.
-  setWhatsThis(QString::fromUtf8("Двойной клик распакует ресурс\nА клик на заголовке отсортирует"));
+  setWhatsThis(ExplorerText::tr("Двойной клик распакует ресурс\nА клик на заголовке отсортирует"));
   viewport()->installEventFilter(this);
   installEventFilter(this);  // Enter extracts the current row
   horizontalHeader()->viewport()->installEventFilter(this);

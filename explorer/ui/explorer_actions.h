@@ -29,7 +29,7 @@ struct ExplorerActions {
   // Every command enabled (with its reason as the hint when not) in one place.
   void Enable(const ActionState &state) const;
 
-  QMenu *file, *action, *view, *plugins, *help, *recent, *row;
+  QMenu *file, *action, *view, *plugins, *help, *recent, *row, *language;
   // File
   QAction *open, *reread, *save, *saveAs, *exportChanges, *exit;
   // Action, and the pop-up's items for the same commands
@@ -39,6 +39,8 @@ struct ExplorerActions {
   QAction *openInViewer, *openInTables;  // pop-up only, each shown for the entries it opens
   // View, Help, and Ctrl+F
   QAction *preview, *about, *find;
+  // View > Language
+  QAction *languageSystem, *languageEnglish, *languageRussian;
 };
 
 }  // namespace vantrel::ui

@@ -13,6 +13,7 @@
 #include "codepage.h"
 #include "explorer/core/workspace.h"
 #include "gametext.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::ui {
@@ -30,10 +31,10 @@ ExtractedWatch::ExtractedWatch(QWidget* parent, Session& vars, std::function<boo
   text_ = new QLabel(this);
   text_->setObjectName("ChangedText");
   text_->setWordWrap(true);
-  auto* take = new QPushButton("&Take into the archive", this);
+  auto* take = new QPushButton(ExplorerText::tr("&Take into the archive"), this);
   take->setObjectName("TakeChanged");
-  take->setToolTip("Each file named replaces its entry; Save writes the archive");
-  auto* ignore = new QPushButton("Ignore", this);
+  take->setToolTip(ExplorerText::tr("Each file named replaces its entry; Save writes the archive"));
+  auto* ignore = new QPushButton(ExplorerText::tr("Ignore"), this);
   ignore->setObjectName("IgnoreChanged");
   row->addWidget(text_, 1);
   row->addWidget(take);
@@ -119,8 +120,11 @@ void ExtractedWatch::Check() {
     if (!watcher_->files().contains(info.absoluteFilePath())) watcher_->addPath(info.absoluteFilePath());
   }
   if (changed.isEmpty()) return hide();
-  text_->setText(QString::number(changed.size()) + (changed.size() == 1 ? " file" : " files") +
-                 " extracted from this archive changed on disk: " + NameList(changed) + ".");
+  text_->setText((changed.size() == 1
+                      ? ExplorerText::tr("%n file extracted from this archive changed on disk: %1.", nullptr, 1)
+                      : ExplorerText::tr("%n files extracted from this archive changed on disk: %1.", nullptr,
+                                         int(changed.size())))
+                     .arg(NameList(changed)));
   show();
 }
 

@@ -35,10 +35,12 @@
 #include "explorer/core/workspace.h"
 #include "explorer_actions.h"
 #include "extracted_watch.h"
+#include "language.h"
 #include "platform/library.h"
 #include "preview_pane.h"
 #include "status_panel.h"
 #include "text.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::ui {
@@ -123,6 +125,7 @@ void MainWindow::WireActions() {
   grid_->addAction(a.remove);  // Delete, where the grid has the keyboard
   on(a.verify, &MainWindow::MainVerifyClick);
   on(a.about, &MainWindow::About1Click);
+  WireLanguageMenu(this, dialogs_, a.languageSystem, a.languageEnglish, a.languageRussian);
   on(a.find, [this] {
     searchBox_->setFocus(Qt::ShortcutFocusReason);
     searchBox_->selectAll();
@@ -187,7 +190,7 @@ void MainWindow::ShowRecentMenu() {
     QAction* a = actions_->recent->addAction(QDir::toNativeSeparators(path));
     connect(a, &QAction::triggered, this, [this, path] { OpenArchive(path); });
   }
-  if (actions_->recent->isEmpty()) actions_->recent->addAction("(none)")->setEnabled(false);
+  if (actions_->recent->isEmpty()) actions_->recent->addAction(ExplorerText::tr("(none)"))->setEnabled(false);
 }
 
 // The top panel: the kind filter and the search.
@@ -205,16 +208,16 @@ QWidget* MainWindow::BuildFilterPanel(QWidget* parent) {
   for (const KindFilterItem& k : kKindFilter)
     kindFilter_->addItem(QString::fromUtf8(k.text.data(), qsizetype(k.text.size())));
   kindFilter_->setCurrentIndex(0);
-  kindFilter_->setToolTip(QString::fromUtf8("Фильтровать по типу ресурса"));
+  kindFilter_->setToolTip(ExplorerText::tr("Фильтровать по типу ресурса"));
   // The search: by object name, among the rows the kind filter listed.
   searchBox_ = new QLineEdit(panel2);
   searchBox_->setObjectName("SearchBox");
   searchBox_->setGeometry(210, 4, 240, kindFilter_->sizeHint().height());
-  searchBox_->setPlaceholderText("Find by name (* and ? as wildcards)");
+  searchBox_->setPlaceholderText(ExplorerText::tr("Find by name (* and ? as wildcards)"));
   searchBox_->setClearButtonEnabled(true);
   searchBox_->setToolTip(
-      "Shows the entries whose object name holds this text, in any case; * stands for any run of "
-      "characters, ? for any one");
+      ExplorerText::tr("Shows the entries whose object name holds this text, in any case; * stands for any run of "
+                       "characters, ? for any one"));
   return panel2;
 }
 
@@ -268,8 +271,9 @@ void MainWindow::PreviewCurrent() {
     const std::string file = staged->file;
     const bool added = changes_->Staged().Of(row->object_name) == Change::kAdded;
     return preview_->ShowFile(file, *row,
-                              FromGame(row->object_name) + (added ? ": added from " : ": replaced by ") +
-                                  FromPath(file) + " (not saved yet)");
+                              (added ? ExplorerText::tr("%1: added from %2 (not saved yet)")
+                                     : ExplorerText::tr("%1: replaced by %2 (not saved yet)"))
+                                  .arg(FromGame(row->object_name), FromPath(file)));
   }
   preview_->ShowEntry(vars_.current_archive_path, row, &vars_.current_archive_identity);
 }
@@ -278,8 +282,8 @@ bool MainWindow::ListArchive(const std::string& filter) {
   status_->SetCount("");
   IndexReport report;
   const bool listed = status_->Run(
-      "Out of memory while listing " + FromPath(vars_.current_archive_path) +
-          ": the archive has more entries than this computer can show.",
+      ExplorerText::tr("Out of memory while listing %1: the archive has more entries than this computer can show.")
+          .arg(FromPath(vars_.current_archive_path)),
       [&](ProgressSink& progress) {
         EntryList rows;
         report = ReadArchiveIndex(vars_.current_archive_path, filter, rows, progress);
@@ -328,8 +332,8 @@ void MainWindow::OpenArchive(const QString& path) {
 
 void MainWindow::OpenDataClick() {
   FileDialogSpec spec;
-  spec.title = "Select Heroes IV data file";
-  spec.filter = "Heroes IV data files|*.h4r|All files|*.*";
+  spec.title = ExplorerText::tr("Select Heroes IV data file");
+  spec.filter = ExplorerText::tr("Heroes IV data files|*.h4r|All files|*.*");
   spec.filter_index = 1;
   // The folder of the last archive chosen here, else the game's data folder.
   spec.initial_dir = ui::LastFolder(kOpenDialog, FromPath(vars_.game_data_folder));
@@ -361,7 +365,7 @@ void MainWindow::Edit1Click() { UpdateActions(); }
 
 void MainWindow::ShowCount() {
   const QString total = QString::number(model_->Rows().size());
-  status_->SetCount(model_->Searching() ? QString::number(model_->ShownCount()) + " of " + total : total);
+  status_->SetCount(model_->Searching() ? ExplorerText::tr("%1 of %2").arg(model_->ShownCount()).arg(total) : total);
 }
 
 void MainWindow::SearchChange(const QString& text) {

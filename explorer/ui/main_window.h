@@ -176,7 +176,7 @@ class MainWindow final : public QMainWindow, private ChangeController::Host {
   // (Overwrite, Keep mine, Cancel). The files to keep, or nothing when called off.
   std::optional<KeptOutputs> KeepEdited(const std::vector<EntryRow>* rows, const std::string& root);
   // "Kept N files ..." after an extraction that left edited files alone ("" when none).
-  static std::string KeptText(const ExtractReport& report);
+  static QString KeptText(const ExtractReport& report);
   // How an extraction into `folder` went: the core's summary, then how many entries went there.
   void ShowExtraction(const ExtractReport& report, const std::string& folder);
   void AddPluginItems(const PluginScan& scan);

@@ -24,6 +24,7 @@
 #include "main_window.h"
 #include "status_panel.h"
 #include "text.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::ui {
@@ -41,8 +42,8 @@ void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
   const std::optional<KeptOutputs> kept = KeepEdited(rows, vars_.workspace + "extracted/");
   if (!kept) return;
   ExtractReport report;
-  if (!status_->Run("Out of memory while extracting from " + FromPath(vars_.current_archive_path) +
-                        "; the files extracted before are complete.",
+  if (!status_->Run(ExplorerText::tr("Out of memory while extracting from %1; the files extracted before are complete.")
+                        .arg(FromPath(vars_.current_archive_path)),
                     [&](ProgressSink& progress) {
                       report = rows ? ExtractAll(vars_.current_archive_path, vars_.workspace, *rows, progress,
                                                  &vars_.current_archive_identity, 0, std::nullopt, &*kept)
@@ -61,10 +62,15 @@ void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
 
 void MainWindow::ShowExtraction(const ExtractReport& report, const std::string& folder) {
   const bool done = report.attempted == 0 || report.failed.size() < size_t(report.attempted);
-  std::string summary = ExtractAllMessage(report);
-  if (!report.Fatal())  // how many, and where (a cancelled run says it in its own words)
-    summary += "\nExtracted " + ui::CountOf(report.attempted - int64_t(report.failed.size()), "entry", "entries") +
-               " to " + folder + "." + KeptText(report);
+  QString summary = ShownMessage(ExtractAllMessage(report));
+  if (!report.Fatal()) {  // how many, and where (a cancelled run says it in its own words)
+    const int n = int(report.attempted - int64_t(report.failed.size()));
+    summary += "\n" +
+               (n == 1 ? ExplorerText::tr("Extracted %n entry to %1.", nullptr, 1)
+                       : ExplorerText::tr("Extracted %n entries to %1.", nullptr, n))
+                   .arg(FromMessage(folder)) +
+               KeptText(report);
+  }
   ui::ShowResult(dialogs_, this, report, done, summary);
 }
 
@@ -80,8 +86,8 @@ QMimeData* MainWindow::DragOutSelected() {
   if (rows.empty()) return nullptr;
   drag_folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vantrel-drag-XXXXXX");
   if (!drag_folder_->isValid() || !QDir(drag_folder_->path()).mkdir("extracted")) {
-    dialogs_.ShowError(this, "Cannot create a folder for the dragged files in " + QDir::tempPath() + ": " +
-                                 drag_folder_->errorString());
+    dialogs_.ShowError(this, ExplorerText::tr("Cannot create a folder for the dragged files in %1: %2")
+                                 .arg(QDir::tempPath(), drag_folder_->errorString()));
     return nullptr;
   }
   const std::string folder = ToPathText(drag_folder_->path()) + "/";
@@ -110,14 +116,14 @@ QMimeData* MainWindow::DragOutSelected() {
 void MainWindow::MainExtrSelClick() {
   const std::vector<EntryRow> rows = SelectedRows();
   if (rows.empty()) return;
-  if (!dialogs_.Confirm(this, "Extract " + QString::number(rows.size()) + " selected files ?")) return;
+  if (!dialogs_.Confirm(this, ExplorerText::tr("Extract %n selected files ?", nullptr, int(rows.size())))) return;
   ExtractRows(&rows);
 }
 
 void MainWindow::MainVerifyClick() {
   if (vars_.current_archive_path.empty()) return;
   VerifyReport report;
-  if (!status_->Run("Out of memory while verifying " + FromPath(vars_.current_archive_path),
+  if (!status_->Run(ExplorerText::tr("Out of memory while verifying %1").arg(FromPath(vars_.current_archive_path)),
                     [&](ProgressSink& progress) { report = VerifyArchive(vars_.current_archive_path, progress); }))
     return;
   std::vector<std::string> lines;
@@ -131,7 +137,7 @@ void MainWindow::MainExtrCurClick() { ExtractAtRow(CurrentRow()); }
 void MainWindow::ExtractAtRow(int data_row) {
   const std::optional<EntryRow> row = model_->Row(data_row);
   if (!row || !row->Extractable()) return;  // header, empty or extra-object row
-  if (!dialogs_.Confirm(this, "Extract file  " + FromGame(row->object_name) + "  ?")) return;
+  if (!dialogs_.Confirm(this, ExplorerText::tr("Extract file  %1  ?").arg(FromGame(row->object_name)))) return;
   const std::vector<EntryRow> entry{*row};
   const std::optional<KeptOutputs> kept = KeepEdited(&entry, vars_.workspace + "extracted/");
   if (!kept) return;
@@ -141,14 +147,15 @@ void MainWindow::ExtractAtRow(int data_row) {
         ExtractRow(vars_.current_archive_path, vars_.workspace, entry[0], &vars_.current_archive_identity, &*kept);
     const QString file = FromPath(vars_.workspace + ExtractedFileOf(entry[0], WorkspaceCodePage(vars_.workspace)));
     if (!report.kept.empty())
-      status_->ShowNote("Kept your changed " + QDir::toNativeSeparators(file));
+      status_->ShowNote(ExplorerText::tr("Kept your changed %1").arg(QDir::toNativeSeparators(file)));
     else if (!report.Ok())
       dialogs_.ShowError(this, FromMessage(report.messages().front().text));
     else
-      status_->ShowNote("Extracted to " + QDir::toNativeSeparators(file));
+      status_->ShowNote(ExplorerText::tr("Extracted to %1").arg(QDir::toNativeSeparators(file)));
     watch_->Watch(entry, vars_.workspace, &*kept);
   } catch (const std::bad_alloc&) {
-    dialogs_.ShowError(this, "Out of memory while extracting from " + FromPath(vars_.current_archive_path));
+    dialogs_.ShowError(
+        this, ExplorerText::tr("Out of memory while extracting from %1").arg(FromPath(vars_.current_archive_path)));
   }
 }
 
@@ -161,8 +168,11 @@ void MainWindow::MainExtrAllClick() {
     count = std::count_if(shown.begin(), shown.end(), [](const EntryRow& r) { return r.Extractable(); });
   else
     for (size_t i = 0; i < model_->Rows().size(); ++i) count += model_->Rows().Extractable(i) ? 1 : 0;
-  if (!dialogs_.Confirm(this, "Extract all files ?\n\n" + QString::fromStdString(CountOf(count, "entry", "entries")) +
-                                  " into " + QDir::toNativeSeparators(FromPath(vars_.workspace + "extracted")) + "."))
+  const QString into = QDir::toNativeSeparators(FromPath(vars_.workspace + "extracted"));
+  if (!dialogs_.Confirm(this, ExplorerText::tr("Extract all files ?") + "\n\n" +
+                                  (count == 1 ? ExplorerText::tr("%n entry into %1.", nullptr, 1)
+                                              : ExplorerText::tr("%n entries into %1.", nullptr, int(count)))
+                                      .arg(into)))
     return;
   ExtractRows(searching ? &shown : nullptr);
 }
@@ -176,19 +186,20 @@ void MainWindow::ExtractTo(bool selected) {
   const QString key =
       "explorer/extractTo/" + QCryptographicHash::hash(archive.toUtf8(), QCryptographicHash::Sha1).toHex();
   const QString kept = QSettings().value(key).toString();
-  const auto folder =
-      dialogs_.ChooseFolder(this, "Extract to", QFileInfo(kept).isDir() ? kept : QFileInfo(archive).absolutePath());
+  const auto folder = dialogs_.ChooseFolder(this, ExplorerText::tr("Extract to"),
+                                            QFileInfo(kept).isDir() ? kept : QFileInfo(archive).absolutePath());
   if (!folder) return;
   QSettings().setValue(key, *folder);
   const std::string root = ToPathText(*folder) + "/";
   const std::optional<KeptOutputs> keep = KeepEdited(&rows, root);
   if (!keep) return;
   ExtractReport report;
-  if (!status_->Run("Out of memory while extracting from " + FromPath(vars_.current_archive_path),
-                    [&](ProgressSink& progress) {
-                      report = ExtractAllInto(vars_.current_archive_path, root, WorkspaceCodePage(vars_.workspace),
-                                              rows, progress, &vars_.current_archive_identity, 0, &*keep);
-                    }))
+  if (!status_->Run(
+          ExplorerText::tr("Out of memory while extracting from %1").arg(FromPath(vars_.current_archive_path)),
+          [&](ProgressSink& progress) {
+            report = ExtractAllInto(vars_.current_archive_path, root, WorkspaceCodePage(vars_.workspace), rows,
+                                    progress, &vars_.current_archive_identity, 0, &*keep);
+          }))
     return;
   ShowExtraction(report, root);
   watch_->Watch(rows, root, &*keep);
@@ -198,8 +209,8 @@ void MainWindow::ExportChangesClick() {
   if (vars_.current_archive_path.empty()) return;
   if (Unsaved()) return changes_->ExportStaged();  // against the archive open: the changes waiting
   FileDialogSpec original;
-  original.title = "Original archive (the one the changes are made against)";
-  original.filter = "Heroes IV data files|*.h4r|All files|*.*";
+  original.title = ExplorerText::tr("Original archive (the one the changes are made against)");
+  original.filter = ExplorerText::tr("Heroes IV data files") + "|*.h4r|" + ExplorerText::tr("All files") + "|*.*";
   original.initial_dir = ui::LastFolder("explorer/original", FromPath(vars_.game_data_folder));
   const auto from = dialogs_.OpenFile(this, original);
   if (!from) return;
@@ -212,17 +223,22 @@ void MainWindow::ExportChangesClick() {
   const auto changed =
       std::count_if(diff.changes.begin(), diff.changes.end(), [](const EntryChange& c) { return c.kind != 'D'; });
   if (changed == 0)
-    return dialogs_.Message(this, QApplication::applicationName(),
-                            "No entry is added or changed against " + FromPath(original_path) + "; nothing exported.");
+    return dialogs_.Message(
+        this, QApplication::applicationName(),
+        ExplorerText::tr("No entry is added or changed against %1; nothing exported.").arg(FromPath(original_path)));
   const ExportReport exported = ExportChanges(vars_.current_archive_path, diff, mod_path);
-  std::string summary = exported.Fatal()
-                            ? exported.First(Grade::kFatal)
-                            : ui::CountOf(exported.exported, "entry", "entries") + " added or changed against " +
-                                  original_path + " exported to " + mod_path + ".";
-  if (!exported.damaged.empty()) {
-    summary += "\n" + ui::CountOf(int64_t(exported.damaged.size()), "of them is", "of them are") + " damaged, as in " +
-               vars_.current_archive_path + ":";
-    for (const BadEntry& bad : exported.damaged) summary += "\n" + bad.object_name + ": " + bad.reason;
+  const int n = int(exported.exported);
+  QString summary =
+      exported.Fatal()
+          ? FromMessage(exported.First(Grade::kFatal))
+          : (n == 1 ? ExplorerText::tr("%n entry added or changed against %1 exported to %2.", nullptr, 1)
+                    : ExplorerText::tr("%n entries added or changed against %1 exported to %2.", nullptr, n))
+                .arg(FromMessage(original_path), FromMessage(mod_path));
+  if (const int bad = int(exported.damaged.size())) {
+    summary += "\n" + (bad == 1 ? ExplorerText::tr("%n of them is damaged, as in %1:", nullptr, 1)
+                                : ExplorerText::tr("%n of them are damaged, as in %1:", nullptr, bad))
+                          .arg(FromMessage(vars_.current_archive_path));
+    for (const BadEntry& e : exported.damaged) summary += "\n" + FromMessage(e.object_name + ": " + e.reason);
   }
   ui::ShowResult(dialogs_, this, exported, !exported.Fatal(), summary);
 }
@@ -248,22 +264,29 @@ std::optional<KeptOutputs> MainWindow::KeepEdited(const std::vector<EntryRow>* r
   const QString where = QDir::toNativeSeparators(FromPath(root));
   const QString text =
       names.size() == 1
-          ? names[0] + " in " + where + " differs from the archive's entry: it was changed since it was extracted."
-          : QString::number(names.size()) + " files in " + where +
-                " differ from the archive's entries: they were changed since they were extracted:\n" + NameList(names) +
-                ".";
-  switch (dialogs_.AskOverwrite(this, text + "\n\nOverwrite " + (names.size() == 1 ? "it" : "them") +
-                                          " with the archive's entries, or keep yours?")) {
+          ? ExplorerText::tr("%1 in %2 differs from the archive's entry: it was changed since it was extracted.")
+                    .arg(names[0], where) +
+                "\n\n" + ExplorerText::tr("Overwrite it with the archive's entries, or keep yours?")
+          : ExplorerText::tr(
+                "%n files in %1 differ from the archive's entries: they were changed since they were extracted:",
+                nullptr, int(names.size()))
+                    .arg(where) +
+                "\n" + NameList(names) + ".\n\n" +
+                ExplorerText::tr("Overwrite them with the archive's entries, or keep yours?");
+  switch (dialogs_.AskOverwrite(this, text)) {
     case Answer::kYes: return KeptOutputs{};
     case Answer::kNo: return KeptOutputs(found.files.begin(), found.files.end());
     default: return std::nullopt;
   }
 }
 
-std::string MainWindow::KeptText(const ExtractReport& report) {
+QString MainWindow::KeptText(const ExtractReport& report) {
   if (report.kept.empty()) return {};
-  return "\nKept " + ui::CountOf(int64_t(report.kept.size()), "file", "files") +
-         " you changed, as they are:" + FirstAndMore(report.kept, kFailuresShown);
+  const int n = int(report.kept.size());
+  return "\n" +
+         (n == 1 ? ExplorerText::tr("Kept %n file you changed, as they are:", nullptr, 1)
+                 : ExplorerText::tr("Kept %n files you changed, as they are:", nullptr, n)) +
+         FromMessage(FirstAndMore(report.kept, kFailuresShown));
 }
 
 }  // namespace vantrel::ui

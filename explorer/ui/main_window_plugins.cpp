@@ -17,6 +17,7 @@
 #include "main_window.h"
 #include "platform/library.h"
 #include "text.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::ui {
@@ -61,15 +62,16 @@ void MainWindow::OpenInPlugin(int data_row) {
         a->property("vantrelOpens").toStringList().contains(QString::fromUtf8(word.data(), qsizetype(word.size()))))
       plugin = a;
   if (!plugin) {
-    dialogs_.ShowError(this,
-                       QString("No plug-in in the Plugins menu opens ") +
-                           (content == h4r::Content::kTable ? "tables." : "creature animations or layered bitmaps."));
+    dialogs_.ShowError(
+        this, content == h4r::Content::kTable
+                  ? ExplorerText::tr("No plug-in in the Plugins menu opens tables.")
+                  : ExplorerText::tr("No plug-in in the Plugins menu opens creature animations or layered bitmaps."));
     return;
   }
   const std::string file = vars_.workspace + ExtractedFileOf(*row, WorkspaceCodePage(vars_.workspace));
   KeptOutputs kept{file};  // not extracted again (No): the file stays as the watch knew it
   if (!QFileInfo::exists(FromPath(file)) ||
-      dialogs_.Confirm(this, "Extract file  " + FromGame(row->object_name) + "  ?")) {
+      dialogs_.Confirm(this, ExplorerText::tr("Extract file  %1  ?").arg(FromGame(row->object_name)))) {
     const std::vector<EntryRow> entry{*row};
     const std::optional<KeptOutputs> edited = KeepEdited(&entry, vars_.workspace + "extracted/");
     if (!edited) return;  // called off: the plug-in is not started either

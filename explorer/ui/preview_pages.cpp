@@ -24,6 +24,7 @@
 #include "frame_image.h"
 #include "frame_player.h"
 #include "platform/sinks.h"
+#include "texts.h"
 
 #ifdef VANTREL_WITH_AUDIO
 #include <QAudioDevice>
@@ -57,12 +58,12 @@ FramesPage::FramesPage(QWidget* parent, const PageHost& host) : PreviewPage(pare
   slider_ = new QSlider(Qt::Horizontal, this);
   slider_->setObjectName("PreviewFrame");
   auto* boxes = new QHBoxLayout;
-  transparent_ = new QCheckBox("Transparent", this);
+  transparent_ = new QCheckBox(ExplorerText::tr("Transparent"), this);
   transparent_->setObjectName("PreviewTransparent");
   transparent_->setChecked(true);
-  antialias_ = new QCheckBox("Antialiasing", this);
+  antialias_ = new QCheckBox(ExplorerText::tr("Antialiasing"), this);
   antialias_->setObjectName("PreviewAntialias");
-  animate_ = new QCheckBox("Animated", this);
+  animate_ = new QCheckBox(ExplorerText::tr("Animated"), this);
   animate_->setObjectName("PreviewAnimated");
   animate_->setChecked(true);
   for (QCheckBox* b : {animate_, transparent_, antialias_}) boxes->addWidget(b);
@@ -99,9 +100,11 @@ bool FramesPage::Show(EntryBytes read, const EntryRow& row) {
     width = std::max(width, f.width);
     height = std::max(height, f.height);
   }
-  QString text =
-      QString("%1: %2 frames, %3 x %4").arg(FromGame(row.object_name)).arg(frames_.size()).arg(width).arg(height);
-  if (!same) text += " at most";
+  QString text = (same ? ExplorerText::tr("%1: %n frames, %2 x %3", nullptr, int(frames_.size()))
+                       : ExplorerText::tr("%1: %n frames, %2 x %3 at most", nullptr, int(frames_.size())))
+                     .arg(FromGame(row.object_name))
+                     .arg(width)
+                     .arg(height);
   if (!decoded.Succeeded()) text += "\n" + FromMessage(decoded.Reason());
   host_.say(text);
   if (frames_.empty()) return false;
@@ -159,11 +162,14 @@ bool TablePage::Show(EntryBytes read, const EntryRow& row) {
     return false;
   }
   const QString name = FromGame(row.object_name);
-  host_.say(QString("%1: %2 rows").arg(name).arg(loaded.row_count));
+  host_.say(ExplorerText::tr("%1: %n rows", nullptr, int(loaded.row_count)).arg(name));
   model_->Reset(std::move(grid));
   if (!large || loaded.row_count <= kFirstRows) return true;
   // The rest once these rows are on screen, unless another entry came first.
-  host_.say(QString("%1: the first %2 of %3 rows (reading the rest)").arg(name).arg(kFirstRows).arg(loaded.row_count));
+  host_.say(ExplorerText::tr("%1: the first %2 of %3 rows (reading the rest)")
+                .arg(name)
+                .arg(kFirstRows)
+                .arg(loaded.row_count));
   QTimer::singleShot(0, this,
                      [this, bytes = std::move(bytes), name, showing = host_.showing(), label = row.object_name] {
                        if (showing != host_.showing()) return;
@@ -171,7 +177,7 @@ bool TablePage::Show(EntryBytes read, const EntryRow& row) {
                        const table::LoadResult all = table::DecodeTable(bytes, label, whole);
                        if (!all.Succeeded()) return host_.fail(FromMessage(all.First(Grade::kFatal)));
                        model_->Reset(std::move(whole));
-                       host_.say(QString("%1: %2 rows").arg(name).arg(all.row_count));
+                       host_.say(ExplorerText::tr("%1: %n rows", nullptr, int(all.row_count)).arg(name));
                      });
   return true;
 }
@@ -183,7 +189,7 @@ void TablePage::Clear() { model_->Reset({}); }
 SoundPage::SoundPage(QWidget* parent, const PageHost& host) : PreviewPage(parent, "sound", host) {
   auto* column = Column(this);
   auto* controls = new QHBoxLayout;
-  play_ = new QPushButton("Play", this);
+  play_ = new QPushButton(ExplorerText::tr("Play"), this);
   play_->setObjectName("PreviewPlay");
   position_ = new QSlider(Qt::Horizontal, this);
   position_->setObjectName("PreviewPosition");
@@ -245,10 +251,11 @@ void SoundPage::MakePlayer() {
     time_->setText(Clock(ms) + " / " + Clock(duration_ < 0 ? 0 : duration_));
   });
   connect(player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-    play_->setText(state == QMediaPlayer::PlayingState ? "Stop" : "Play");
+    play_->setText(state == QMediaPlayer::PlayingState ? ExplorerText::tr("Stop") : ExplorerText::tr("Play"));
   });
-  connect(player_, &QMediaPlayer::errorOccurred, this,
-          [this](QMediaPlayer::Error, const QString& why) { note_->setText("The sound cannot be read: " + why); });
+  connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& why) {
+    note_->setText(ExplorerText::tr("The sound cannot be read: %1").arg(why));
+  });
   connect(play_, &QPushButton::clicked, this, [this] {
     if (player_->playbackState() == QMediaPlayer::PlayingState)
       player_->stop();
@@ -260,10 +267,10 @@ void SoundPage::MakePlayer() {
 }
 
 bool SoundPage::Show(EntryBytes read, const EntryRow& row) {
-  host_.say(QString("%1: MP3, %2 bytes").arg(FromGame(row.object_name)).arg(read.bytes.size()));
+  host_.say(ExplorerText::tr("%1: MP3, %2 bytes").arg(FromGame(row.object_name)).arg(read.bytes.size()));
   time_->setText("");
   position_->setRange(0, 0);
-  play_->setText("Play");
+  play_->setText(ExplorerText::tr("Play"));
 #ifdef VANTREL_WITH_AUDIO
   if (!player_) MakePlayer();
   bytes_ = new QByteArray(read.bytes.data(), qsizetype(read.bytes.size()));
@@ -272,10 +279,10 @@ bool SoundPage::Show(EntryBytes read, const EntryRow& row) {
   buffer_->open(QIODevice::ReadOnly);
   player_->setSourceDevice(buffer_, QUrl("entry.mp3"));
   play_->setEnabled(audio_ != nullptr);
-  note_->setText(audio_ ? QString() : QString("No audio device here: the sound cannot be played."));
+  note_->setText(audio_ ? QString() : ExplorerText::tr("No audio device here: the sound cannot be played."));
 #else
   play_->setEnabled(false);
-  note_->setText("This build has no sound player.");
+  note_->setText(ExplorerText::tr("This build has no sound player."));
 #endif
   return true;
 }
@@ -293,7 +300,7 @@ BytesPage::BytesPage(QWidget* parent, const PageHost& host) : PreviewPage(parent
 }
 
 bool BytesPage::Show(EntryBytes read, const EntryRow& row) {
-  host_.say(QString("%1, %2 bytes packed, %3 unpacked; the first bytes:")
+  host_.say(ExplorerText::tr("%1, %2 bytes packed, %3 unpacked; the first bytes:")
                 .arg(FromGame(row.object_type))
                 .arg(row.stored_size)
                 .arg(row.unpacked_size));

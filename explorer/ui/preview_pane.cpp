@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "codepage.h"
+#include "texts.h"
 
 namespace vantrel::ui {
 
@@ -31,7 +32,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   pages_ = {frames_, table_, sound_, bytes_};
   emptyPage_ = new QWidget(stack_);
   // Before any row is shown: what the pane is for.
-  startPage_ = new QLabel("Select an entry to preview it", stack_);
+  startPage_ = new QLabel(ExplorerText::tr("Select an entry to preview it"), stack_);
   startPage_->setObjectName("PreviewStart");
   startPage_->setAlignment(Qt::AlignCenter);
   startPage_->setEnabled(false);  // the palette's quiet text colour, light or dark
@@ -82,7 +83,8 @@ void PreviewPane::ShowEntry(const std::string& archive, const std::optional<Entr
   Clear();
   if (!row) return;
   const PreviewKind kind = PreviewKindOf(*row);
-  if (kind == PreviewKind::kExtra) return ShowNote("Extra object " + FromGame(row->object_name) + " (no data)");
+  if (kind == PreviewKind::kExtra)
+    return ShowNote(ExplorerText::tr("Extra object %1 (no data)").arg(FromGame(row->object_name)));
   EntryBytes read = ReadEntryBytes(archive, *row, ReadLimit(kind), listed);
   if (read.Fatal()) return Fail(FromMessage(read.First(Grade::kFatal)));
   ShowRead(std::move(read), *row);
@@ -108,7 +110,7 @@ void PreviewPane::ShowRead(EntryBytes read, const EntryRow& row) {
   }
   if (summary_->text().isEmpty())
     summary_->setText(FromGame(row.object_type) +
-                      QString(", %1 bytes packed, %2 unpacked").arg(row.stored_size).arg(row.unpacked_size));
+                      ExplorerText::tr(", %1 bytes packed, %2 unpacked").arg(row.stored_size).arg(row.unpacked_size));
 }
 
 }  // namespace vantrel::ui

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "progress.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::ui {
@@ -16,9 +17,9 @@ StatusPanel::StatusPanel(QWidget* parent, Dialogs& dialogs) : QFrame(parent), di
   setObjectName("Panel1");
   setFixedHeight(22);
   setFrameShape(QFrame::StyledPanel);
-  const QString version_hint = QString::fromUtf8("Версия игры");
-  const QString count_hint = QString::fromUtf8("Кол-во запакованных файлов");
-  QLabel* label3 = MakeLabel(this, "Label3", "Game version:", 4, 4);
+  const QString version_hint = ExplorerText::tr("Версия игры");
+  const QString count_hint = ExplorerText::tr("Кол-во запакованных файлов");
+  QLabel* label3 = MakeLabel(this, "Label3", ExplorerText::tr("Game version:"), 4, 4);
   label3->setToolTip(version_hint);
   // Each value starts at its place, or just after its caption where the font is wider.
   gameVersion_ = MakeLabel(this, "Label4", "", std::max(76, label3->geometry().right() + 4), 4, 61);
@@ -28,7 +29,7 @@ StatusPanel::StatusPanel(QWidget* parent, Dialogs& dialogs) : QFrame(parent), di
   bevel->setFrameShape(QFrame::VLine);
   bevel->setFrameShadow(QFrame::Sunken);
   bevel->setGeometry(142, 0, 2, 21);
-  QLabel* label1 = MakeLabel(this, "Label1", "Packed entries:", 152, 4);
+  QLabel* label1 = MakeLabel(this, "Label1", ExplorerText::tr("Packed entries:"), 152, 4);
   label1->setToolTip(count_hint);
   entryCount_ = MakeLabel(this, "Label2", "", std::max(232, label1->geometry().right() + 4), 4, 180);
   entryCount_->setToolTip(count_hint);
@@ -42,10 +43,10 @@ StatusPanel::StatusPanel(QWidget* parent, Dialogs& dialogs) : QFrame(parent), di
   progress_->setTextVisible(false);
   progress_->hide();
   // Beside the bar while a long run goes on: stops it cleanly.
-  cancelRun_ = new QPushButton("Cancel", this);
+  cancelRun_ = new QPushButton(ExplorerText::tr("Cancel"), this);
   cancelRun_->setObjectName("CancelRun");
   cancelRun_->setGeometry(702, 1, 64, 19);
-  cancelRun_->setToolTip("Stop here: the files already done stay, nothing half-written is left");
+  cancelRun_->setToolTip(ExplorerText::tr("Stop here: the files already done stay, nothing half-written is left"));
   cancelRun_->hide();
 }
 
