@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
     // The Plugins menu as it stands, top to bottom; then the archive, when one
     // was given, as it was listed.
     for (QAction* a : form.findChild<QMenu*>("Plugins1")->actions()) {
-      std::printf("%s\t%s\n", a->text().toUtf8().constData(), a->statusTip().toUtf8().constData());
+      std::printf("%s\t%s\n", a->property("vantrelCaption").toString().toUtf8().constData(),
+                  a->statusTip().toUtf8().constData());
     }
     for (const std::string& p : form.PluginProblems()) std::fprintf(stderr, "vantrel: skipped %s\n", p.c_str());
     if (!archive.isEmpty()) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian/Ubuntu packages that building and testing need, when missing.
-# Required: the compiler, CMake, Ninja, Qt 6 (with Qt Multimedia: the preview plays sounds), zlib,
+# Required: the compiler, CMake, Ninja, Qt 6 (with Qt Multimedia: the preview plays sounds; Qt's
+# translation tools and its own translations: the windows speak English and Russian), zlib,
 # libimagequant (re-skinning reduces colours to a palette), nlohmann's JSON library (a sprite sheet's
 # frame list), ISA-L, libpng, giflib, GoogleTest, the peers the
 # tests run (gzip, python3, ImageMagick), clang-format (the test command checks formatting), and what the
@@ -13,7 +14,7 @@
 # fuzzing pass), Xvfb (screenshots), igzip (package isal) and pigz (peers of the
 # benchmarks under bench/), libdeflate-gzip (package libdeflate-tools, a peer of the extraction benchmark).
 set -euo pipefail
-required=(cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev zlib1g-dev libisal-dev libdeflate-dev libpng-dev libgif-dev libimagequant-dev nlohmann-json3-dev libgtest-dev gzip python3 imagemagick clang-format git
+required=(cmake ninja-build g++ qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n zlib1g-dev libisal-dev libdeflate-dev libpng-dev libgif-dev libimagequant-dev nlohmann-json3-dev libgtest-dev gzip python3 imagemagick clang-format git
   desktop-file-utils appstream shared-mime-info man-db dpkg-dev file lintian shellcheck)
 optional=(libglib2.0-bin clang libclang-rt-dev xvfb xauth isal pigz libdeflate-tools)
 missing() {

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
@@ -115,6 +116,41 @@ class GeometryKeeper final : public QObject {
 }  // namespace
 
 void KeepGeometry(QWidget* window, const char* key) { new GeometryKeeper(window, key); }
+
+namespace {
+// The width `w`'s text needs, or 0 when it has none to fit.
+int NeededWidth(QWidget* w) {
+  if (auto* check = qobject_cast<QCheckBox*>(w)) return check->text().isEmpty() ? 0 : check->sizeHint().width();
+  if (auto* button = qobject_cast<QPushButton*>(w))
+    return button->text().isEmpty() ? 0
+                                    : button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&')) + 10;
+  if (auto* box = qobject_cast<QComboBox*>(w)) return box->count() == 0 ? 0 : box->sizeHint().width();
+  if (auto* label = qobject_cast<QLabel*>(w))
+    return label->text().isEmpty() || label->wordWrap() ? 0 : label->sizeHint().width();
+  return 0;
+}
+}  // namespace
+
+int FitTexts(QWidget* panel) {
+  QList<QWidget*> controls = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  std::sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+  for (QWidget* w : controls) {
+    const int grow = NeededWidth(w) - w->width();
+    if (grow <= 0) continue;
+    const QRect was = w->geometry();
+    if (w->minimumWidth() == w->maximumWidth()) w->setFixedWidth(was.width() + grow);
+    w->resize(was.width() + grow, was.height());
+    for (QWidget* other : controls) {
+      const QRect o = other->geometry();
+      const bool same_line = o.top() < was.top() + was.height() && was.top() < o.top() + o.height();
+      if (other != w && o.x() > was.right() - 2 && same_line) other->move(o.x() + grow, o.y());
+    }
+  }
+  int reach = panel->width();
+  for (QWidget* w : controls)
+    if (!w->isHidden()) reach = std::max(reach, w->geometry().right() + 4);
+  return reach;
+}
 
 QString NameList(const QStringList& names, int shown) {
   QString text = names.mid(0, shown).join(", ");

@@ -28,6 +28,14 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
                         int height = 21);
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, int x, int y, int width);
 
+// A panel laid out by hand (its controls at fixed places) in a language
+// whose texts are longer: each button, check box, label and choice box is widened to
+// what its text needs, and what stands to its right on the same line moves
+// along by as much. Returns the width the panel's controls now reach (at
+// least its own): a fixed-size window grows to it. Nothing moves where every
+// text fits.
+int FitTexts(QWidget* panel);
+
 // Black or white, whichever reads better on `background` (the larger WCAG
 // contrast ratio): a grid that fixes its background colour fixes its text
 // colour with it, so a dark system palette does not put light text on it.

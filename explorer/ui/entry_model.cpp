@@ -63,9 +63,44 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+namespace {
+// The core's texts that the explorer shows, for the translation tools: the
+// grid's column titles (kColumnHeaders) and the kind filter's items (the
+// kind table's display names). The windows look them up by their text.
+[[maybe_unused]] const char* const kCoreTexts[] = {
+    QT_TRANSLATE_NOOP("Explorer", "Offset"),
+    QT_TRANSLATE_NOOP("Explorer", "Size after compress"),
+    QT_TRANSLATE_NOOP("Explorer", "Size before compress"),
+    QT_TRANSLATE_NOOP("Explorer", "Object type"),
+    QT_TRANSLATE_NOOP("Explorer", "Object name"),
+    QT_TRANSLATE_NOOP("Explorer", "Comments  (Developers path)"),
+    QT_TRANSLATE_NOOP("Explorer", "All items"),
+    QT_TRANSLATE_NOOP("Explorer", "Tables"),
+    QT_TRANSLATE_NOOP("Explorer", "Strings"),
+    QT_TRANSLATE_NOOP("Explorer", "Sound"),
+    QT_TRANSLATE_NOOP("Explorer", "Movies (bik)"),
+    QT_TRANSLATE_NOOP("Explorer", "Maps"),
+    QT_TRANSLATE_NOOP("Explorer", "Fonts"),
+    QT_TRANSLATE_NOOP("Explorer", "Animation"),
+    QT_TRANSLATE_NOOP("Explorer", "Creatures"),
+    QT_TRANSLATE_NOOP("Explorer", "Creature sequence"),
+    QT_TRANSLATE_NOOP("Explorer", "Creature combat"),
+    QT_TRANSLATE_NOOP("Explorer", "Object"),
+    QT_TRANSLATE_NOOP("Explorer", "Object combat"),
+    QT_TRANSLATE_NOOP("Explorer", "Combat table"),
+    QT_TRANSLATE_NOOP("Explorer", "Castles"),
+    QT_TRANSLATE_NOOP("Explorer", "Terrain"),
+    QT_TRANSLATE_NOOP("Explorer", "Battlefields"),
+    QT_TRANSLATE_NOOP("Explorer", "Transition"),
+    QT_TRANSLATE_NOOP("Explorer", "Layers"),
+    QT_TRANSLATE_NOOP("Explorer", "Bitmaps"),
+    QT_TRANSLATE_NOOP("Explorer", "Unknown"),  // the game version, when none is found
+};
+}  // namespace
+
 QVariant EntryModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kEntryColumns)
-    return QString::fromLatin1(kColumnHeaders[section]);
+    return ExplorerText::tr(kColumnHeaders[section]);
   return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -90,7 +90,7 @@ MainWindow::MainWindow(Session& vars, Dialogs& dialogs, GameRegistry& registry,
   // FormCreate: the workspace, then the plug-ins.
   SetUpWorkspace(vars_, current_dir, registry);
   setWindowTitle(FromGame(vars_.window_title));
-  status_->SetGameVersion(FromGame(vars_.game_version));
+  status_->SetGameVersion(vars_.game_version == "Unknown" ? ExplorerText::tr("Unknown") : FromGame(vars_.game_version));
   SetGridColours(grid_, QColor(244, 248, 255));
   if (DarkBase(grid_->palette())) model_->SetExtraBackground(grid_->palette().color(QPalette::Base).lighter(220));
   const PluginScan scan = ScanPlugins(vars_.workspace, installed_plugins);
@@ -205,8 +205,7 @@ QWidget* MainWindow::BuildFilterPanel(QWidget* parent) {
   // Styles that open the list around the current item show every item; the
   // plain list pop-up keeps to the maximum.
   kindFilter_->setStyleSheet("QComboBox { combobox-popup: 0; }");
-  for (const KindFilterItem& k : kKindFilter)
-    kindFilter_->addItem(QString::fromUtf8(k.text.data(), qsizetype(k.text.size())));
+  for (const KindFilterItem& k : kKindFilter) kindFilter_->addItem(ExplorerText::tr(std::string(k.text).c_str()));
   kindFilter_->setCurrentIndex(0);
   kindFilter_->setToolTip(ExplorerText::tr("Фильтровать по типу ресурса"));
   // The search: by object name, among the rows the kind filter listed.
@@ -333,7 +332,7 @@ void MainWindow::OpenArchive(const QString& path) {
 void MainWindow::OpenDataClick() {
   FileDialogSpec spec;
   spec.title = ExplorerText::tr("Select Heroes IV data file");
-  spec.filter = ExplorerText::tr("Heroes IV data files|*.h4r|All files|*.*");
+  spec.filter = ExplorerText::tr("Heroes IV data files") + "|*.h4r|" + ExplorerText::tr("All files") + "|*.*";
   spec.filter_index = 1;
   // The folder of the last archive chosen here, else the game's data folder.
   spec.initial_dir = ui::LastFolder(kOpenDialog, FromPath(vars_.game_data_folder));

@@ -30,9 +30,21 @@ MainWindow::~MainWindow() {
   plugin_windows_.clear();
 }
 
+namespace {
+// The captions of the tool set's plug-ins, for the translation tools.
+[[maybe_unused]] const char* const kPluginCaptions[] = {
+    QT_TRANSLATE_NOOP("Explorer", "Mod maker"), QT_TRANSLATE_NOOP("Explorer", "Gzip utility"),
+    QT_TRANSLATE_NOOP("Explorer", "Tables editor"), QT_TRANSLATE_NOOP("Explorer", "Image converter")};
+}  // namespace
+
 void MainWindow::AddPluginItems(const PluginScan& scan) {
   for (const PluginItem& item : scan.items) {
-    auto* a = new QAction(FromGame(item.caption), actions_->plugins);
+    // The tool set's own plug-ins are named in the windows' language; any
+    // other keeps the caption it gives (--list-plugins prints it as given).
+    const QString translated = ExplorerText::tr(item.caption.c_str());
+    auto* a = new QAction(translated != QString::fromUtf8(item.caption.c_str()) ? translated : FromGame(item.caption),
+                          actions_->plugins);
+    a->setProperty("vantrelCaption", FromGame(item.caption));
     a->setData(FromPath(item.path));  // the item's link to its file
     // What it opens from the grid (Open in...), as GetOpens said.
     QStringList opens;

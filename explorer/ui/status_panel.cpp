@@ -22,14 +22,17 @@ StatusPanel::StatusPanel(QWidget* parent, Dialogs& dialogs) : QFrame(parent), di
   QLabel* label3 = MakeLabel(this, "Label3", ExplorerText::tr("Game version:"), 4, 4);
   label3->setToolTip(version_hint);
   // Each value starts at its place, or just after its caption where the font is wider.
-  gameVersion_ = MakeLabel(this, "Label4", "", std::max(76, label3->geometry().right() + 4), 4, 61);
+  // The version as wide as "Unknown" needs in the windows' language, at least its usual 61.
+  const int version_width = std::max(61, fontMetrics().horizontalAdvance(ExplorerText::tr("Unknown")) + 4);
+  gameVersion_ = MakeLabel(this, "Label4", "", std::max(76, label3->geometry().right() + 4), 4, version_width);
   gameVersion_->setToolTip(version_hint);
   auto* bevel = new QFrame(this);
   bevel->setObjectName("Bevel1");
   bevel->setFrameShape(QFrame::VLine);
   bevel->setFrameShadow(QFrame::Sunken);
-  bevel->setGeometry(142, 0, 2, 21);
-  QLabel* label1 = MakeLabel(this, "Label1", ExplorerText::tr("Packed entries:"), 152, 4);
+  const int bevel_at = std::max(142, gameVersion_->geometry().right() + 5);
+  bevel->setGeometry(bevel_at, 0, 2, 21);
+  QLabel* label1 = MakeLabel(this, "Label1", ExplorerText::tr("Packed entries:"), bevel_at + 10, 4);
   label1->setToolTip(count_hint);
   entryCount_ = MakeLabel(this, "Label2", "", std::max(232, label1->geometry().right() + 4), 4, 180);
   entryCount_->setToolTip(count_hint);

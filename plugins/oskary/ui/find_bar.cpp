@@ -20,6 +20,7 @@
 #include "codepage.h"
 #include "table/cell_edit.h"
 #include "table_model.h"
+#include "texts.h"
 
 namespace vantrel::oskary {
 
@@ -41,12 +42,12 @@ FindBar::FindBar(QWidget* parent, TableModel* model, QTableView* view, CellDeleg
   auto* findRow = new QWidget(this);
   auto* line = new QHBoxLayout(findRow);
   line->setContentsMargins(0, 0, 0, 0);
-  line->addWidget(new QLabel("Find:", findRow));
+  line->addWidget(new QLabel(ui::TablesText::tr("Find:"), findRow));
   findText_ = new QLineEdit(findRow);
   findText_->setObjectName("FindBox");
   findText_->setClearButtonEnabled(true);
   line->addWidget(findText_, 1);
-  QPushButton* next = button(findRow, "FindNextButton", "Find next");
+  QPushButton* next = button(findRow, "FindNextButton", ui::TablesText::tr("Find next"));
   line->addWidget(next);
   findStatus_ = new QLabel(findRow);
   findStatus_->setObjectName("FindStatus");
@@ -55,24 +56,25 @@ FindBar::FindBar(QWidget* parent, TableModel* model, QTableView* view, CellDeleg
   auto* close = new QToolButton(findRow);
   close->setObjectName("FindClose");
   close->setText(QString::fromUtf8("\u2715"));
-  close->setToolTip("Close the find bar (Esc)");
+  close->setToolTip(ui::TablesText::tr("Close the find bar (Esc)"));
   line->addWidget(close);
   replaceRow_ = new QWidget(this);
   auto* line2 = new QHBoxLayout(replaceRow_);
   line2->setContentsMargins(0, 0, 0, 0);
-  line2->addWidget(new QLabel("Replace with:", replaceRow_));
+  line2->addWidget(new QLabel(ui::TablesText::tr("Replace with:"), replaceRow_));
   replaceText_ = new QLineEdit(replaceRow_);
   replaceText_->setObjectName("ReplaceBox");
   line2->addWidget(replaceText_, 1);
-  QPushButton* one = button(replaceRow_, "ReplaceButton", "Replace");
-  QPushButton* all = button(replaceRow_, "ReplaceAllButton", "Replace all");
+  QPushButton* one = button(replaceRow_, "ReplaceButton", ui::TablesText::tr("Replace"));
+  QPushButton* all = button(replaceRow_, "ReplaceAllButton", ui::TablesText::tr("Replace all"));
   line2->addWidget(one);
   line2->addWidget(all);
-  matchCase_ = new QCheckBox("&Match case", findRow);
+  matchCase_ = new QCheckBox(ui::TablesText::tr("&Match case"), findRow);
   matchCase_->setObjectName("MatchCase");
-  wholeWord_ = new QCheckBox("&Whole word", findRow);
+  wholeWord_ = new QCheckBox(ui::TablesText::tr("&Whole word"), findRow);
   wholeWord_->setObjectName("WholeWord");
-  wholeWord_->setToolTip("Only where the text stands as a word of its own, not inside a longer one");
+  wholeWord_->setToolTip(
+      ui::TablesText::tr("Only where the text stands as a word of its own, not inside a longer one"));
   line->insertWidget(line->indexOf(findStatus_), matchCase_);
   line->insertWidget(line->indexOf(findStatus_), wholeWord_);
   rows->addWidget(findRow);
@@ -139,7 +141,7 @@ QModelIndex FindBar::FindAfter(const QModelIndex& from, const QString& text) con
 bool FindBar::FindNext() {
   delegate_->CommitOpenEditor();
   const QModelIndex found = FindAfter(view_->currentIndex(), findText_->text());
-  findStatus_->setText(found.isValid() || findText_->text().isEmpty() ? QString() : "Not found");
+  findStatus_->setText(found.isValid() || findText_->text().isEmpty() ? QString() : ui::TablesText::tr("Not found"));
   if (!found.isValid()) return false;
   // The cell found opens its editor, which would take the keyboard: the find
   // bar keeps it, so Enter and F3 go on finding.
@@ -198,9 +200,10 @@ int FindBar::ReplaceAll() {
       places += count;
       changes.emplace_back(at, std::move(bytes));
     }
-  findStatus_->setText(places > 0 ? QString("%1 replaced").arg(places) : "Not found");
+  findStatus_->setText(places > 0 ? ui::TablesText::tr("%n replaced", nullptr, places)
+                                  : ui::TablesText::tr("Not found"));
   if (changes.empty()) return 0;
-  undo_->beginMacro("Replace all");
+  undo_->beginMacro(ui::TablesText::tr("Replace all"));
   for (auto& [at, bytes] : changes) {
     if (unstored >= 0) model_->MarkUnstored(at);
     model_->setData(at, QByteArray::fromStdString(bytes), TableModel::kBytesRole);

@@ -38,6 +38,7 @@
 #include "columns.h"
 #include "gridlines.h"
 #include "platform/files.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::oskary {
@@ -47,10 +48,6 @@ using ui::FromMessage;
 using ui::FromPath;
 using ui::ToGame;
 using ui::ToPathText;
-
-namespace {
-const QString kSaveQuestion = QString::fromUtf8("Сохранить изменения ?");
-}  // namespace
 
 // ---- window --------------------------------------------------------------
 
@@ -96,22 +93,22 @@ TableEditor::~TableEditor() {
 QMenuBar* TableEditor::BuildMenuBar() {
   auto* bar = new QMenuBar(this);
   bar->setObjectName("TableMenu");
-  QMenu* file = bar->addMenu("&File");
+  QMenu* file = bar->addMenu(ui::TablesText::tr("&File"));
   file->setObjectName("Saveas1");
-  auto add = [&](const char* name, const char* text) {
+  auto add = [&](const char* name, const QString& text) {
     QAction* a = file->addAction(text);
     a->setObjectName(name);
     return a;
   };
-  QAction* open = add("Open1", "&Open");
+  QAction* open = add("Open1", ui::TablesText::tr("&Open"));
   open->setShortcut(QKeySequence::Open);  // Ctrl+O
-  QAction* import = add("ImportCsv1", "&Import CSV");
+  QAction* import = add("ImportCsv1", ui::TablesText::tr("&Import CSV"));
   file->addSeparator()->setObjectName("N1");
-  QAction* save = add("Save", "&Save");
+  QAction* save = add("Save", ui::TablesText::tr("&Save"));
   save->setShortcut(QKeySequence::Save);  // Ctrl+S
-  QAction* exp = add("Saveas", "&Export");
+  QAction* exp = add("Saveas", ui::TablesText::tr("&Export"));
   file->addSeparator()->setObjectName("N2");
-  QAction* exit = add("Exit1", "E&xit");
+  QAction* exit = add("Exit1", ui::TablesText::tr("E&xit"));
 
   connect(open, &QAction::triggered, this, &TableEditor::Open1Click);
   connect(import, &QAction::triggered, this, &TableEditor::ImportCsv1Click);
@@ -126,19 +123,19 @@ QWidget* TableEditor::BuildTopPanel() {
   auto* panel1 = new QWidget(this);
   panel1->setObjectName("Panel1");
   panel1->setFixedHeight(29);
-  fitRows_ = new QCheckBox("Fix first row", panel1);
+  fitRows_ = new QCheckBox(ui::TablesText::tr("Fix first row"), panel1);
   fitRows_->setObjectName("SizeMode");
   fitRows_->setGeometry(4, 5, 90, 17);
-  fitRows_->setToolTip(QString::fromUtf8("Закрепить первую строчку"));
-  auto* crlf = new QPushButton("Cr/Lf", panel1);
+  fitRows_->setToolTip(ui::TablesText::tr("Закрепить первую строчку"));
+  auto* crlf = new QPushButton(ui::TablesText::tr("Cr/Lf"), panel1);
   crlf->setObjectName("Button1");
   crlf->setGeometry(96, 4, 41, 21);
-  crlf->setToolTip(QString::fromUtf8("Вставить символ перевода строки\nв формате 3DO"));
+  crlf->setToolTip(ui::TablesText::tr("Вставить символ перевода строки\nв формате игры"));
   crlf->setAutoDefault(false);
   crlf->setFocusPolicy(Qt::NoFocus);  // the grid keeps its current cell
   codePageBox_ = new QComboBox(panel1);
   codePageBox_->setObjectName("CodePageBox");
-  codePageBox_->addItems({"Western (1252)", "Cyrillic (1251)"});
+  codePageBox_->addItems({ui::TablesText::tr("Western (1252)"), ui::TablesText::tr("Cyrillic (1251)")});
   // The choice of the last session in this workspace, read as the command
   // line reads it; a settings file that cannot be read or names another page
   // is said once the window shows.
@@ -151,19 +148,20 @@ QWidget* TableEditor::BuildTopPanel() {
     });
   codePageBox_->setCurrentIndex(ui::CurrentCodePage() == ui::CodePage::Windows1251 ? 1 : 0);
   codePageBox_->setGeometry(150, 4, 120, 21);
-  codePageBox_->setToolTip("Code page of the table's texts");
-  auto* label1 = new QLabel("Entries:", panel1);
+  codePageBox_->setToolTip(ui::TablesText::tr("Code page of the table's texts"));
+  auto* label1 = new QLabel(ui::TablesText::tr("Entries:"), panel1);
   label1->setObjectName("Label1");
   label1->move(616, 8);
   label1->adjustSize();
-  label1->setToolTip(QString::fromUtf8("Кол-во записей"));
+  label1->setToolTip(ui::TablesText::tr("Кол-во записей"));
   entryCount_ = new QLabel("", panel1);
   entryCount_->setObjectName("Label2");
   // The counter starts at its place, or after the caption where the font is wider.
   entryCount_->setGeometry(std::max(656, label1->geometry().right() + 4), 8, 69, label1->height());
-  entryCount_->setToolTip(QString::fromUtf8("Кол-во записей"));
+  entryCount_->setToolTip(ui::TablesText::tr("Кол-во записей"));
   connect(fitRows_, &QCheckBox::clicked, this, &TableEditor::SizeModeClick);
   connect(crlf, &QPushButton::clicked, this, &TableEditor::Button1Click);
+  panel1->setMinimumWidth(ui::FitTexts(panel1));  // longer captions in another language
   return panel1;
 }
 
@@ -210,7 +208,7 @@ QWidget* TableEditor::BuildGrid() {
 
 // The Edit menu: undo and redo, copy and paste of the current cell, find and replace.
 void TableEditor::BuildEditMenu(QMenuBar* bar) {
-  QMenu* edit = bar->addMenu("&Edit");
+  QMenu* edit = bar->addMenu(ui::TablesText::tr("&Edit"));
   edit->setObjectName("EditMenu");
   auto add = [&](const char* name, const QString& text, QList<QKeySequence> keys) {
     QAction* a = ui::MakeAction(this, name, text);
@@ -218,11 +216,11 @@ void TableEditor::BuildEditMenu(QMenuBar* bar) {
     edit->addAction(a);
     return a;
   };
-  QAction* undo = add("UndoEdit", "&Undo", {QKeySequence::Undo});
+  QAction* undo = add("UndoEdit", ui::TablesText::tr("&Undo"), {QKeySequence::Undo});
   // Ctrl+Y beside the platform's keys (which may hold it already: a key listed twice would be ambiguous).
   QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
   if (!redo_keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) redo_keys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
-  QAction* redo = add("RedoEdit", "&Redo", redo_keys);
+  QAction* redo = add("RedoEdit", ui::TablesText::tr("&Redo"), redo_keys);
   undo->setEnabled(false);
   redo->setEnabled(false);
   connect(undo, &QAction::triggered, this, [this] {
@@ -233,8 +231,8 @@ void TableEditor::BuildEditMenu(QMenuBar* bar) {
   connect(undo_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
   connect(undo_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
   edit->addSeparator();
-  QAction* copy = add("CopyCell", "&Copy", {QKeySequence::Copy});
-  QAction* paste = add("PasteCell", "&Paste", {QKeySequence::Paste});
+  QAction* copy = add("CopyCell", ui::TablesText::tr("&Copy"), {QKeySequence::Copy});
+  QAction* paste = add("PasteCell", ui::TablesText::tr("&Paste"), {QKeySequence::Paste});
   connect(copy, &QAction::triggered, this, [this] {
     const QModelIndex at = view_->currentIndex();
     if (at.isValid()) QApplication::clipboard()->setText(at.data(Qt::EditRole).toString());
@@ -246,15 +244,17 @@ void TableEditor::BuildEditMenu(QMenuBar* bar) {
     model_->setData(at, QApplication::clipboard()->text(), Qt::EditRole);
   });
   edit->addSeparator();
-  connect(add("FindText", "&Find...", {QKeySequence::Find}), &QAction::triggered, this, [this] { ShowFindBar(false); });
-  connect(add("FindNext", "Find &next", {QKeySequence(Qt::Key_F3)}), &QAction::triggered, this, [this] {
-    if (findBar_->Text().isEmpty())
-      ShowFindBar(false);
-    else
-      FindNext();
-  });
-  connect(add("ReplaceText", "R&eplace...", {QKeySequence(Qt::CTRL | Qt::Key_H)}), &QAction::triggered, this,
-          [this] { ShowFindBar(true); });
+  connect(add("FindText", ui::TablesText::tr("&Find..."), {QKeySequence::Find}), &QAction::triggered, this,
+          [this] { ShowFindBar(false); });
+  connect(add("FindNext", ui::TablesText::tr("Find &next"), {QKeySequence(Qt::Key_F3)}), &QAction::triggered, this,
+          [this] {
+            if (findBar_->Text().isEmpty())
+              ShowFindBar(false);
+            else
+              FindNext();
+          });
+  connect(add("ReplaceText", ui::TablesText::tr("R&eplace..."), {QKeySequence(Qt::CTRL | Qt::Key_H)}),
+          &QAction::triggered, this, [this] { ShowFindBar(true); });
 }
 
 // The cells' pop-up menu: copy the current cell's text, paste text into it, undo.
@@ -309,7 +309,7 @@ void TableEditor::EmptyGrid() {
 bool TableEditor::SettleChanges() {
   delegate_->CommitOpenEditor();  // typing that has not left its cell counts too
   if (!vars_.modified) return true;
-  switch (dialogs_.Ask(this, kSaveQuestion)) {
+  switch (dialogs_.Ask(this, ui::TablesText::tr("Сохранить изменения ?"))) {
     case ui::Answer::kYes: return SaveClick();
     case ui::Answer::kNo: return true;
     case ui::Answer::kCancel: break;
@@ -327,8 +327,8 @@ void TableEditor::Open1Click() {
   if (!SettleChanges()) return;
   ui::FileDialogSpec spec;
   spec.initial_dir = ui::LastFolder("tables/open", FromPath(vars_.workspace + "extracted/table/"));
-  spec.filter = "All files|*.*";
-  spec.title = "Select table file";
+  spec.filter = ui::TablesText::tr("All files") + "|*.*";
+  spec.title = ui::TablesText::tr("Select table file");
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
   ui::KeepFolder("tables/open", choice);
@@ -372,8 +372,8 @@ void TableEditor::ImportCsv1Click() {
   if (!SettleChanges()) return;
   ui::FileDialogSpec spec;
   spec.initial_dir = ui::LastFolder("tables/import", FromPath(vars_.workspace));
-  spec.filter = "CSV files|*.csv|All files|*.*";
-  spec.title = "Select CSV file";
+  spec.filter = ui::TablesText::tr("CSV files") + "|*.csv|" + ui::TablesText::tr("All files") + "|*.*";
+  spec.title = ui::TablesText::tr("Select CSV file");
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
   ui::KeepFolder("tables/import", choice);
@@ -401,7 +401,7 @@ void TableEditor::ImportCsv1Click() {
   class ImportStep final : public QUndoCommand {
    public:
     ImportStep(TableEditor* editor, Shown shown)
-        : QUndoCommand("Import CSV"), editor_(editor), other_(std::move(shown)) {}
+        : QUndoCommand(ui::TablesText::tr("Import CSV")), editor_(editor), other_(std::move(shown)) {}
     void redo() override { editor_->SwapShown(other_); }
     void undo() override { editor_->SwapShown(other_); }
 
@@ -409,7 +409,8 @@ void TableEditor::ImportCsv1Click() {
     TableEditor* editor_;
     Shown other_;
   };
-  undo_->push(new ImportStep(this, Shown{std::move(grid), {}, FromPath(path) + " (imported)"}));
+  undo_->push(
+      new ImportStep(this, Shown{std::move(grid), {}, ui::TablesText::tr("%1 (imported)").arg(FromPath(path))}));
 }
 
 void TableEditor::SwapShown(Shown& other) {
@@ -427,7 +428,7 @@ void TableEditor::SwapShown(Shown& other) {
 bool TableEditor::SaveClick() {
   delegate_->CommitOpenEditor();
   ui::FileDialogSpec spec;
-  spec.filter = "All files|*.*";
+  spec.filter = ui::TablesText::tr("All files") + "|*.*";
   spec.default_ext = "";
   spec.file_name = FromPath(vars_.table_path);
   const auto choice = dialogs_.SaveFile(this, spec);
@@ -445,12 +446,13 @@ bool TableEditor::SaveClick() {
   undo_->setClean();
   const auto [row, col] = model_->TakeUnstored();
   if (row >= 0)
-    dialogs_.Message(this, QApplication::applicationName(),
-                     QString("Some characters you typed have no place in the %1 code page and were saved as \"?\" "
-                             "(the first in row %2, column %3).")
-                         .arg(codePageBox_->currentText())
-                         .arg(row + 1)
-                         .arg(col));
+    dialogs_.Message(
+        this, QApplication::applicationName(),
+        ui::TablesText::tr("Some characters you typed have no place in the %1 code page and were saved as \"?\" "
+                           "(the first in row %2, column %3).")
+            .arg(codePageBox_->currentText())
+            .arg(row + 1)
+            .arg(col));
   return true;
 }
 
@@ -460,7 +462,8 @@ void TableEditor::SaveasClick() {
   // CSV for spreadsheets is UTF-8 with a byte-order mark, read from the code
   // page chosen; the table's own bytes are a choice of their own, for tools
   // that want them as the game holds them.
-  spec.filter = "Html file|*.htm|Csv file|*.csv|CSV, the table's own bytes|*.csv";
+  spec.filter = ui::TablesText::tr("Html file") + "|*.htm|" + ui::TablesText::tr("Csv file") + "|*.csv|" +
+                ui::TablesText::tr("CSV, the table's own bytes") + "|*.csv";
   spec.initial_dir = ui::LastFolder("tables/export", QString());
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
@@ -478,7 +481,9 @@ void TableEditor::SaveasClick() {
   else
     file += csv ? ".csv" : ".htm";
   const QString shown = QDir::toNativeSeparators(file);
-  if (QFileInfo::exists(file) && !dialogs_.Confirm(this, shown + " already exists. Replace it?")) return;
+  if (QFileInfo::exists(file) &&
+      !dialogs_.Confirm(this, ui::TablesText::tr("%1 already exists. Replace it?").arg(shown)))
+    return;
   ExportOptions options;
   options.fixed_first_row = model_->FixedFirstRow();
   options.fixed_color = TableModel::kFixedColor.name().mid(1).toUpper().toStdString();
@@ -488,10 +493,10 @@ void TableEditor::SaveasClick() {
   const Result written = table::WriteExport(ToPathText(file), bytes);
   if (!written.Succeeded()) return ui::ShowResult(dialogs_, this, written, false, written.First(Grade::kFatal));
   dialogs_.Message(this, QApplication::applicationName(),
-                   QString("The table was exported as %1 to %2.")
-                       .arg(!csv        ? "HTML"
-                            : own_bytes ? "CSV (the table's own bytes)"
-                                        : "CSV (UTF-8)",
+                   ui::TablesText::tr("The table was exported as %1 to %2.")
+                       .arg(!csv        ? ui::TablesText::tr("HTML")
+                            : own_bytes ? ui::TablesText::tr("CSV (the table's own bytes)")
+                                        : ui::TablesText::tr("CSV (UTF-8)"),
                             shown));
 }
 

@@ -7,6 +7,7 @@
 #include <QUndoStack>
 
 #include "codepage.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::oskary {
@@ -19,7 +20,7 @@ namespace {
 class CellEdit final : public QUndoCommand {
  public:
   CellEdit(TableModel* model, int row, int column, std::string before, std::string after)
-      : QUndoCommand("Edit cell"),
+      : QUndoCommand(ui::TablesText::tr("Edit cell")),
         model_(model),
         row_(row),
         column_(column),

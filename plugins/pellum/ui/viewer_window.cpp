@@ -30,6 +30,7 @@
 #include "image/writers.h"
 #include "platform/files.h"
 #include "progress.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::pellum {
@@ -144,7 +145,7 @@ ViewerWindow::ViewerWindow(const std::string& workspace, QWidget* parent)
     : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
   vars_.workspace = workspace;
   setObjectName("ImgForm");
-  setWindowTitle("ImgForm");
+  setWindowTitle(ui::ViewerText::tr("ImgForm"));
   setWindowFlags(Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFont(ui::ClassicFont());
   resize(760, 570);
@@ -194,28 +195,37 @@ QWidget* ViewerWindow::BuildControlPanel() {
   auto* panel1 = new QWidget(this);
   panel1->setObjectName("Panel1");
   panel1->setFixedHeight(73);
-  MakeLabel(panel1, "Label1", "File type", 4, 4);
-  fileType_ = MakeLabel(panel1, "Label2", "", 56, 4, 100);
-  MakeLabel(panel1, "Label7", "Frames", 4, 20);
-  frameCount_ = MakeLabel(panel1, "Label8", "", 56, 20, 100);
-  MakeLabel(panel1, "Label12", "Width", 168, 4);
-  frameWidth_ = MakeLabel(panel1, "Label13", "", 210, 4, 77);
-  MakeLabel(panel1, "Label14", "Height", 168, 20);
-  frameHeight_ = MakeLabel(panel1, "Label15", "", 210, 20, 77);
-  MakeLabel(panel1, "Label9", "Frame:", 168, 52);
-  frameName_ = MakeLabel(panel1, "Label3", "", 210, 52, 135);
+  // Each value starts at its place, or just after the wider of its column's
+  // captions where the language's words are longer.
+  const auto after = [](int x, std::initializer_list<QLabel*> captions) {
+    for (QLabel* c : captions) x = std::max(x, c->geometry().right() + 4);
+    return x;
+  };
+  QLabel* type_caption = MakeLabel(panel1, "Label1", ui::ViewerText::tr("File type"), 4, 4);
+  QLabel* frames_caption = MakeLabel(panel1, "Label7", ui::ViewerText::tr("Frames"), 4, 20);
+  const int values = after(56, {type_caption, frames_caption});
+  fileType_ = MakeLabel(panel1, "Label2", "", values, 4, 100 - (values - 56));
+  frameCount_ = MakeLabel(panel1, "Label8", "", values, 20, 100 - (values - 56));
+  QLabel* width_caption = MakeLabel(panel1, "Label12", ui::ViewerText::tr("Width"), 168, 4);
+  QLabel* height_caption = MakeLabel(panel1, "Label14", ui::ViewerText::tr("Height"), 168, 20);
+  QLabel* frame_caption = MakeLabel(panel1, "Label9", ui::ViewerText::tr("Frame:"), 168, 52);
+  const int sizes = after(210, {width_caption, height_caption});
+  frameWidth_ = MakeLabel(panel1, "Label13", "", sizes, 4, 77 - (sizes - 210));
+  frameHeight_ = MakeLabel(panel1, "Label15", "", sizes, 20, 77 - (sizes - 210));
+  const int name_at = after(210, {frame_caption});
+  frameName_ = MakeLabel(panel1, "Label3", "", name_at, 52, 135 - (name_at - 210));
   firstButton_ = MakeButton(panel1, "FirstBtn", "<<", 4, 48, 37);
   prevButton_ = MakeButton(panel1, "PrevBtn", "<-", 44, 48, 37);
   nextButton_ = MakeButton(panel1, "NextBtn", "->", 84, 48, 37);
   lastButton_ = MakeButton(panel1, "LastBtn", ">>", 124, 48, 37);
   for (QPushButton* b : {firstButton_, prevButton_, nextButton_, lastButton_}) b->setEnabled(false);
-  transparentBox_ = MakeCheck(panel1, "TransBox", "Transparent", 292, 4, 90);
+  transparentBox_ = MakeCheck(panel1, "TransBox", ui::ViewerText::tr("Transparent"), 292, 4, 90);
   transparentBox_->setChecked(true);
-  maskBox_ = MakeCheck(panel1, "AntiBox", "Antialiasing", 292, 20, 90);
+  maskBox_ = MakeCheck(panel1, "AntiBox", ui::ViewerText::tr("Antialiasing"), 292, 20, 90);
   maskBox_->setChecked(true);
-  shadowBox_ = MakeCheck(panel1, "ShadBox", "Shadow", 292, 36, 80);
+  shadowBox_ = MakeCheck(panel1, "ShadBox", ui::ViewerText::tr("Shadow"), 292, 36, 80);
   shadowBox_->setEnabled(false);
-  animateBox_ = MakeCheck(panel1, "AnimBox", "Animated", 384, 4, 80);
+  animateBox_ = MakeCheck(panel1, "AnimBox", ui::ViewerText::tr("Animated"), 384, 4, 80);
   animateBox_->setEnabled(false);
   speedBox_ = new QSpinBox(panel1);
   speedBox_->setObjectName("AnimSpeed");
@@ -223,9 +233,10 @@ QWidget* ViewerWindow::BuildControlPanel() {
   speedBox_->setRange(INT_MIN, INT_MAX);  // no limits
   speedBox_->setSingleStep(5);
   speedBox_->setValue(100);
-  saveBmpButton_ = MakeButton(panel1, "SaveBtn", "Save as bmp", 428, 48, 77);
-  savePngButton_ = MakeButton(panel1, "SavePngBtn", "Save as png", 348, 48, 77);
-  saveGifButton_ = MakeButton(panel1, "SaveGifBtn", "Save as gif", 430, 20, 75, 22);
+  saveBmpButton_ = MakeButton(panel1, "SaveBtn", ui::ViewerText::tr("Save as bmp"), 428, 48, 77);
+  savePngButton_ = MakeButton(panel1, "SavePngBtn", ui::ViewerText::tr("Save as png"), 348, 48, 77);
+  saveGifButton_ = MakeButton(panel1, "SaveGifBtn", ui::ViewerText::tr("Save as gif"), 430, 20, 75, 22);
+  panel1->setMinimumWidth(ui::FitTexts(panel1));  // longer captions in another language
   return panel1;
 }
 
@@ -255,15 +266,15 @@ void ViewerWindow::Wire() {
   // The picture's pop-up menu: the frame shown, saved as PNG or copied.
   auto* menu = new QMenu(this);
   menu->setObjectName("FrameMenu");
-  QAction* save_png = ui::MakeAction(this, "SaveFramePng", "Save frame as png...");
-  QAction* copy = ui::MakeAction(this, "CopyFrame", "Copy frame");
+  QAction* save_png = ui::MakeAction(this, "SaveFramePng", ui::ViewerText::tr("Save frame as png..."));
+  QAction* copy = ui::MakeAction(this, "CopyFrame", ui::ViewerText::tr("Copy frame"));
   menu->addAction(save_png);
   menu->addAction(copy);
   connect(save_png, &QAction::triggered, this, &ViewerWindow::SaveFramePng);
   connect(copy, &QAction::triggered, this, &ViewerWindow::CopyFrame);
   menu->addSeparator();
-  QAction* import = ui::MakeAction(this, "ImportFrames", "Import frames...");
-  QAction* save_reskinned = ui::MakeAction(this, "SaveReskinned", "Save re-skinned file...");
+  QAction* import = ui::MakeAction(this, "ImportFrames", ui::ViewerText::tr("Import frames..."));
+  QAction* save_reskinned = ui::MakeAction(this, "SaveReskinned", ui::ViewerText::tr("Save re-skinned file..."));
   menu->addAction(import);
   menu->addAction(save_reskinned);
   connect(import, &QAction::triggered, this, &ViewerWindow::ImportFramesClick);
@@ -355,7 +366,7 @@ void ViewerWindow::FileBoxClick() {
 void ViewerWindow::OpenFile(const QString& path) {
   vars_.file_path = ToPathText(path);
   const ImageKind kind = ImageKindOf(vars_.file_path);
-  fileType_->setText(FileTypeText(kind));
+  fileType_->setText(ui::ViewerText::tr(FileTypeText(kind)));
   if (kind != ImageKind::Layer && kind != ImageKind::Creature) return;  // the previous file stays on screen
   reskinned_.clear();
 
@@ -373,7 +384,7 @@ void ViewerWindow::OpenFile(const QString& path) {
     UpdateAnimBox();
     ShowCurrentFrame();
   } else {
-    dialogs_.Message(this, QApplication::applicationName(), "Bad data in file");
+    dialogs_.Message(this, QApplication::applicationName(), ui::ViewerText::tr("Bad data in file"));
     // The frames before the fault stay; the frame shown must be one of them.
     current_ = frames_.empty() ? 0 : std::clamp(current_, 1, Count());
     ShowCurrentFrame();
@@ -391,19 +402,20 @@ void ViewerWindow::SaveFramePng() {
   const Frame& f = frames_[size_t(current_ - 1)];
   ui::FileDialogSpec spec;
   spec.initial_dir = ui::LastFolder("viewer/save", folders_->Folder());  // else where the browser is
-  spec.filter = "Png files|*.png";
+  spec.filter = ui::ViewerText::tr("Png files") + "|*.png";
   spec.default_ext = "png";
   spec.file_name = FromGame(f.name) + ".png";
   spec.overwrite_prompt = true;
-  spec.title = "Save frame as Png";
+  spec.title = ui::ViewerText::tr("Save frame as Png");
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   ui::KeepFolder("viewer/save", choice);
   const std::string path = ToPathText(choice->file());
   const Result written = WritePng(path, f);
   ui::ShowResult(dialogs_, this, written, written.Succeeded(),
-                 written.Succeeded() ? "Frame " + std::to_string(current_) + " written to " + path + "."
-                                     : written.First(Grade::kFatal));
+                 written.Succeeded()
+                     ? ui::ViewerText::tr("Frame %1 written to %2.").arg(current_).arg(FromMessage(path))
+                     : FromMessage(written.First(Grade::kFatal)));
 }
 
 bool ViewerWindow::ImportFrames(const QStringList& files) {
@@ -419,7 +431,7 @@ bool ViewerWindow::ImportFrames(const QStringList& files) {
   NullProgress quiet;
   const DecodeResult decoded = DecodeFrames(original, kind, fresh, quiet);
   std::unique_ptr<PictureSource> pictures;
-  std::string why;
+  QString why;
   const std::string first = ToPathText(files.front());
   const std::string list =
       ToPathText(QFileInfo(files.front()).path() + "/" + QFileInfo(files.front()).completeBaseName() + ".json");
@@ -434,23 +446,27 @@ bool ViewerWindow::ImportFrames(const QStringList& files) {
         if (base.empty() && ToPathText(file).ends_with(end))
           base = ToPathText(file).substr(0, ToPathText(file).size() - end.size());
     if (base.empty())
-      why = "the files chosen are no frames of " + vars_.file_path + " (Save as png names them <name>_<frame>.png)";
+      why = ui::ViewerText::tr("the files chosen are no frames of %1 (Save as png names them <name>_<frame>.png)")
+                .arg(FromMessage(vars_.file_path));
     else
       pictures = PngSequence(base);
   }
   ReskinResult r;
-  if (why.empty()) r = Reskin(original, kind, *pictures);
+  if (why.isEmpty()) r = Reskin(original, kind, *pictures);
   // Soft edges where the frame has no alpha: rounded if the user says so
   // (opaque from half opacity up, else clear), as --flatten does.
-  if (why.empty() && r.partly_transparent &&
-      dialogs_.Confirm(this, FromMessage(r.First(Grade::kFatal)) +
-                                 ".\n\nRound them (opaque from half opacity up, clear below) and import?")) {
+  if (why.isEmpty() && r.partly_transparent &&
+      dialogs_.Confirm(this,
+                       FromMessage(r.First(Grade::kFatal)) + ".\n\n" +
+                           ui::ViewerText::tr("Round them (opaque from half opacity up, clear below) and import?"))) {
     ReskinOptions flatten;
     flatten.flatten = true;
     r = Reskin(original, kind, *pictures, flatten);
   }
-  if (!why.empty() || r.Fatal()) {
-    dialogs_.ShowError(this, FromMessage(why.empty() ? r.First(Grade::kFatal) : why) + "; nothing was changed.");
+  if (!why.isEmpty() || r.Fatal()) {
+    dialogs_.ShowError(
+        this,
+        ui::ViewerText::tr("%1; nothing was changed.").arg(why.isEmpty() ? FromMessage(r.First(Grade::kFatal)) : why));
     return false;
   }
   // Shown through the decoder, as the game will read it.
@@ -461,16 +477,16 @@ bool ViewerWindow::ImportFrames(const QStringList& files) {
   current_ = frames_.empty() ? 0 : std::clamp(current_, 1, Count());
   ShowCurrentFrame();
   UpdateNavButtons();
-  fileType_->setText(QString(FileTypeText(kind)) + " (re-skinned)");
+  fileType_->setText(ui::ViewerText::tr("%1 (re-skinned)").arg(ui::ViewerText::tr(FileTypeText(kind))));
   dialogs_.Message(this, QApplication::applicationName(),
-                   FromMessage(ReskinSummary(r)) + "Save re-skinned file... writes it.");
+                   FromMessage(ReskinSummary(r)) + ui::ViewerText::tr("Save re-skinned file... writes it."));
   return true;
 }
 
 void ViewerWindow::ImportFramesClick() {
   ui::FileDialogSpec spec;
-  spec.title = "Import frames (a PNG sequence, or a sprite sheet)";
-  spec.filter = "Png files|*.png";
+  spec.title = ui::ViewerText::tr("Import frames (a PNG sequence, or a sprite sheet)");
+  spec.filter = ui::ViewerText::tr("Png files") + "|*.png";
   spec.multi_select = true;
   spec.initial_dir = ui::LastFolder("viewer/import", ui::LastFolder("viewer/save", folders_->Folder()));
   const auto choice = dialogs_.OpenFile(this, spec);
@@ -487,15 +503,16 @@ bool ViewerWindow::SaveReskinned(const QString& path) {
     dialogs_.ShowError(this, FromPath(SaveFailureWithReason(CannotCreate(target), why)));
     return false;
   }
-  dialogs_.Message(this, QApplication::applicationName(), "Re-skinned file written to " + FromPath(target) + ".");
+  dialogs_.Message(this, QApplication::applicationName(),
+                   ui::ViewerText::tr("Re-skinned file written to %1.").arg(FromPath(target)));
   return true;
 }
 
 void ViewerWindow::SaveReskinnedClick() {
   if (!Reskinned()) return;
   ui::FileDialogSpec spec;
-  spec.title = "Save re-skinned file";
-  spec.filter = "All files|*.*";
+  spec.title = ui::ViewerText::tr("Save re-skinned file");
+  spec.filter = ui::ViewerText::tr("All files") + "|*.*";
   spec.file_name = QFileInfo(FromPath(vars_.file_path)).fileName();
   spec.initial_dir = ui::LastFolder("viewer/reskin", folders_->Folder());
   spec.overwrite_prompt = true;
@@ -585,12 +602,12 @@ void ViewerWindow::SavePngBtnClick() { SaveSequence(true); }
 void ViewerWindow::SaveGifBtnClick() {
   if (frames_.empty())
     return dialogs_.Message(this, QApplication::applicationName(),
-                            "There is no frame to save: choose a Creature or Layer file first.");
+                            ui::ViewerText::tr("There is no frame to save: choose a Creature or Layer file first."));
   ui::FileDialogSpec spec;
   spec.initial_dir = ui::LastFolder("viewer/save", folders_->Folder());  // else where the browser is
-  spec.filter = "Gif files|*.gif";
+  spec.filter = ui::ViewerText::tr("Gif files") + "|*.gif";
   spec.default_ext = "gif";
-  spec.title = "Save as animated Gif";
+  spec.title = ui::ViewerText::tr("Save as animated Gif");
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   ui::KeepFolder("viewer/save", choice);
@@ -598,21 +615,39 @@ void ViewerWindow::SaveGifBtnClick() {
   const std::string path = ToPathText(choice->file());
   const Result r = WriteGif(path, frames_, std::max(10, speedBox_->value()));
   ui::ShowResult(dialogs_, this, r, r.Succeeded(),
-                 r.Succeeded() ? "Animation of " + ui::CountOf(int64_t(frames_.size()), "frame", "frames") +
-                                     " written to " + path + "."
-                               : r.First(Grade::kFatal));
+                 r.Succeeded()
+                     ? (frames_.size() == 1
+                            ? ui::ViewerText::tr("Animation of %n frame written to %1.", nullptr, 1)
+                            : ui::ViewerText::tr("Animation of %n frames written to %1.", nullptr, int(frames_.size())))
+                           .arg(FromMessage(path))
+                     : FromMessage(r.First(Grade::kFatal)));
 }
+
+namespace {
+// "3 frames written: a.png to c.png."
+QString FramesWritten(int n, bool range) {
+  if (range)
+    return n == 1 ? ui::ViewerText::tr("%n frame written: %1 to %2.", nullptr, 1)
+                  : ui::ViewerText::tr("%n frames written: %1 to %2.", nullptr, n);
+  return n == 1 ? ui::ViewerText::tr("%n frame written: %1.", nullptr, 1)
+                : ui::ViewerText::tr("%n frames written: %1.", nullptr, n);
+}
+// The file kinds as the viewer names them (FileTypeText), for the translation tools.
+[[maybe_unused]] const char* const kFileTypeTexts[] = {
+    QT_TRANSLATE_NOOP("Viewer", "Layer"), QT_TRANSLATE_NOOP("Viewer", "Object"),
+    QT_TRANSLATE_NOOP("Viewer", "Creature"), QT_TRANSLATE_NOOP("Viewer", "Not supported")};
+}  // namespace
 
 void ViewerWindow::SaveSequence(bool png) {
   if (frames_.empty()) {
     dialogs_.Message(this, QApplication::applicationName(),
-                     "There is no frame to save: choose a Creature or Layer file first.");
+                     ui::ViewerText::tr("There is no frame to save: choose a Creature or Layer file first."));
     return;
   }
   ui::FileDialogSpec spec;
   spec.initial_dir = ui::LastFolder("viewer/save", folders_->Folder());  // else where the browser is
-  spec.filter = png ? "Png files|*.png" : "Bmp files|*.bmp";
-  spec.title = png ? "Save as Png sequence" : "Save as Bmp sequence";
+  spec.filter = png ? ui::ViewerText::tr("Png files") + "|*.png" : ui::ViewerText::tr("Bmp files") + "|*.bmp";
+  spec.title = png ? ui::ViewerText::tr("Save as Png sequence") : ui::ViewerText::tr("Save as Bmp sequence");
   const auto choice = dialogs_.SaveFile(this, spec);
   ui::KeepFolder("viewer/save", choice);
   if (choice) {
@@ -623,17 +658,20 @@ void ViewerWindow::SaveSequence(bool png) {
     const auto step = [this] { progress_->setValue(progress_->value() + 1); };
     const BmpSaveReport r = png ? SavePngSequence(base, frames_, step) : SaveBmpSequence(base, frames_, step);
     if (!r.Succeeded()) {
-      ui::ShowResult(dialogs_, this, r, false,
-                     r.First(Grade::kFatal) + "\n" + std::to_string(r.written) + " of " +
-                         std::to_string(frames_.size()) + " frames were written.");
+      ui::ShowResult(
+          dialogs_, this, r, false,
+          FromMessage(r.First(Grade::kFatal)) + "\n" +
+              ui::ViewerText::tr("%1 of %n frames were written.", nullptr, int(frames_.size())).arg(r.written));
       return;  // the bar stays where the save stopped
     }
     progress_->hide();
     if (r.written > 0) {  // what the save wrote: how many, the first and the last name
       const std::vector<std::string> names = png ? PngNamesFor(base, frames_) : BmpNamesFor(base, frames_);
-      dialogs_.Message(this, QApplication::applicationName(),
-                       FromMessage(ui::CountOf(int64_t(r.written), "frame", "frames") + " written: " + names.front() +
-                                   (names.size() > 1 ? " to " + names.back() : std::string()) + "."));
+      dialogs_.Message(
+          this, QApplication::applicationName(),
+          names.size() > 1
+              ? FramesWritten(int(r.written), true).arg(FromMessage(names.front()), FromMessage(names.back()))
+              : FramesWritten(int(r.written), false).arg(FromMessage(names.front())));
     }
   }
   progress_->hide();

@@ -35,11 +35,16 @@
 #include "plugins/sabrel/core/preset_list.h"
 #include "progress.h"
 #include "text.h"
+#include "texts.h"
 #include "widgets.h"
 
 namespace vantrel::sabrel {
 
 namespace {
+// The list's column titles (kPackColumnTitles), for the translation tools.
+[[maybe_unused]] const char* const kColumnTexts[] = {
+    QT_TRANSLATE_NOOP("Packer", "Object type"), QT_TRANSLATE_NOOP("Packer", "Object name"),
+    QT_TRANSLATE_NOOP("Packer", "Size"), QT_TRANSLATE_NOOP("Packer", "Path")};
 constexpr const char* kCompressionKey = "packer/compression";  // per user: 0 standard, 1 smallest, 2 fast
 }  // namespace
 
@@ -53,7 +58,7 @@ PackerWindow::PackerWindow(const std::string& workspace, QWidget* parent)
     : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
   vars_.workspace = workspace;
   setObjectName("FreeForm");
-  setWindowTitle("Mod maker");
+  setWindowTitle(ui::PackerText::tr("Mod maker"));
   setFont(ui::ClassicFont());
   resize(780, 520);
 
@@ -79,19 +84,19 @@ PackerWindow::PackerWindow(const std::string& workspace, QWidget* parent)
 QMenuBar* PackerWindow::BuildMenuBar() {
   auto* bar = new QMenuBar(this);
   bar->setObjectName("FMainMenu");
-  QMenu* file = bar->addMenu("&File");
+  QMenu* file = bar->addMenu(ui::PackerText::tr("&File"));
   file->setObjectName("File1");
-  QAction* load = ui::MakeAction(this, "Load1", "&Open preset");
-  QAction* save = ui::MakeAction(this, "Save1", "&Save preset");
+  QAction* load = ui::MakeAction(this, "Load1", ui::PackerText::tr("&Open preset"));
+  QAction* save = ui::MakeAction(this, "Save1", ui::PackerText::tr("&Save preset"));
   save->setShortcut(QKeySequence::Save);  // Ctrl+S
-  QAction* exit = ui::MakeAction(this, "Exit1", "E&xit");
-  QAction* update = ui::MakeAction(this, "Update1", "&Update archive...");
+  QAction* exit = ui::MakeAction(this, "Exit1", ui::PackerText::tr("E&xit"));
+  QAction* update = ui::MakeAction(this, "Update1", ui::PackerText::tr("&Update archive..."));
   file->addAction(load);
   file->addAction(save);
   file->addAction(update);
   file->addSeparator()->setObjectName("N1");
   file->addAction(exit);
-  QAction* make = ui::MakeAction(this, "Make", "&Make");
+  QAction* make = ui::MakeAction(this, "Make", ui::PackerText::tr("&Make"));
   bar->addAction(make);
 
   connect(load, &QAction::triggered, this, &PackerWindow::Load1Click);
@@ -107,7 +112,7 @@ QWidget* PackerWindow::BuildRowGrid() {
   rowGrid_ = new QTableWidget(1, kPackColumns, this);
   rowGrid_->setObjectName("FreeGrid");
   for (int c = 0; c < kPackColumns; ++c) {
-    rowGrid_->setHorizontalHeaderItem(c, new QTableWidgetItem(kPackColumnTitles[c]));
+    rowGrid_->setHorizontalHeaderItem(c, new QTableWidgetItem(ui::PackerText::tr(kPackColumnTitles[c])));
     rowGrid_->setColumnWidth(c, kPackColumnWidths[c]);
   }
   rowGrid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -128,7 +133,7 @@ QWidget* PackerWindow::BuildRowGrid() {
   rowGrid_->viewport()->installEventFilter(this);  // files dropped from a file manager
   auto* del_menu = new QMenu(this);
   del_menu->setObjectName("FDelMenu");
-  QAction* remove_all = ui::MakeAction(this, "Removeall1", "Remove all");
+  QAction* remove_all = ui::MakeAction(this, "Removeall1", ui::PackerText::tr("Remove all"));
   del_menu->addAction(remove_all);
 
   connect(remove_all, &QAction::triggered, this, &PackerWindow::Removeall1Click);
@@ -155,8 +160,8 @@ QWidget* PackerWindow::BuildFolderPanel() {
   fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* add_menu = new QMenu(this);
   add_menu->setObjectName("FAddMenu");
-  QAction* add_all = ui::MakeAction(this, "Addall1", "Add all");
-  QAction* add_selected = ui::MakeAction(this, "Addselected1", "Add selected");
+  QAction* add_all = ui::MakeAction(this, "Addall1", ui::PackerText::tr("Add all"));
+  QAction* add_selected = ui::MakeAction(this, "Addselected1", ui::PackerText::tr("Add selected"));
   add_menu->addAction(add_all);
   add_menu->addAction(add_selected);
   right->addWidget(driveBox_);
@@ -178,7 +183,7 @@ QWidget* PackerWindow::BuildStatusPanel() {
   panel2->setFixedHeight(23);
   auto* bottom = new QHBoxLayout(panel2);
   bottom->setContentsMargins(4, 0, 4, 0);
-  auto* label1 = new QLabel("Entries:", panel2);
+  auto* label1 = new QLabel(ui::PackerText::tr("Entries:"), panel2);
   label1->setObjectName("Label1");
   entryCount_ = new QLabel("0", panel2);
   entryCount_->setObjectName("EntLbl");
@@ -194,15 +199,16 @@ QWidget* PackerWindow::BuildStatusPanel() {
   bottom->addWidget(entryCount_);
   bottom->addStretch(1);
   // How Make and Update deflate: the standard bytes, the smallest, or fast drafts.
-  auto* label2 = new QLabel("Co&mpression:", panel2);
+  auto* label2 = new QLabel(ui::PackerText::tr("Co&mpression:"), panel2);
   label2->setObjectName("CompressionLabel");
   compression_ = new QComboBox(panel2);
   compression_->setObjectName("CompressionBox");
-  compression_->addItems(
-      {"Standard (same bytes as the original tools)", "Smallest (for releasing a mod)", "Fast (for trying a mod)"});
-  compression_->setToolTip(
+  compression_->addItems({ui::PackerText::tr("Standard (same bytes as the original tools)"),
+                          ui::PackerText::tr("Smallest (for releasing a mod)"),
+                          ui::PackerText::tr("Fast (for trying a mod)")});
+  compression_->setToolTip(ui::PackerText::tr(
       "Standard: zlib level 6, as the game's own tools pack. Smallest: libdeflate level 12, smaller than zlib's "
-      "best and slower. Fast: libdeflate level 4, many times quicker and a little larger; the game reads all three");
+      "best and slower. Fast: libdeflate level 4, many times quicker and a little larger; the game reads all three"));
   label2->setBuddy(compression_);
   // The box as wide as a short choice; its list shows each whole.
   compression_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -214,7 +220,7 @@ QWidget* PackerWindow::BuildStatusPanel() {
   bottom->addWidget(compression_);
   bottom->addWidget(progress_);
   // Beside the bar while Make or Update runs: stops it; the archive is left as it was.
-  cancelRun_ = new QPushButton("Cancel", panel2);
+  cancelRun_ = new QPushButton(ui::PackerText::tr("Cancel"), panel2);
   cancelRun_->setObjectName("CancelRun");
   cancelRun_->setAutoDefault(false);
   cancelRun_->hide();
@@ -311,7 +317,7 @@ void PackerWindow::FreeGridDblClickCell(int row, int) {
 
 void PackerWindow::Removeall1Click() {
   if (!rows_.empty() &&
-      !dialogs_.Confirm(this, "Remove all " + QString::number(rows_.size()) + " entries from the list ?"))
+      !dialogs_.Confirm(this, ui::PackerText::tr("Remove all %n entries from the list ?", nullptr, int(rows_.size()))))
     return;
   rows_.clear();
   ShowRows();
@@ -320,7 +326,7 @@ void PackerWindow::Removeall1Click() {
 void PackerWindow::Load1Click() {
   ui::FileDialogSpec spec;
   spec.default_ext = "set";
-  spec.filter = "Presets files|*.set";
+  spec.filter = ui::PackerText::tr("Presets files") + "|*.set";
   spec.initial_dir = ui::LastFolder("packer/presets", FromPath(vars_.workspace + "presets/"));
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
@@ -341,7 +347,7 @@ void PackerWindow::Load1Click() {
 
 void PackerWindow::Save1Click() {
   ui::FileDialogSpec spec;
-  spec.filter = "Presets files|*.set";
+  spec.filter = ui::PackerText::tr("Presets files") + "|*.set";
   spec.initial_dir = ui::LastFolder("packer/presets", FromPath(vars_.workspace + "presets/"));
   spec.default_ext = "set";
   spec.overwrite_prompt = true;
@@ -362,8 +368,10 @@ void PackerWindow::Exit1Click() { accept(); }
 
 void PackerWindow::done(int result) {
   // A list that went into no preset and no archive is asked about first.
-  if (unsaved_ && !dialogs_.Confirm(this, "The list of " + QString::number(rows_.size()) +
-                                              " entries is not saved in a preset or an archive. Close anyway ?"))
+  if (unsaved_ &&
+      !dialogs_.Confirm(
+          this, ui::PackerText::tr("The list of %n entries is not saved in a preset or an archive. Close anyway ?",
+                                   nullptr, int(rows_.size()))))
     return;
   QDialog::done(result);
 }
@@ -381,12 +389,13 @@ void PackerWindow::MakeClick() {
   if (NothingToPack(rows_)) {
     // The archive's kind comes from row 1: without it nothing can be packed.
     const PackRow& first = rows_.front();
-    const std::string what = first.object_name.empty() ? "the row is empty" : first.object_name;
-    dialogs_.ShowError(this, "Row 1 has no object type: " + FromGame(what) + ". Nothing was packed.");
+    const QString what =
+        first.object_name.empty() ? ui::PackerText::tr("the row is empty") : FromGame(first.object_name);
+    dialogs_.ShowError(this, ui::PackerText::tr("Row 1 has no object type: %1. Nothing was packed.").arg(what));
     return;
   }
   ui::FileDialogSpec spec;
-  spec.filter = "Heroes IV data files|*.h4r";
+  spec.filter = ui::PackerText::tr("Heroes IV data files") + "|*.h4r";
   spec.initial_dir = ui::LastFolder("packer/make", FromPath(vars_.workspace + "packed/"));
   spec.default_ext = "h4r";
   spec.overwrite_prompt = true;
@@ -400,9 +409,12 @@ void PackerWindow::MakeClick() {
   const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress, options);
   progress_->hide();
   if (result.written) unsaved_ = false;
-  std::string summary = PackMessage(result);
+  QString summary = ui::ShownMessage(PackMessage(result));
   if (result.written)
-    summary += "\nPacked " + ui::CountOf(result.packed, "entry", "entries") + " into " + result.output_path + ".";
+    summary +=
+        "\n" + (result.packed == 1 ? ui::PackerText::tr("Packed %n entry into %1.", nullptr, 1)
+                                   : ui::PackerText::tr("Packed %n entries into %1.", nullptr, int(result.packed)))
+                   .arg(ui::FromMessage(result.output_path));
   ui::ShowResult(dialogs_, this, result, result.written, summary);
 }
 
@@ -413,8 +425,8 @@ void PackerWindow::Update1Click() {
     if (!row.object_name.empty()) files.push_back(row);
   if (files.empty()) return;
   ui::FileDialogSpec spec;
-  spec.title = "Archive to update";
-  spec.filter = "Heroes IV data files|*.h4r";
+  spec.title = ui::PackerText::tr("Archive to update");
+  spec.filter = ui::PackerText::tr("Heroes IV data files") + "|*.h4r";
   spec.initial_dir = ui::LastFolder("packer/update", FromPath(vars_.workspace + "packed/"));
   const auto choice = dialogs_.OpenFile(this, spec);
   if (!choice) return;
@@ -444,7 +456,8 @@ bool PackerWindow::eventFilter(QObject* watched, QEvent* event) {
     // A key is easily hit by mistake: the row goes after a question naming it.
     const int row = rowGrid_->currentRow();
     if (row >= 0 && row < int(rows_.size()) &&
-        dialogs_.Confirm(this, "Remove " + FromGame(rows_[size_t(row)].object_name) + " from the list ?"))
+        dialogs_.Confirm(this,
+                         ui::PackerText::tr("Remove %1 from the list ?").arg(FromGame(rows_[size_t(row)].object_name))))
       DeleteRow(row);
     return true;
   }
