@@ -94,9 +94,9 @@ QStringList VisibleTexts(QWidget* window) {
 // program, the game, keys); in English any Cyrillic letter. Language names
 // are written in their own language.
 QStringList InTheOtherLanguage(const QStringList& texts) {
-  static const QStringList kept = {"gzip", "Gzip", "zlib", "libdeflate", "CSV", "HTML", "UTF", "PNG", "png",
-                                   "GIF",  "gif",  "BMP",  "bmp",        "MP3", "bik",  "Cr",  "Lf",  "Esc",
-                                   "GPL",  "GNU",  "or",   "later",      "OK",  "Vantrel", "Heroes", "IV", "English"};
+  static const QStringList kept = {"gzip", "Gzip", "zlib", "libdeflate", "CSV", "HTML",    "UTF",    "PNG", "png",
+                                   "GIF",  "gif",  "BMP",  "bmp",        "MP3", "bik",     "Cr",     "Lf",  "Esc",
+                                   "GPL",  "GNU",  "or",   "later",      "OK",  "Vantrel", "Heroes", "IV",  "English"};
   static const QRegularExpression latin("[A-Za-z]{2,}"), cyrillic("[\\x{0400}-\\x{04FF}]");
   QStringList wrong;
   for (const QString& text : texts) {
@@ -123,7 +123,8 @@ QStringList CutShort(QWidget* window) {
     if (!b->isVisible() || b->text().isEmpty()) continue;
     // A push button's size hint keeps a style's least width; its text is what must fit.
     const bool check = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b);
-    const int needs = check ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) + 6;
+    const int needs =
+        check ? b->sizeHint().width() : b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) + 6;
     if (b->width() < needs) cut << b->objectName() + " \"" + b->text() + "\"";
   }
   for (QLabel* l : window->findChildren<QLabel*>())
@@ -199,7 +200,7 @@ TEST(Languages, TheLocaleChoosesAndTheUsersChoiceOverrides) {
     int n;
     const char* english;
     const char* russian;
-  } plurals[] = {{1, "1 entry", "1 ресурс"},     {2, "2 entries", "2 ресурса"},   {5, "5 entries", "5 ресурсов"},
+  } plurals[] = {{1, "1 entry", "1 ресурс"},      {2, "2 entries", "2 ресурса"},    {5, "5 entries", "5 ресурсов"},
                  {21, "21 entries", "21 ресурс"}, {22, "22 entries", "22 ресурса"}, {11, "11 entries", "11 ресурсов"}};
   for (const Plural& p : plurals) {
     const QString n = QString::number(p.n);
@@ -236,9 +237,21 @@ TEST(Languages, Explorer) {
   form.findChild<QAction*>("MainExtrAll")->trigger();
   ASSERT_EQ(dialogs.Texts("confirm").size(), 1);
   const QString question = dialogs.Texts("confirm").front();
-  EXPECT_TRUE(question.startsWith(Pick("Extract all files?\n\n4 entries into ", "Распаковать все файлы?\n\n4 ресурса в ")))
+  EXPECT_TRUE(
+      question.startsWith(Pick("Extract all files?\n\n4 entries into ", "Распаковать все файлы?\n\n4 ресурса в ")))
       << question.toStdString();
   ExpectAllInOneLanguage(&form, "explorer");
+  // View > Language: the system's is checked; another choice is kept for the
+  // next start, and the window says when it takes effect.
+  EXPECT_TRUE(form.findChild<QAction*>("LanguageSystem")->isChecked());
+  form.findChild<QAction*>(Russian() ? "LanguageEnglish" : "LanguageRussian")->trigger();
+  EXPECT_EQ(ChosenLanguage(), Russian() ? UiLanguage::kEnglish : UiLanguage::kRussian);
+  ASSERT_EQ(dialogs.Texts("message").size(), 1);
+  EXPECT_EQ(dialogs.Texts("message").front(),
+            Pick("The windows take the new language when the program is started again.",
+                 "Окна перейдут на новый язык при следующем запуске программы."));
+  form.findChild<QAction*>("LanguageSystem")->trigger();
+  EXPECT_EQ(ChosenLanguage(), UiLanguage::kSystem);
 }
 
 TEST(Languages, ModMaker) {
@@ -259,7 +272,8 @@ TEST(Languages, ModMaker) {
   EXPECT_TRUE(HintOf(&form, "CompressionBox").startsWith(Pick("Standard: zlib level 6", "Обычное: zlib, уровень 6")));
   form.Removeall1Click();  // answered No: the rows stay
   ASSERT_EQ(dialogs.Texts("confirm").size(), 1);
-  EXPECT_EQ(dialogs.Texts("confirm").front(), Pick("Remove all 2 entries from the list?", "Убрать все 2 ресурса из списка?"));
+  EXPECT_EQ(dialogs.Texts("confirm").front(),
+            Pick("Remove all 2 entries from the list?", "Убрать все 2 ресурса из списка?"));
   ExpectAllInOneLanguage(&form, "modmaker");
 }
 
@@ -284,8 +298,8 @@ TEST(Languages, TablesEditor) {
   oskary::TableEditor form(dir.path().string() + "/");
   form.FormShow();
   EXPECT_EQ(TextOf(&form, "Saveas1"), Pick("&File", "&Файл"));
-  EXPECT_EQ(HintOf(&form, "Button1"), Pick("Insert a line break\nin the game's format",
-                                           "Вставить символ перевода строки\nв формате игры"));
+  EXPECT_EQ(HintOf(&form, "Button1"),
+            Pick("Insert a line break\nin the game's format", "Вставить символ перевода строки\nв формате игры"));
   EXPECT_EQ(HintOf(&form, "Label1"), Pick("Number of entries", "Кол-во записей"));
   ExpectAllInOneLanguage(&form, "tables");
   // The question on closing with a change (answered No: closed without saving).
@@ -313,7 +327,8 @@ TEST(Languages, ImageConverter) {
   EXPECT_TRUE(menu.contains(Pick("Copy frame", "Копировать кадр"))) << menu.join(", ").toStdString();
   form.findChild<QAbstractButton*>("SaveGifBtn")->click();
   ASSERT_EQ(dialogs.Texts("message").size(), 1);
-  EXPECT_EQ(dialogs.Texts("message").front(), Pick("There is no frame to save: choose a Creature or Layer file first.",
-                                                   "Нет кадров для сохранения: сначала выберите файл существа или слоёв."));
+  EXPECT_EQ(dialogs.Texts("message").front(),
+            Pick("There is no frame to save: choose a Creature or Layer file first.",
+                 "Нет кадров для сохранения: сначала выберите файл существа или слоёв."));
   ExpectAllInOneLanguage(&form, "imageconverter");
 }
