@@ -256,10 +256,6 @@ QString TakeOpenRequest(const std::string& workspace, const char* plugin) {
   return file;
 }
 
-std::string CountOf(int64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 namespace {
 // Sentences the core writes whole (the command line prints them as they
 // are), which the windows show in their own language.

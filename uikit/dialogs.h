@@ -164,7 +164,4 @@ inline constexpr const char* kWorkspaceSettings = "vantrel.ini";
 void AskPluginToOpen(const std::string& workspace, const char* plugin, const QString& file);
 QString TakeOpenRequest(const std::string& workspace, const char* plugin);
 
-// "1 entry", "7 entries": a count with its noun.
-std::string CountOf(int64_t n, const char* one, const char* many);
-
 }  // namespace vantrel::ui
