@@ -1020,15 +1020,15 @@
     </message>
     <message>
         <source>Standard (same bytes as the original tools)</source>
-        <translation>Обычное (как у родных инструментов)</translation>
+        <translation>Обычное (как у игры)</translation>
     </message>
     <message>
         <source>Smallest (for releasing a mod)</source>
-        <translation>Сильное (для выпуска мода)</translation>
+        <translation>Сильное (для выпуска)</translation>
     </message>
     <message>
         <source>Fast (for trying a mod)</source>
-        <translation>Быстрое (для проверки мода)</translation>
+        <translation>Быстрое (для проверки)</translation>
     </message>
     <message>
         <source>Standard: zlib level 6, as the game&apos;s own tools pack. Smallest: libdeflate level 12, smaller than zlib&apos;s best and slower. Fast: libdeflate level 4, many times quicker and a little larger; the game reads all three</source>
