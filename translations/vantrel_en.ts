@@ -991,15 +991,15 @@ A click on a column title sorts by it</translation>
     </message>
     <message>
         <source>Standard (same bytes as the original tools)</source>
-        <translation>Standard (same bytes as the original tools)</translation>
+        <translation>Standard (the game&apos;s bytes)</translation>
     </message>
     <message>
         <source>Smallest (for releasing a mod)</source>
-        <translation>Smallest (for releasing a mod)</translation>
+        <translation>Smallest (for a release)</translation>
     </message>
     <message>
         <source>Fast (for trying a mod)</source>
-        <translation>Fast (for trying a mod)</translation>
+        <translation>Fast (for trying out)</translation>
     </message>
     <message>
         <source>Standard: zlib level 6, as the game&apos;s own tools pack. Smallest: libdeflate level 12, smaller than zlib&apos;s best and slower. Fast: libdeflate level 4, many times quicker and a little larger; the game reads all three</source>
