@@ -130,12 +130,14 @@ QStringList CutShort(QWidget* window) {
   for (QLabel* l : window->findChildren<QLabel*>())
     if (l->isVisible() && !l->wordWrap() && !l->text().isEmpty() && l->width() < l->sizeHint().width())
       cut << l->objectName() + " \"" + l->text() + "\"";
-  // Choice boxes that show their choices whole (the mod maker's compression box
-  // is as wide as a short choice by design: its list shows each whole).
-  for (QComboBox* c : window->findChildren<QComboBox*>())
-    if (c->isVisible() && QStringList{"FilterBox", "CodePageBox"}.contains(c->objectName()) &&
-        c->width() < c->sizeHint().width())
-      cut << c->objectName() + " \"" + c->currentText() + "\"";
+  // Boxes of fixed choices, each choice shown whole when chosen (the arrow beside it).
+  for (QComboBox* c : window->findChildren<QComboBox*>()) {
+    if (!c->isVisible() || !QStringList{"FilterBox", "CodePageBox", "CompressionBox"}.contains(c->objectName()))
+      continue;
+    for (int i = 0; i < c->count(); ++i)
+      if (c->width() < c->fontMetrics().horizontalAdvance(c->itemText(i)) + 28)
+        cut << c->objectName() + " \"" + c->itemText(i) + "\"";
+  }
   for (QMenuBar* bar : window->findChildren<QMenuBar*>())
     if (bar->isVisible() && bar->width() < bar->sizeHint().width()) cut << "the menu bar";
   return cut;
