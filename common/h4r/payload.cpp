@@ -27,12 +27,7 @@ std::string BeyondTheEnd(uint64_t offset, uint64_t stored) {
 
 PayloadReader::PayloadReader(std::FILE* archive, uint64_t offset, uint64_t stored, bool gzipped,
                              std::optional<uint64_t> unpacked)
-    : archive_(archive), offset_(offset), stored_(stored), gzipped_(gzipped), unpacked_(unpacked) {
-  if (gzipped_) {
-    gz_ = GzFile::ReadRange(archive, offset, stored);
-    if (!gz_) throw std::bad_alloc();
-  }
-}
+    : archive_(archive), offset_(offset), stored_(stored), gzipped_(gzipped), unpacked_(unpacked) {}
 
 PayloadReader::PayloadReader(std::FILE* archive, const Record& r)
     : PayloadReader(archive, r.offset, r.stored, GzippedKind(r), r.unpacked) {}
@@ -56,8 +51,15 @@ int64_t PayloadReader::Read(unsigned char* to, size_t n) {
   return got;
 }
 
+void PayloadReader::Begin() {
+  if (begun_) return;
+  begun_ = true;
+  if (UnpackWhole()) return;
+  gz_ = GzFile::ReadRange(archive_, offset_, stored_);
+  if (!gz_) throw std::bad_alloc();
+}
+
 bool PayloadReader::UnpackWhole() {
-  tried_whole_ = true;
   if (!GzCanUnpackWhole() || !unpacked_ || *unpacked_ > kWholeMember || stored_ > kWholeMember || stored_ == 0)
     return false;
   // Not zero-filled: every byte is written by the read and the unpacking.
@@ -79,7 +81,7 @@ void PayloadReader::DropWhole() {
 }
 
 int64_t PayloadReader::ReadGzip(unsigned char* to, size_t n) {
-  if (!tried_whole_ && UnpackWhole()) gz_.Close();  // the stream is not needed
+  Begin();
   if (!gz_) {
     // Unpacked whole (or read to its end before, and nothing is held).
     const size_t take = std::min(n, whole_size_ - whole_at_);
@@ -107,9 +109,10 @@ bool PayloadReader::CopyTo(std::FILE* out, uint64_t skip) {
       case CopyEnd::kWriteFailed: Fail(PayloadFault::kWriteFailed); return false;
     }
   }
-  // Unpacked whole: written from its buffer as it is.
-  if (at_ == 0 && !tried_whole_ && UnpackWhole()) {
-    gz_.Close();
+  // Unpacked whole (and nothing read from it yet): written from its buffer as it is.
+  const bool first = !begun_;
+  Begin();
+  if (first && whole_) {
     const size_t drop = size_t(std::min<uint64_t>(skip, whole_size_));
     const size_t keep = whole_size_ - drop;
     const bool written = keep == 0 || std::fwrite(whole_.get() + drop, 1, keep, out) == keep;

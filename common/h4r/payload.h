@@ -65,6 +65,10 @@ class PayloadReader {
  private:
   int64_t Fail(PayloadFault fault);
   int64_t ReadGzip(unsigned char* to, size_t n);
+  // Before the first read of a gzipped payload: the member unpacked whole
+  // where it can be, else the stream opened (only then: a member unpacked
+  // whole costs no stream state and no read of its head).
+  void Begin();
   bool UnpackWhole();  // the member in one call, into whole_; false: stream it
   void DropWhole();    // whole_ let go
 
@@ -77,7 +81,7 @@ class PayloadReader {
   std::string gzip_reason_;
   uint64_t after_members_ = 0;
   std::optional<uint64_t> unpacked_;
-  bool tried_whole_ = false;
+  bool begun_ = false;
   // The member unpacked in one call, its size, how far read.
   std::unique_ptr<unsigned char[]> whole_;
   size_t whole_size_ = 0, whole_at_ = 0;
