@@ -53,7 +53,10 @@ class PrintDialogs final : public vantrel::ui::Dialogs {
   std::optional<vantrel::ui::FileChoice> SaveFile(QWidget*, const vantrel::ui::FileDialogSpec&) override {
     return std::nullopt;
   }
-  bool Confirm(QWidget*, const QString&) override { return false; }
+  bool Confirm(QWidget*, const QString&, vantrel::ui::Enter) override { return false; }
+  vantrel::ui::ConflictAnswer AskConflict(QWidget*, const QString&, bool) override {
+    return {vantrel::ui::Conflict::kCancel, true};
+  }
   void Message(QWidget*, const QString& caption, const QString& text) override { Print(caption + ": " + text); }
   void ShowError(QWidget*, const QString& text) override {
     errors = true;

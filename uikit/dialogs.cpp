@@ -5,6 +5,8 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -64,14 +66,44 @@ std::optional<FileChoice> QtDialogs::SaveFile(QWidget* parent, const FileDialogS
   return RunFileDialog(parent, spec, true);
 }
 
-bool QtDialogs::Confirm(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, CommonText::tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+namespace {
+
+// A question box that no single key answers but Enter, Esc and Space (on the
+// button that has the focus, the default one). QMessageBox takes a button's
+// letter without Alt as a click, so a key typed for the window below (focus
+// fell back to it while the question came up) could overwrite or discard
+// work; here the letters need Alt.
+class QuestionBox final : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool bare = !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+    if (bare && e->key() != Qt::Key_Space && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+      e->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(e);
+  }
+};
+
+}  // namespace
+
+bool QtDialogs::Confirm(QWidget* parent, const QString& text, Enter enter) {
+  QuestionBox box(QMessageBox::Question, CommonText::tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setObjectName("ConfirmQuestion");
+  box.setDefaultButton(enter == Enter::kYes ? QMessageBox::Yes : QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
-Answer QtDialogs::Ask(QWidget* parent, const QString& text) {
-  switch (QMessageBox::question(parent, CommonText::tr("Confirm"), text,
-                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+Answer QtDialogs::Ask(QWidget* parent, const QString& text, Enter enter) {
+  QuestionBox box(QMessageBox::Question, CommonText::tr("Confirm"), text,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.setObjectName("AskQuestion");
+  box.setDefaultButton(enter == Enter::kYes ? QMessageBox::Yes : QMessageBox::No);
+  switch (box.exec()) {
     case QMessageBox::Yes: return Answer::kYes;
     case QMessageBox::No: return Answer::kNo;
     default: return Answer::kCancel;  // Cancel, Esc, the window's close button
@@ -79,7 +111,7 @@ Answer QtDialogs::Ask(QWidget* parent, const QString& text) {
 }
 
 Answer QtDialogs::AskSave(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Question, CommonText::tr("Confirm"), text,
+  QuestionBox box(QMessageBox::Question, CommonText::tr("Confirm"), text,
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
   box.setObjectName("SaveQuestion");
   box.setDefaultButton(QMessageBox::Save);
@@ -94,20 +126,30 @@ Answer QtDialogs::AskSave(QWidget* parent, const QString& text) {
   }
 }
 
-Answer QtDialogs::AskOverwrite(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, CommonText::tr("Confirm"), text, QMessageBox::NoButton, parent);
+ConflictAnswer QtDialogs::AskConflict(QWidget* parent, const QString& text, bool more) {
+  QuestionBox box(QMessageBox::Warning, CommonText::tr("Confirm"), text, QMessageBox::NoButton, parent);
   box.setObjectName("OverwriteQuestion");
   QPushButton* overwrite = box.addButton(CommonText::tr("&Overwrite"), QMessageBox::DestructiveRole);
   QPushButton* keep = box.addButton(CommonText::tr("&Keep mine"), QMessageBox::AcceptRole);
-  box.addButton(QMessageBox::Cancel);
+  QPushButton* both = box.addButton(CommonText::tr("Keep &both"), QMessageBox::ActionRole);
+  QPushButton* cancel = box.addButton(CommonText::tr("&Cancel"), QMessageBox::RejectRole);
   overwrite->setObjectName("Overwrite");
   keep->setObjectName("KeepMine");
+  both->setObjectName("KeepBoth");
+  cancel->setObjectName("CancelExtraction");
   box.setDefaultButton(keep);
-  box.setEscapeButton(QMessageBox::Cancel);
+  box.setEscapeButton(cancel);
+  if (more) {
+    auto* all = new QCheckBox(CommonText::tr("&Apply to all"), &box);
+    all->setObjectName("ApplyToAll");
+    box.setCheckBox(all);
+  }
   box.exec();
-  if (box.clickedButton() == overwrite) return Answer::kYes;
-  if (box.clickedButton() == keep) return Answer::kNo;
-  return Answer::kCancel;
+  const bool to_all = box.checkBox() && box.checkBox()->isChecked();
+  if (box.clickedButton() == overwrite) return {Conflict::kOverwrite, to_all};
+  if (box.clickedButton() == keep) return {Conflict::kKeepMine, to_all};
+  if (box.clickedButton() == both) return {Conflict::kKeepBoth, to_all};
+  return {Conflict::kCancel, true};
 }
 
 std::optional<QString> QtDialogs::ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) {
@@ -158,16 +200,16 @@ std::optional<FileChoice> ScriptedDialogs::SaveFile(QWidget*, const FileDialogSp
   return TakeFile(files);
 }
 
-bool ScriptedDialogs::Confirm(QWidget*, const QString& text) {
-  asked.push_back({"confirm", "Confirm", text, {}});
+bool ScriptedDialogs::Confirm(QWidget*, const QString& text, Enter enter) {
+  asked.push_back({"confirm", "Confirm", text, {}, enter == Enter::kNo});
   if (confirms.empty()) return false;
   const bool a = confirms.front();
   confirms.pop_front();
   return a;
 }
 
-Answer ScriptedDialogs::Ask(QWidget*, const QString& text) {
-  asked.push_back({"confirm", "Confirm", text, {}});
+Answer ScriptedDialogs::Ask(QWidget*, const QString& text, Enter enter) {
+  asked.push_back({"confirm", "Confirm", text, {}, enter == Enter::kNo});
   Answer a = Answer::kNo;
   if (!answers.empty()) {
     a = answers.front();
@@ -179,12 +221,17 @@ Answer ScriptedDialogs::Ask(QWidget*, const QString& text) {
   return a;
 }
 
-Answer ScriptedDialogs::AskOverwrite(QWidget*, const QString& text) {
+ConflictAnswer ScriptedDialogs::AskConflict(QWidget*, const QString& text, bool) {
   asked.push_back({"overwrite", "Confirm", text, {}});
-  if (answers.empty()) return Answer::kNo;
+  if (!conflicts.empty()) {
+    const ConflictAnswer a = conflicts.front();
+    conflicts.pop_front();
+    return a;
+  }
+  if (answers.empty()) return {Conflict::kKeepMine, true};
   const Answer a = answers.front();
   answers.pop_front();
-  return a;
+  return {a == Answer::kYes ? Conflict::kOverwrite : a == Answer::kNo ? Conflict::kKeepMine : Conflict::kCancel, true};
 }
 
 std::optional<QString> ScriptedDialogs::ChooseFolder(QWidget*, const QString& title, const QString& initial_dir) {

@@ -26,7 +26,10 @@ struct FileDialogSpec {
   QString initial_dir;
   QString default_ext;  // without the dot
   QString file_name;    // preselected name
-  bool overwrite_prompt = false;
+  // Whether choosing an existing file asks before it is replaced. Every save
+  // asks; only a caller that asks in its own words (naming more than one
+  // file, say) turns it off.
+  bool overwrite_prompt = true;
   bool multi_select = false;
 };
 
@@ -40,25 +43,42 @@ struct FileChoice {
 // The answer to a question that can also be called off.
 enum class Answer { kYes, kNo, kCancel };
 
+// Which button of a Yes/No question Enter gives. A question whose Yes
+// destroys or replaces something (a removal, a file written over) defaults
+// to No.
+enum class Enter { kYes, kNo };
+
+// When an extraction meets a file changed since it was extracted: write the
+// archive's entry over it, keep the file as it is, or keep both (the
+// archive's entry beside it under a new name); Cancel stops before anything
+// is written. `to_all` answers the files after it the same way.
+enum class Conflict { kOverwrite, kKeepMine, kKeepBoth, kCancel };
+struct ConflictAnswer {
+  Conflict choice = Conflict::kKeepMine;
+  bool to_all = false;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual std::optional<FileChoice> OpenFile(QWidget* parent, const FileDialogSpec& spec) = 0;
   virtual std::optional<FileChoice> SaveFile(QWidget* parent, const FileDialogSpec& spec) = 0;
-  // Caption "Confirm", question icon, Yes and No; true for Yes.
-  virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+  // Caption "Confirm", question icon, Yes and No; true for Yes. `enter`:
+  // the button Enter gives (kNo where Yes destroys something).
+  virtual bool Confirm(QWidget* parent, const QString& text, Enter enter = Enter::kYes) = 0;
   // Caption "Confirm", question icon, Yes, No and Cancel (the question before
   // unsaved work is dropped: Cancel keeps the work and the window).
-  virtual Answer Ask(QWidget* parent, const QString& text) {
-    return Confirm(parent, text) ? Answer::kYes : Answer::kNo;
+  // `enter` as for Confirm (kNo: Enter gives No).
+  virtual Answer Ask(QWidget* parent, const QString& text, Enter enter = Enter::kYes) {
+    return Confirm(parent, text, enter) ? Answer::kYes : Answer::kNo;
   }
   // The question before unsaved changes go (closing, opening another file):
   // Save, Discard or Cancel, given as Yes, No and Cancel.
   virtual Answer AskSave(QWidget* parent, const QString& text) { return Ask(parent, text); }
-  // Before files that hold the user's own work are written over: Overwrite
-  // (kYes), Keep mine (kNo, the default button: Enter keeps the work) or
-  // Cancel (nothing is done).
-  virtual Answer AskOverwrite(QWidget* parent, const QString& text) { return Ask(parent, text); }
+  // Before a file that holds the user's own work is written over: Overwrite,
+  // Keep mine (the default button: Enter keeps the work), Keep both or Cancel
+  // (nothing is done), with "Apply to all" when `more` files follow.
+  virtual ConflictAnswer AskConflict(QWidget* parent, const QString& text, bool more) = 0;
   // A folder to work in (the platform's folder dialog); nothing when cancelled.
   virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) {
     (void)parent, (void)title, (void)initial_dir;
@@ -79,10 +99,10 @@ class QtDialogs final : public Dialogs {
  public:
   std::optional<FileChoice> OpenFile(QWidget* parent, const FileDialogSpec& spec) override;
   std::optional<FileChoice> SaveFile(QWidget* parent, const FileDialogSpec& spec) override;
-  bool Confirm(QWidget* parent, const QString& text) override;
-  Answer Ask(QWidget* parent, const QString& text) override;
+  bool Confirm(QWidget* parent, const QString& text, Enter enter = Enter::kYes) override;
+  Answer Ask(QWidget* parent, const QString& text, Enter enter = Enter::kYes) override;
   Answer AskSave(QWidget* parent, const QString& text) override;
-  Answer AskOverwrite(QWidget* parent, const QString& text) override;
+  ConflictAnswer AskConflict(QWidget* parent, const QString& text, bool more) override;
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& initial_dir) override;
   void Message(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& text) override;
@@ -92,10 +112,11 @@ class QtDialogs final : public Dialogs {
 class ScriptedDialogs final : public Dialogs {
  public:
   struct Asked {
-    QString kind;  // "open", "save", "confirm", "message", "error", "codec"
+    QString kind;  // "open", "save", "confirm", "overwrite", "folder", "message", "error", "codec"
     QString caption;
     QString text;
     FileDialogSpec spec;
+    bool enter_says_no = false;  // a confirmation whose Enter answers No
   };
 
   // Answers, taken in order; an empty queue answers cancel / No. Ask takes
@@ -103,6 +124,7 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<FileChoice>> files;
   std::deque<bool> confirms;
   std::deque<Answer> answers;
+  std::deque<ConflictAnswer> conflicts;
   std::vector<Asked> asked;
 
   void QueueFile(const QString& path, int filter_index = 1) { files.push_back(FileChoice{{path}, filter_index}); }
@@ -112,10 +134,11 @@ class ScriptedDialogs final : public Dialogs {
 
   std::optional<FileChoice> OpenFile(QWidget*, const FileDialogSpec& spec) override;
   std::optional<FileChoice> SaveFile(QWidget*, const FileDialogSpec& spec) override;
-  bool Confirm(QWidget*, const QString& text) override;
-  Answer Ask(QWidget*, const QString& text) override;
-  // Kind "overwrite"; answered from `answers`, else Keep mine (kNo).
-  Answer AskOverwrite(QWidget*, const QString& text) override;
+  bool Confirm(QWidget*, const QString& text, Enter enter = Enter::kYes) override;
+  Answer Ask(QWidget*, const QString& text, Enter enter = Enter::kYes) override;
+  // Kind "overwrite"; answered from `conflicts`, else from `answers` for every
+  // file at once (kYes Overwrite, kNo Keep mine, kCancel), else Keep mine.
+  ConflictAnswer AskConflict(QWidget*, const QString& text, bool more) override;
   // Kind "folder" (spec.initial_dir, caption the title); answered from `files`.
   std::optional<QString> ChooseFolder(QWidget*, const QString& title, const QString& initial_dir) override;
   void Message(QWidget*, const QString& caption, const QString& text) override;

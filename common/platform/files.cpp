@@ -61,6 +61,8 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
 
 }  // namespace files_detail
 
+std::optional<FileIdentity> IdentityOfFile(const std::string& path) { return files_detail::IdentityOfPath(path); }
+
 std::FILE* OpenRegularFile(const std::string& path, Why& why, uint64_t* size) {
   std::error_code ec;
   const fs::file_status st = fs::status(ToPath(path), ec);

@@ -100,6 +100,8 @@ struct FileIdentity {
   }
 };
 std::optional<FileIdentity> IdentityOf(std::FILE* f);
+// The identity of the file a path names (opened to read it), or none.
+std::optional<FileIdentity> IdentityOfFile(const std::string& path);
 
 // True when `path` names an existing file that this user may not write: one
 // without the write permission of the user's class (for the superuser, one

@@ -39,7 +39,11 @@ struct ExtractContext {
   // for once, not once per entry.
   mutable std::mutex folders_lock{};
   mutable std::set<std::string> folders{};
-  const KeptOutputs* kept = nullptr;  // outputs left as they are
+  const OutputChoices* choices = nullptr;  // outputs left as they are, or written beside
+  // With choices->seen_all: the outputs this run has put in place, as they
+  // were then (a second row of one name finds the first one's file, not the
+  // user's). Used in row order.
+  std::unordered_map<std::string, FileIdentity> written{};
   // Where the file system folds names together (Windows): the outputs this run
   // has written or kept, by the file system's key of their path below the
   // root, with the row that claimed each. Two rows whose outputs differ but
@@ -57,6 +61,7 @@ struct ExtractItem {
   bool made = false;     // the scratch file holds the whole output
   bool changed = false;  // the archive is no longer the listed one: the run stops
   bool kept = false;     // the output is one the user keeps: not written
+  bool beside = false;   // written under another name, beside a kept file (Keep both)
   std::string error;     // why the row failed
   std::unique_ptr<ScratchFile> out;
   std::string output;  // final output file
@@ -145,9 +150,16 @@ void MakeOutput(const ExtractContext& ctx, ExtractItem& item) {
   std::FILE* archive = ctx.archive;
   fs::path folder;
   if (!Prepare(ctx, item, kind.extension, folder)) return;
-  if (ctx.kept && (ctx.kept->contains(item.output) || ctx.kept_keys.contains(item.key))) {
+  if (ctx.choices && (ctx.choices->kept.contains(item.output) || ctx.kept_keys.contains(item.key))) {
     item.kept = true;
     return;
+  }
+  if (ctx.choices) {
+    if (const auto other = ctx.choices->beside.find(item.output); other != ctx.choices->beside.end()) {
+      item.output = other->second;
+      item.beside = true;
+      if constexpr (kFileNamesFold) item.key.clear();  // a name of its own, chosen free
+    }
   }
   if (!InArchive(ctx, archive, item)) return;
   item.out = std::make_unique<ScratchFile>(folder);
@@ -207,12 +219,12 @@ void Extractor::Finish() { pool_->Finish(); }
 
 void Extractor::SetRoot(const std::string& folder) { ctx_->root = folder; }
 
-void Extractor::SetKept(const KeptOutputs* kept) {
-  ctx_->kept = kept;
+void Extractor::SetChoices(const OutputChoices* choices) {
+  ctx_->choices = choices;
   ctx_->kept_keys.clear();
-  if (!kFileNamesFold || !kept) return;
+  if (!kFileNamesFold || !choices) return;
   // A kept file is kept under every name the system takes for it.
-  for (const std::string& file : *kept) {
+  for (const std::string& file : choices->kept) {
     if (!file.starts_with(ctx_->root)) continue;
     const std::string below = file.substr(ctx_->root.size());
     const size_t slash = below.find('/');
@@ -241,6 +253,45 @@ bool Collides(const ExtractContext& ctx, ExtractItem& item) {
 void Claim(ExtractContext& ctx, const ExtractItem& item) {
   if (!item.key.empty()) ctx.claimed[item.key] = {item.row.object_name, item.output};
 }
+
+// The version of the output the user was asked about (or this run wrote),
+// which the commit may replace; nothing when any may be. True when the
+// output is there now but was not then: made since, so the user's.
+bool AppearedSince(const ExtractContext& ctx, const std::string& output, std::optional<FileIdentity>& expected) {
+  if (!ctx.choices || !ctx.choices->seen_all) return false;
+  if (const auto own = ctx.written.find(output); own != ctx.written.end()) {
+    expected = own->second;
+    return false;
+  }
+  if (const auto seen = ctx.choices->seen.find(output); seen != ctx.choices->seen.end()) {
+    expected = seen->second;
+    return false;
+  }
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(ToPath(output), ec));
+}
+
+// Puts the row's scratch file in place; false with item.error, or with
+// item.kept when the output changed on disk since the user was asked.
+bool Commit(ExtractContext& ctx, ExtractItem& item) {
+  std::optional<FileIdentity> expected;
+  if (AppearedSince(ctx, item.output, expected)) {
+    item.kept = true;
+    return false;
+  }
+  Why why;
+  if (!item.out->CommitTo(item.output, why, expected ? &*expected : nullptr)) {
+    if (why.fault == Fault::kChanged)
+      item.kept = true;
+    else
+      item.error = why.text;
+    return false;
+  }
+  if (ctx.choices && ctx.choices->seen_all) {
+    if (const auto now = IdentityOfFile(item.output)) ctx.written[item.output] = *now;
+  }
+  return true;
+}
 }  // namespace
 
 bool Extractor::Finished(ExtractItem& item) {
@@ -249,19 +300,18 @@ bool Extractor::Finished(ExtractItem& item) {
     item.made = false;
     item.out.reset();
   }
+  // Outputs are put in place in row order: of two rows with one output
+  // name, the later one's stays, as when they are extracted one by one.
+  if (!item.kept && item.made && !Commit(*ctx_, item)) item.made = false;
+  item.out.reset();
   if (item.kept) {
     report.kept.push_back(item.row.object_name);
+    report.kept_files.push_back(item.output);
     Claim(*ctx_, item);
   } else {
     ++report.attempted;
-    // Outputs are put in place in row order: of two rows with one output
-    // name, the later one's stays, as when they are extracted one by one.
-    if (Why why; item.made && !item.out->CommitTo(item.output, why)) {
-      item.made = false;
-      item.error = why.text;
-    }
     if (item.made) Claim(*ctx_, item);
-    item.out.reset();
+    if (item.made && item.beside) report.written_beside.push_back(item.output);
     if (item.changed) {
       report.Stop(ChangedText(ctx_->archive_path), ctx_->archive_path);
       return false;
@@ -301,12 +351,12 @@ std::optional<FileIdentity> Listed(const FileIdentity* listed) {
 }  // namespace
 
 ExtractReport ExtractRow(const std::string& archive_path, const std::string& workspace, const EntryRow& row,
-                         const FileIdentity* listed, const KeptOutputs* kept) {
+                         const FileIdentity* listed, const OutputChoices* choices) {
   ExtractReport report;
   FilePtr archive = OpenListedArchive(archive_path, listed, report);
   if (!archive) return report;
   Extractor x(archive.get(), archive_path, workspace, Listed(listed), 1);
-  x.SetKept(kept);
+  x.SetChoices(choices);
   x.Extract(row);
   x.Finish();
   return x.report;
@@ -317,13 +367,13 @@ template <class RowAt>
 ExtractReport ExtractEach(const std::string& archive_path, const std::string& workspace, size_t count, RowAt row_at,
                           ProgressSink& progress, const FileIdentity* listed, int jobs,
                           std::optional<CodePage> page = std::nullopt, const std::string* root = nullptr,
-                          const KeptOutputs* kept = nullptr) {
+                          const OutputChoices* choices = nullptr) {
   ExtractReport report;
   FilePtr archive = OpenListedArchive(archive_path, listed, report);
   if (!archive) return report;
   Extractor x(archive.get(), archive_path, workspace, Listed(listed), jobs, page);
   if (root) x.SetRoot(*root);
-  x.SetKept(kept);
+  x.SetChoices(choices);
   size_t rows_done = 0;
   x.OnRowDone = [&progress, &rows_done] {
     ++rows_done;
@@ -353,26 +403,26 @@ ExtractReport ExtractEach(const std::string& archive_path, const std::string& wo
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
                          const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed,
-                         int jobs, std::optional<CodePage> page, const KeptOutputs* kept) {
+                         int jobs, std::optional<CodePage> page, const OutputChoices* choices) {
   return ExtractEach(
       archive_path, workspace, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed,
-      jobs, page, nullptr, kept);
+      jobs, page, nullptr, choices);
 }
 
 ExtractReport ExtractAllInto(const std::string& archive_path, const std::string& folder, CodePage page,
                              const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed,
-                             int jobs, const KeptOutputs* kept) {
+                             int jobs, const OutputChoices* choices) {
   const std::string root = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   return ExtractEach(
       archive_path, root, rows.size(), [&](size_t i) -> const EntryRow& { return rows[i]; }, progress, listed, jobs,
-      page, &root, kept);
+      page, &root, choices);
 }
 
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
-                         ProgressSink& progress, const FileIdentity* listed, int jobs, const KeptOutputs* kept) {
+                         ProgressSink& progress, const FileIdentity* listed, int jobs, const OutputChoices* choices) {
   return ExtractEach(
       archive_path, workspace, rows.size(), [&](size_t i) { return rows.Extractable(i) ? rows.At(i) : EntryRow{}; },
-      progress, listed, jobs, std::nullopt, nullptr, kept);
+      progress, listed, jobs, std::nullopt, nullptr, choices);
 }
 
 namespace {
@@ -420,7 +470,10 @@ EditedOutputs FindEdited(const std::string& archive_path, const std::string& roo
     if (!row.Extractable()) continue;
     std::string output = folder + OutputFileOf(row, page);
     std::error_code ec;
-    if (fs::is_regular_file(ToPath(output), ec)) there.emplace_back(i, std::move(output));
+    if (!fs::is_regular_file(ToPath(output), ec)) continue;
+    // As it is when the user is asked: an extraction replaces only this version.
+    if (const auto id = IdentityOfFile(output)) found.seen[output] = *id;
+    there.emplace_back(i, std::move(output));
   }
   if (there.empty()) return found;
   progress.Start(int64_t(there.size()));
@@ -434,6 +487,7 @@ EditedOutputs FindEdited(const std::string& archive_path, const std::string& roo
     if (settled ? *settled : OutputDiffers(archive.get(), row, output)) {
       found.files.push_back(output);
       found.object_names.push_back(row.object_name);
+      found.beside.push_back(BesideName(output, h4r::KindOf(row.object_type).extension));
     }
     progress.Step();
   }
@@ -456,6 +510,19 @@ EditedOutputs FindEditedOutputs(const std::string& archive_path, const std::stri
   return FindEdited(
       archive_path, root, page, rows.size(), [&](size_t i) { return rows.Extractable(i) ? rows.At(i) : EntryRow{}; },
       progress, listed, known);
+}
+
+std::string BesideName(const std::string& file, std::string_view extension) {
+  const bool has_extension = !extension.empty() && file.size() > extension.size() && file.ends_with(extension);
+  const std::string stem = has_extension ? file.substr(0, file.size() - extension.size()) : file;
+  const std::string end = has_extension ? std::string(extension) : std::string();
+  std::string name;
+  for (int n = 1; n < 10000; ++n) {
+    name = stem + (n == 1 ? " (archive)" : " (archive " + std::to_string(n) + ")") + end;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(ToPath(name), ec))) break;
+  }
+  return name;
 }
 
 void ExtractReport::AddFailure(const ExtractFailure& failure, const std::string& archive, bool keep) {

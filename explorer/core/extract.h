@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "gametext.h"
@@ -44,6 +46,19 @@ std::string OutputFileOf(const EntryRow& row, CodePage page = CodePage::Windows1
 // chose to keep (they hold edits of their own).
 using KeptOutputs = std::set<std::string>;
 
+// What the user chose for the outputs already there, and how they were when
+// asked. Files kept stay as they are; files in `beside` are kept too, the
+// entry written under the other name given (Keep both). With `seen_all`,
+// `seen` holds every output that was there when the user was asked, with its
+// identity: just before its rename each output is looked at again, and one
+// changed since (or made since) is kept as the user left it.
+struct OutputChoices {
+  KeptOutputs kept;
+  std::map<std::string, std::string> beside;
+  std::unordered_map<std::string, FileIdentity> seen;
+  bool seen_all = false;
+};
+
 struct ExtractFailure {
   std::string object_name;
   std::string reason;
@@ -57,9 +72,13 @@ struct ExtractReport : Result {
   int attempted = 0;  // rows that could be extracted (not extra objects, not empty)
   // Every row that failed (messages keep the first 100; this keeps them all).
   std::vector<ExtractFailure> failed;
-  // Rows not extracted because their output is one of the kept files
-  // (neither attempted nor failed), by object name.
+  // Rows not extracted because their output is one of the kept files, or
+  // changed on disk after the user was asked (neither attempted nor
+  // failed), by object name; `kept_files` their outputs, in the same order.
   std::vector<std::string> kept;
+  std::vector<std::string> kept_files;
+  // Entries written beside a kept file (Keep both): the names written.
+  std::vector<std::string> written_beside;
   // A row that failed: its message (about the entry, in `archive`), and the
   // row in `failed` when `keep`.
   void AddFailure(const ExtractFailure& failure, const std::string& archive, bool keep = true);
@@ -85,10 +104,12 @@ class Extractor {
   // Outputs go into `folder` (ending with '/'), under <object type>/, in place
   // of the workspace's extracted/. Before the first row.
   void SetRoot(const std::string& folder);
-  // Outputs named here are left as they are (report.kept); where file names
+  // Outputs kept there are left as they are (report.kept); where file names
   // fold (Windows), so are those of another name that are the same file.
-  // After SetRoot, before the first row.
-  void SetKept(const KeptOutputs* kept);
+  // Outputs `beside` names are written under their other name; with
+  // `seen_all`, an output changed since it was seen is kept. After SetRoot,
+  // before the first row.
+  void SetChoices(const OutputChoices* choices);
   ExtractReport report;
   // When set, failures go here instead of into report.failed (which then
   // stays empty however many rows fail). Called on the caller's thread.
@@ -113,7 +134,7 @@ FilePtr OpenListedArchive(const std::string& path, const FileIdentity* listed, R
 // again" when `listed` is given and the archive is no longer that file
 // (nothing is written then).
 ExtractReport ExtractRow(const std::string& archive_path, const std::string& workspace, const EntryRow& row,
-                         const FileIdentity* listed = nullptr, const KeptOutputs* kept = nullptr);
+                         const FileIdentity* listed = nullptr, const OutputChoices* choices = nullptr);
 
 // Extract all: every extractable row in the order given, one progress step per
 // row (skipped ones too) as rows finish. Fatal as ExtractRow; a change found
@@ -122,19 +143,19 @@ ExtractReport ExtractRow(const std::string& archive_path, const std::string& wor
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace,
                          const std::vector<EntryRow>& rows, ProgressSink& progress,
                          const FileIdentity* listed = nullptr, int jobs = 0,
-                         std::optional<CodePage> page = std::nullopt, const KeptOutputs* kept = nullptr);
+                         std::optional<CodePage> page = std::nullopt, const OutputChoices* choices = nullptr);
 
 // Extract to...: as ExtractAll, into the <object type>/ folders of `folder`
 // in place of the workspace's extracted/, the names in code page `page`.
 ExtractReport ExtractAllInto(const std::string& archive_path, const std::string& folder, CodePage page,
                              const std::vector<EntryRow>& rows, ProgressSink& progress,
-                             const FileIdentity* listed = nullptr, int jobs = 0, const KeptOutputs* kept = nullptr);
+                             const FileIdentity* listed = nullptr, int jobs = 0, const OutputChoices* choices = nullptr);
 
 // The same over a compact listing (the explorer's grid).
 class EntryList;
 ExtractReport ExtractAll(const std::string& archive_path, const std::string& workspace, const EntryList& rows,
                          ProgressSink& progress, const FileIdentity* listed = nullptr, int jobs = 0,
-                         const KeptOutputs* kept = nullptr);
+                         const OutputChoices* choices = nullptr);
 
 // Before an extraction writes over files: the outputs (below `root`, the
 // folder holding the <object type>/ folders) that exist and hold other bytes
@@ -142,11 +163,19 @@ ExtractReport ExtractAll(const std::string& archive_path, const std::string& wor
 // would destroy. `known` may settle a file without reading it (true: edited,
 // false: the archive's bytes, nothing: compare). An entry that cannot be read
 // does not count (its extraction fails and replaces nothing). One progress
-// step per row; fatal as ExtractAll.
+// step per row; fatal as ExtractAll. `seen` records every output there
+// (each looked at once), for OutputChoices.
 struct EditedOutputs : Result {
   std::vector<std::string> files;         // full paths, in row order
   std::vector<std::string> object_names;  // their entries
+  std::vector<std::string> beside;        // the name a Keep both would give each entry (BesideName)
+  std::unordered_map<std::string, FileIdentity> seen;
 };
+
+// The name a Keep both gives the archive's entry beside `file`: " (archive)"
+// before the kind's extension (or at the end), numbered when that name is
+// taken too ("table.one (archive 2)").
+std::string BesideName(const std::string& file, std::string_view extension);
 using KnownOutput = std::function<std::optional<bool>(const std::string& file)>;
 EditedOutputs FindEditedOutputs(const std::string& archive_path, const std::string& root, CodePage page,
                                 const std::vector<EntryRow>& rows, ProgressSink& progress, const FileIdentity* listed,

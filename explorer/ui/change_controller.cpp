@@ -140,7 +140,8 @@ bool ChangeController::AddFiles(const QStringList& files) {
                                         : ExplorerText::tr("The archive holds %n entries of these names: %1.", nullptr,
                                                            int(replacing.size())))
                          .arg(NameList(replacing)) +
-                     "\n" + ExplorerText::tr("Replace them? (No adds only the others.)"));
+                     "\n" + ExplorerText::tr("Replace them? (No adds only the others.)"),
+        Enter::kNo);
     if (a == Answer::kCancel) return false;
     if (a == Answer::kNo) std::erase_if(incoming, [&](const Incoming& i) { return held.names.contains(i.game_name); });
   }
@@ -214,7 +215,7 @@ void ChangeController::RemoveRows(const std::vector<EntryRow>& rows) {
   if (vars_.current_archive_path.empty() || !read_only_.isEmpty() || rows.empty()) return;
   const QString what = rows.size() == 1 ? FromGame(std::string(SearchedName(rows[0].object_name, rows[0].extra)))
                                         : ExplorerText::tr("%n entries", nullptr, int(rows.size()));
-  if (!dialogs_.Confirm(window_, ExplorerText::tr("Remove %1 from the archive ?").arg(what))) return;
+  if (!dialogs_.Confirm(window_, ExplorerText::tr("Remove %1 from the archive ?").arg(what), Enter::kNo)) return;
   const CodePage page = WorkspaceCodePage(vars_.workspace);
   for (const EntryRow& r : rows) {
     const std::string name(SearchedName(r.object_name, r.extra));

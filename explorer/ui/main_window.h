@@ -174,7 +174,10 @@ class MainWindow final : public QMainWindow, private ChangeController::Host {
   // folder holding the <object type>/ folders): the files there that differ
   // from the archive's entries are the user's work, named in one question
   // (Overwrite, Keep mine, Cancel). The files to keep, or nothing when called off.
-  std::optional<KeptOutputs> KeepEdited(const std::vector<EntryRow>* rows, const std::string& root);
+  std::optional<OutputChoices> KeepEdited(const std::vector<EntryRow>* rows, const std::string& root);
+  // The files an extraction left as the user made them (kept, or with the
+  // entry written beside), for the watch.
+  static KeptOutputs KeptAfter(const OutputChoices& choices, const ExtractReport& report);
   // "Kept N files ..." after an extraction that left edited files alone ("" when none).
   static QString KeptText(const ExtractReport& report);
   // How an extraction into `folder` went: the core's summary, then how many entries went there.

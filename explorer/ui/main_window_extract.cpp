@@ -39,7 +39,7 @@ std::vector<EntryRow> MainWindow::SelectedRows() const {
 }
 
 void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
-  const std::optional<KeptOutputs> kept = KeepEdited(rows, vars_.workspace + "extracted/");
+  const std::optional<OutputChoices> kept = KeepEdited(rows, vars_.workspace + "extracted/");
   if (!kept) return;
   ExtractReport report;
   if (!status_->Run(ExplorerText::tr("Out of memory while extracting from %1; the files extracted before are complete.")
@@ -52,21 +52,25 @@ void MainWindow::ExtractRows(const std::vector<EntryRow>* rows) {
                     }))
     return;
   ShowExtraction(report, vars_.workspace + "extracted");
+  const KeptOutputs still_yours = KeptAfter(*kept, report);
   if (rows)
-    watch_->Watch(*rows, vars_.workspace, &*kept);
+    watch_->Watch(*rows, vars_.workspace, &still_yours);
   else if (model_->Rows().size() <= ExtractedWatch::kWatchedMost)
-    watch_->Watch(model_->Rows().ToVector(), vars_.workspace, &*kept);
+    watch_->Watch(model_->Rows().ToVector(), vars_.workspace, &still_yours);
   else
-    watch_->Watch({}, vars_.workspace, &*kept);  // too many to watch; the files watched are the archive's again
+    watch_->Watch({}, vars_.workspace, &still_yours);  // too many to watch; the files watched are the archive's again
 }
 
 void MainWindow::ShowExtraction(const ExtractReport& report, const std::string& folder) {
   const bool done = report.attempted == 0 || report.failed.size() < size_t(report.attempted);
-  QString summary = ShownMessage(ExtractAllMessage(report));
+  // With files kept, "all files extracted" would not be true: the lines
+  // below say what was extracted and what was kept.
+  const bool all_but_kept = !report.kept.empty() && report.failed.empty() && report.Ok();
+  QString summary = all_but_kept ? QString() : ShownMessage(ExtractAllMessage(report));
   if (!report.Fatal()) {  // how many, and where (a cancelled run says it in its own words)
     const int n = int(report.attempted - int64_t(report.failed.size()));
-    summary += "\n" +
-               (n == 1 ? ExplorerText::tr("Extracted %n entry to %1.", nullptr, 1)
+    if (!summary.isEmpty()) summary += "\n";
+    summary += (n == 1 ? ExplorerText::tr("Extracted %n entry to %1.", nullptr, 1)
                        : ExplorerText::tr("Extracted %n entries to %1.", nullptr, n))
                    .arg(FromMessage(folder)) +
                KeptText(report);
@@ -139,7 +143,7 @@ void MainWindow::ExtractAtRow(int data_row) {
   if (!row || !row->Extractable()) return;  // header, empty or extra-object row
   if (!dialogs_.Confirm(this, ExplorerText::tr("Extract file  %1  ?").arg(FromGame(row->object_name)))) return;
   const std::vector<EntryRow> entry{*row};
-  const std::optional<KeptOutputs> kept = KeepEdited(&entry, vars_.workspace + "extracted/");
+  const std::optional<OutputChoices> kept = KeepEdited(&entry, vars_.workspace + "extracted/");
   if (!kept) return;
   try {
     // One row: nothing done is an error, whatever the grade.
@@ -150,9 +154,14 @@ void MainWindow::ExtractAtRow(int data_row) {
       status_->ShowNote(ExplorerText::tr("Kept your changed %1").arg(QDir::toNativeSeparators(file)));
     else if (!report.Ok())
       dialogs_.ShowError(this, FromMessage(report.messages().front().text));
+    else if (!report.written_beside.empty())
+      status_->ShowNote(ExplorerText::tr("Kept your changed %1; the archive's entry is beside it as %2")
+                            .arg(QDir::toNativeSeparators(file),
+                                 QDir::toNativeSeparators(FromPath(report.written_beside.front()))));
     else
       status_->ShowNote(ExplorerText::tr("Extracted to %1").arg(QDir::toNativeSeparators(file)));
-    watch_->Watch(entry, vars_.workspace, &*kept);
+    const KeptOutputs still_yours = KeptAfter(*kept, report);
+    watch_->Watch(entry, vars_.workspace, &still_yours);
   } catch (const std::bad_alloc&) {
     dialogs_.ShowError(
         this, ExplorerText::tr("Out of memory while extracting from %1").arg(FromPath(vars_.current_archive_path)));
@@ -191,7 +200,7 @@ void MainWindow::ExtractTo(bool selected) {
   if (!folder) return;
   QSettings().setValue(key, *folder);
   const std::string root = ToPathText(*folder) + "/";
-  const std::optional<KeptOutputs> keep = KeepEdited(&rows, root);
+  const std::optional<OutputChoices> keep = KeepEdited(&rows, root);
   if (!keep) return;
   ExtractReport report;
   if (!status_->Run(
@@ -202,7 +211,8 @@ void MainWindow::ExtractTo(bool selected) {
           }))
     return;
   ShowExtraction(report, root);
-  watch_->Watch(rows, root, &*keep);
+  const KeptOutputs still_yours = KeptAfter(*keep, report);
+  watch_->Watch(rows, root, &still_yours);
 }
 
 void MainWindow::ExportChangesClick() {
@@ -243,7 +253,7 @@ void MainWindow::ExportChangesClick() {
   ui::ShowResult(dialogs_, this, exported, !exported.Fatal(), summary);
 }
 
-std::optional<KeptOutputs> MainWindow::KeepEdited(const std::vector<EntryRow>* rows, const std::string& root) {
+std::optional<OutputChoices> MainWindow::KeepEdited(const std::vector<EntryRow>* rows, const std::string& root) {
   // A watched file is settled by the watch: changed since it was extracted,
   // or the archive's still; any other file there is compared with its entry.
   const KnownOutput known = [this](const std::string& file) { return watch_->Edited(file); };
@@ -257,36 +267,71 @@ std::optional<KeptOutputs> MainWindow::KeepEdited(const std::vector<EntryRow>* r
       }))
     found.Stop("Out of memory while comparing the files in " + root + " with the archive's entries");
   if (found.Cancelled()) return std::nullopt;
+  OutputChoices choices;
   // A fault (the archive changed) is the extraction's to report.
-  if (found.files.empty() || found.Fatal()) return KeptOutputs{};
+  if (found.Fatal()) return choices;
+  // Each file there is replaced only as it is now: one changed while the
+  // user answers (or while the run goes on) is kept.
+  choices.seen = std::move(found.seen);
+  choices.seen_all = true;
+  if (found.files.empty()) return choices;
   QStringList names;
   for (const std::string& f : found.files) names << QDir::toNativeSeparators(FromPath(f.substr(root.size())));
   const QString where = QDir::toNativeSeparators(FromPath(root));
-  const QString text =
-      names.size() == 1
-          ? ExplorerText::tr("%1 in %2 differs from the archive's entry: it was changed since it was extracted.")
-                    .arg(names[0], where) +
-                "\n\n" + ExplorerText::tr("Overwrite it with the archive's entries, or keep yours?")
-          : ExplorerText::tr(
-                "%n files in %1 differ from the archive's entries: they were changed since they were extracted:",
-                nullptr, int(names.size()))
-                    .arg(where) +
-                "\n" + NameList(names) + ".\n\n" +
-                ExplorerText::tr("Overwrite them with the archive's entries, or keep yours?");
-  switch (dialogs_.AskOverwrite(this, text)) {
-    case Answer::kYes: return KeptOutputs{};
-    case Answer::kNo: return KeptOutputs(found.files.begin(), found.files.end());
-    default: return std::nullopt;
+  const int n = int(names.size());
+  std::optional<Conflict> for_all;
+  for (int i = 0; i < n; ++i) {
+    const QString beside = QDir::toNativeSeparators(FromPath(found.beside[size_t(i)].substr(root.size())));
+    const QString choice =
+        ExplorerText::tr("Overwrite it with the archive's entry, keep yours, or keep both (the archive's entry "
+                         "beside yours as %1)?")
+            .arg(beside);
+    const QString text =
+        n == 1 ? ExplorerText::tr("%1 in %2 differs from the archive's entry: it was changed since it was extracted.")
+                         .arg(names[0], where) +
+                     "\n\n" + choice
+               : ExplorerText::tr(
+                     "%n files in %1 differ from the archive's entries: they were changed since they were extracted:",
+                     nullptr, n)
+                         .arg(where) +
+                     "\n" + NameList(names) + ".\n\n" +
+                     ExplorerText::tr("File %1 of %2: %3.").arg(i + 1).arg(n).arg(names[i]) + " " + choice;
+    Conflict c = Conflict::kKeepMine;
+    if (for_all) {
+      c = *for_all;
+    } else {
+      const ConflictAnswer a = dialogs_.AskConflict(this, text, i + 1 < n);
+      if (a.choice == Conflict::kCancel) return std::nullopt;
+      if (a.to_all) for_all = a.choice;
+      c = a.choice;
+    }
+    const std::string& file = found.files[size_t(i)];
+    if (c == Conflict::kKeepMine) choices.kept.insert(file);
+    if (c == Conflict::kKeepBoth) choices.beside[file] = found.beside[size_t(i)];
   }
+  return choices;
+}
+
+KeptOutputs MainWindow::KeptAfter(const OutputChoices& choices, const ExtractReport& report) {
+  KeptOutputs kept = choices.kept;
+  for (const auto& [file, beside] : choices.beside) kept.insert(file);
+  kept.insert(report.kept_files.begin(), report.kept_files.end());
+  return kept;
 }
 
 QString MainWindow::KeptText(const ExtractReport& report) {
-  if (report.kept.empty()) return {};
-  const int n = int(report.kept.size());
-  return "\n" +
-         (n == 1 ? ExplorerText::tr("Kept %n file you changed, as they are:", nullptr, 1)
-                 : ExplorerText::tr("Kept %n files you changed, as they are:", nullptr, n)) +
-         FromMessage(FirstAndMore(report.kept, kFailuresShown));
+  QString text;
+  if (const int n = int(report.kept.size()))
+    text += "\n" +
+            (n == 1 ? ExplorerText::tr("Kept %n file you changed, as they are:", nullptr, 1)
+                    : ExplorerText::tr("Kept %n files you changed, as they are:", nullptr, n)) +
+            FromMessage(FirstAndMore(report.kept, kFailuresShown));
+  if (const int n = int(report.written_beside.size()))
+    text += "\n" +
+            (n == 1 ? ExplorerText::tr("Wrote %n entry beside the file you changed:", nullptr, 1)
+                    : ExplorerText::tr("Wrote %n entries beside the files you changed:", nullptr, n)) +
+            FromMessage(FirstAndMore(report.written_beside, kFailuresShown));
+  return text;
 }
 
 }  // namespace vantrel::ui

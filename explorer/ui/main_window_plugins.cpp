@@ -85,13 +85,13 @@ void MainWindow::OpenInPlugin(int data_row) {
   if (!QFileInfo::exists(FromPath(file)) ||
       dialogs_.Confirm(this, ExplorerText::tr("Extract file  %1  ?").arg(FromGame(row->object_name)))) {
     const std::vector<EntryRow> entry{*row};
-    const std::optional<KeptOutputs> edited = KeepEdited(&entry, vars_.workspace + "extracted/");
+    const std::optional<OutputChoices> edited = KeepEdited(&entry, vars_.workspace + "extracted/");
     if (!edited) return;  // called off: the plug-in is not started either
-    kept = *edited;
     const ExtractReport report =
-        ExtractRow(vars_.current_archive_path, vars_.workspace, *row, &vars_.current_archive_identity, &kept);
+        ExtractRow(vars_.current_archive_path, vars_.workspace, *row, &vars_.current_archive_identity, &*edited);
     if (report.kept.empty() && !report.Ok())
       return dialogs_.ShowError(this, FromMessage(report.messages().front().text));
+    kept = KeptAfter(*edited, report);
   }
   watch_->Watch({*row}, vars_.workspace, &kept);
   ui::AskPluginToOpen(vars_.workspace, plugin->property("vantrelOpenSection").toString().toUtf8().constData(),

@@ -15,6 +15,8 @@
 #include <QMediaDevices>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QCheckBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -1549,37 +1551,101 @@ TEST(MainWindow, ExtractionNeverOverwritesAnEditedFileUnasked) {
   EXPECT_EQ(ReadAll(elsewhere + "/table/table.one"), TextBytes(10000));
 }
 
-// The question itself, as a person meets it: Enter (the default button) keeps
-// the files, Esc cancels, and Overwrite must be chosen by name.
-TEST(MainWindow, TheOverwriteQuestionKeepsTheFilesOnEnter) {
+namespace {
+// Runs `ask` (which shows one question box of QtDialogs) and calls `press`
+// with the box once it shows and is the active window (its mnemonics reach
+// it only then); the timer goes on until it is.
+template <class Ask, class Press>
+auto AnswerWith(Ask ask, Press press) {
+  auto* wait = new QTimer;
+  QObject::connect(wait, &QTimer::timeout, [wait, press] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (QApplication::activeWindow() != box) return box->activateWindow();
+    wait->stop();
+    wait->deleteLater();
+    press(box);
+  });
+  wait->start(10);
+  return ask();
+}
+
+// Every letter and digit typed without a modifier: none may answer the
+// question (a key meant for the window below must not overwrite or discard).
+void TypeEveryBareKey(QMessageBox* box) {
+  for (int key = Qt::Key_0; key <= Qt::Key_9; ++key) QTest::keyClick(box, Qt::Key(key));
+  for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key) QTest::keyClick(box, Qt::Key(key));
+  // ... and each button's own letter, as its text gives it.
+  for (QAbstractButton* b : box->buttons()) {
+    const qsizetype amp = b->text().indexOf('&');
+    if (amp >= 0 && amp + 1 < b->text().size()) {
+      const QChar letter = b->text().at(amp + 1);
+      QTest::keyClick(box, letter.toLatin1());
+    }
+  }
+  EXPECT_TRUE(box->isVisible()) << box->objectName().toStdString() << " answered a bare key";
+}
+}  // namespace
+
+// Every question of the tool set, as a person meets it: no bare letter
+// answers it; Enter gives the safe answer where the other one destroys
+// something (a removal, an overwrite, a discard); Esc calls it off; the
+// destructive answer takes Alt and its letter, or a click.
+TEST(Questions, NoBareKeyAnswersAndEnterIsSafe) {
   QtDialogs dialogs;
-  const auto answer_with = [&](auto press) {
-    // Pressed once the box shows and is the active window (its mnemonics
-    // reach it only then); the timer goes on until it is.
-    auto* wait = new QTimer;
-    QObject::connect(wait, &QTimer::timeout, [wait, press] {
-      for (QWidget* box : QApplication::topLevelWidgets())
-        if (box->objectName() == "OverwriteQuestion" && box->isVisible()) {
-          if (QApplication::activeWindow() != box) return box->activateWindow();
-          wait->stop();
-          wait->deleteLater();
-          press(box);
-          return;
-        }
-    });
-    wait->start(10);
-    return dialogs.AskOverwrite(nullptr, "table/table.three differs from the archive's entry.");
+  const auto bare_then = [](int key) {
+    return [key](QMessageBox* box) {
+      TypeEveryBareKey(box);
+      QTest::keyClick(box, Qt::Key(key));
+    };
   };
-  EXPECT_EQ(answer_with([](QWidget* box) {
-              SaveScreenshot(box, "explorer-overwrite.png");
-              QTest::keyClick(box, Qt::Key_Return);
-            }),
+  const auto alt = [](Qt::Key key) { return [key](QMessageBox* box) { QTest::keyClick(box, key, Qt::AltModifier); }; };
+  const QString text = "table/table.three differs from the archive's entry.";
+
+  // The conflict of an extraction: Enter keeps the file.
+  const auto conflict = [&] { return dialogs.AskConflict(nullptr, text, true); };
+  const ConflictAnswer kept = AnswerWith(conflict, [](QMessageBox* box) {
+    SaveScreenshot(box, "explorer-overwrite.png");
+    TypeEveryBareKey(box);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(kept.choice, Conflict::kKeepMine);
+  EXPECT_FALSE(kept.to_all);
+  EXPECT_EQ(AnswerWith(conflict, bare_then(Qt::Key_Escape)).choice, Conflict::kCancel);
+  EXPECT_EQ(AnswerWith(conflict, alt(Qt::Key_O)).choice, Conflict::kOverwrite);
+  EXPECT_EQ(AnswerWith(conflict, alt(Qt::Key_B)).choice, Conflict::kKeepBoth);
+  const ConflictAnswer all = AnswerWith(conflict, [](QMessageBox* box) {
+    QTest::mouseClick(box->findChild<QCheckBox*>("ApplyToAll"), Qt::LeftButton);
+    QTest::mouseClick(box->findChild<QPushButton*>("Overwrite"), Qt::LeftButton);
+  });
+  EXPECT_EQ(all.choice, Conflict::kOverwrite);
+  EXPECT_TRUE(all.to_all);
+  // One file alone: no "Apply to all".
+  AnswerWith([&] { return dialogs.AskConflict(nullptr, text, false); },
+             [](QMessageBox* box) {
+               EXPECT_EQ(box->findChild<QCheckBox*>("ApplyToAll"), nullptr);
+               QTest::keyClick(box, Qt::Key_Escape);
+             });
+
+  // Yes/No questions: a destructive one answers No on Enter, the others Yes.
+  EXPECT_FALSE(AnswerWith([&] { return dialogs.Confirm(nullptr, "Remove table.one from the archive ?", Enter::kNo); },
+                          bare_then(Qt::Key_Return)));
+  EXPECT_TRUE(AnswerWith([&] { return dialogs.Confirm(nullptr, "Remove table.one from the archive ?", Enter::kNo); },
+                         alt(Qt::Key_Y)));
+  EXPECT_TRUE(AnswerWith([&] { return dialogs.Confirm(nullptr, "Extract file  table.one  ?"); },
+                         bare_then(Qt::Key_Return)));
+  EXPECT_FALSE(AnswerWith([&] { return dialogs.Confirm(nullptr, "Extract file  table.one  ?"); },
+                          bare_then(Qt::Key_Escape)));
+  // Yes/No/Cancel.
+  EXPECT_EQ(AnswerWith([&] { return dialogs.Ask(nullptr, "Replace them?", Enter::kNo); }, bare_then(Qt::Key_Return)),
             Answer::kNo);
-  EXPECT_EQ(answer_with([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }), Answer::kCancel);
-  EXPECT_EQ(answer_with([](QWidget* box) { QTest::keyClick(box, Qt::Key_O, Qt::AltModifier); }), Answer::kYes);
-  EXPECT_EQ(
-      answer_with([](QWidget* box) { QTest::mouseClick(box->findChild<QPushButton*>("Overwrite"), Qt::LeftButton); }),
-      Answer::kYes);
+  EXPECT_EQ(AnswerWith([&] { return dialogs.Ask(nullptr, "Replace them?"); }, bare_then(Qt::Key_Escape)),
+            Answer::kCancel);
+  // Save, Discard or Cancel: Enter saves, Discard needs Alt+D.
+  const auto save = [&] { return dialogs.AskSave(nullptr, "Save the changes to data.h4r (1 removed) ?"); };
+  EXPECT_EQ(AnswerWith(save, bare_then(Qt::Key_Return)), Answer::kYes);
+  EXPECT_EQ(AnswerWith(save, bare_then(Qt::Key_Escape)), Answer::kCancel);
+  EXPECT_EQ(AnswerWith(save, alt(Qt::Key_D)), Answer::kNo);
 }
 
 // The preview says what every entry is, through the same checks verify makes:

@@ -236,7 +236,8 @@ TEST(WindowsExtract, NamesThatAreOneFileHereFailNamingBothAndNeverOverwrite) {
   // survives a row of another case.
   Why why;
   ASSERT_TRUE(SaveWholeFile(d.Text("extracted\\table\\table.A"), "edited", "test", &why)) << why.text;
-  const KeptOutputs kept = {ws + "extracted/table/table.a"};
+  OutputChoices kept;
+  kept.kept = {ws + "extracted/table/table.a"};
   const ExtractReport again = ExtractAll(archive, ws, list.rows, p, nullptr, 1, CodePage::Windows1252, &kept);
   EXPECT_EQ(out("table.A"), "edited");
   EXPECT_EQ(again.kept.size(), 3u) << ExtractAllMessage(again);  // table.A twice, table.a

@@ -482,7 +482,7 @@ void TableEditor::SaveasClick() {
     file += csv ? ".csv" : ".htm";
   const QString shown = QDir::toNativeSeparators(file);
   if (QFileInfo::exists(file) &&
-      !dialogs_.Confirm(this, ui::TablesText::tr("%1 already exists. Replace it?").arg(shown)))
+      !dialogs_.Confirm(this, ui::TablesText::tr("%1 already exists. Replace it?").arg(shown), ui::Enter::kNo))
     return;
   ExportOptions options;
   options.fixed_first_row = model_->FixedFirstRow();

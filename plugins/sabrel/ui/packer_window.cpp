@@ -317,7 +317,8 @@ void PackerWindow::FreeGridDblClickCell(int row, int) {
 
 void PackerWindow::Removeall1Click() {
   if (!rows_.empty() &&
-      !dialogs_.Confirm(this, ui::PackerText::tr("Remove all %n entries from the list ?", nullptr, int(rows_.size()))))
+      !dialogs_.Confirm(this, ui::PackerText::tr("Remove all %n entries from the list ?", nullptr, int(rows_.size())),
+                           ui::Enter::kNo))
     return;
   rows_.clear();
   ShowRows();
@@ -371,7 +372,8 @@ void PackerWindow::done(int result) {
   if (unsaved_ &&
       !dialogs_.Confirm(
           this, ui::PackerText::tr("The list of %n entries is not saved in a preset or an archive. Close anyway ?",
-                                   nullptr, int(rows_.size()))))
+                                   nullptr, int(rows_.size())),
+          ui::Enter::kNo))
     return;
   QDialog::done(result);
 }
@@ -457,7 +459,8 @@ bool PackerWindow::eventFilter(QObject* watched, QEvent* event) {
     const int row = rowGrid_->currentRow();
     if (row >= 0 && row < int(rows_.size()) &&
         dialogs_.Confirm(this,
-                         ui::PackerText::tr("Remove %1 from the list ?").arg(FromGame(rows_[size_t(row)].object_name))))
+                         ui::PackerText::tr("Remove %1 from the list ?").arg(FromGame(rows_[size_t(row)].object_name)),
+                         ui::Enter::kNo))
       DeleteRow(row);
     return true;
   }
