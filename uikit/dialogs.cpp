@@ -223,6 +223,7 @@ Answer ScriptedDialogs::Ask(QWidget*, const QString& text, Enter enter) {
 
 ConflictAnswer ScriptedDialogs::AskConflict(QWidget*, const QString& text, bool) {
   asked.push_back({"overwrite", "Confirm", text, {}});
+  if (while_asked) while_asked();
   if (!conflicts.empty()) {
     const ConflictAnswer a = conflicts.front();
     conflicts.pop_front();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +127,9 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<Answer> answers;
   std::deque<ConflictAnswer> conflicts;
   std::vector<Asked> asked;
+  // Called while a conflict question is up, before it is answered (what a
+  // person might do meanwhile in another program).
+  std::function<void()> while_asked;
 
   void QueueFile(const QString& path, int filter_index = 1) { files.push_back(FileChoice{{path}, filter_index}); }
   void QueueCancel() { files.push_back(std::nullopt); }

@@ -3,6 +3,7 @@
 #include "extracted_watch.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
@@ -71,8 +72,9 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
     for (auto& [file, w] : watched_) {
       if (is_kept(file)) continue;
       const QFileInfo info(FromPath(file));
-      w = {w.game_name, w.type, w.name, w.developer_path, StampOf(info), uint64_t(info.size()), false};
+      w = {w.row, w.root, w.type, w.name, StampOf(info), uint64_t(info.size()), false};
     }
+    Check();
     return;
   }
   // A large extraction is not watched, but the files it wrote over are the archive's again.
@@ -90,10 +92,9 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
     if (is_kept(file) && watched_.contains(file)) continue;  // still the user's, as the watch saw it
     const QFileInfo info(FromPath(file));
     if (!info.isFile()) continue;
-    watched_[file] = {r.object_name,
+    watched_[file] = {r,     root + (root == vars_.workspace ? prefix : std::string()),
                       GameToUtf8(r.object_type, page),
                       GameToUtf8(r.object_name, page),
-                      r.developer_path,
                       StampOf(info),
                       uint64_t(info.size()),
                       false};
@@ -106,15 +107,32 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
   folders.removeIf([this](const QString& f) { return watcher_->directories().contains(f); });
   if (!files.isEmpty()) watcher_->addPaths(files);
   if (!folders.isEmpty()) watcher_->addPaths(folders);
+  Check();  // a file written again from the archive leaves the bar at once
+}
+
+bool ExtractedWatch::DiffersFromEntry(const std::string& file, const Watched& w) const {
+  NullProgress quiet;
+  const EditedOutputs found =
+      FindEditedOutputs(vars_.current_archive_path, w.root, WorkspaceCodePage(vars_.workspace), {w.row}, quiet,
+                        &vars_.current_archive_identity);
+  if (found.Fatal()) return true;  // the archive changed or cannot be read: the file is offered
+  return std::find(found.files.begin(), found.files.end(), file) != found.files.end();
 }
 
 void ExtractedWatch::Check() {
-  if (watched_.empty() || !writable_()) return;
+  if (watched_.empty()) return hide();
+  if (!writable_()) return;
   QStringList changed;
   for (auto& [file, w] : watched_) {
     const QFileInfo info(FromPath(file));
     if (!info.isFile()) continue;
-    if (StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size) w.offered = true;
+    // Changed since the last look: compared with the entry again (an edit
+    // undone, or the archive's bytes put back, is no change).
+    if (StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size) {
+      w.offered = DiffersFromEntry(file, w);
+      w.stamp_ms = StampOf(info);
+      w.size = uint64_t(info.size());
+    }
     if (w.offered) changed << info.fileName();
     // Watched again after a save by rename.
     if (!watcher_->files().contains(info.absoluteFilePath())) watcher_->addPath(info.absoluteFilePath());
@@ -145,7 +163,8 @@ std::vector<std::pair<std::string, h4r::EntrySource>> ExtractedWatch::TakeChange
     w.stamp_ms = StampOf(info);
     w.size = uint64_t(info.size());
     if (!info.isFile()) continue;
-    taken.emplace_back(w.game_name, h4r::EntrySource{w.type, w.name, w.developer_path, file, int64_t(info.size())});
+    taken.emplace_back(w.row.object_name,
+                       h4r::EntrySource{w.type, w.name, w.row.developer_path, file, int64_t(info.size())});
   }
   hide();
   return taken;
@@ -157,7 +176,8 @@ std::optional<bool> ExtractedWatch::Edited(const std::string& file) const {
   const QFileInfo info(FromPath(file));
   if (!info.isFile()) return false;
   const Watched& w = at->second;
-  return w.offered || StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size;
+  if (StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size) return std::nullopt;  // compared anew
+  return w.offered;
 }
 
 }  // namespace vantrel::ui

@@ -53,13 +53,16 @@ class ExtractedWatch final : public QFrame {
 
  private:
   struct Watched {
-    std::string game_name;       // the entry's object name
+    EntryRow row;                // the entry it came from
+    std::string root;            // the folder holding its <object type>/ folder
     std::string type, name;      // as text
-    std::string developer_path;  // the entry's, kept when the file is taken back
-    int64_t stamp_ms = 0;
+    int64_t stamp_ms = 0;        // the file as last looked at
     uint64_t size = 0;
-    bool offered = false;
+    bool offered = false;        // its bytes differ from the entry's
   };
+  // Whether the file's bytes differ from its entry's in the archive open
+  // (what cannot be compared counts as changed).
+  bool DiffersFromEntry(const std::string& file, const Watched& w) const;
   Session& vars_;
   std::map<std::string, Watched> watched_;  // by file
   QFileSystemWatcher* watcher_;

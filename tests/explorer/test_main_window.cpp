@@ -15,6 +15,7 @@
 #include <QMediaDevices>
 #include <QMenu>
 #include <QMenuBar>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QCheckBox>
 #include <QMimeData>
@@ -1551,6 +1552,78 @@ TEST(MainWindow, ExtractionNeverOverwritesAnEditedFileUnasked) {
   EXPECT_EQ(ReadAll(elsewhere + "/table/table.one"), TextBytes(10000));
 }
 
+// A file edited while the question is up is not the one the user answered
+// about: each output is looked at again just before its rename and kept when
+// it changed, and the summary names it (not "all files extracted"). A file
+// the answer restored leaves the changed-files bar; Keep both writes the
+// archive's entry beside the user's file.
+TEST(MainWindow, ExtractionKeepsFilesChangedWhileAskedAndKeepsBothOnRequest) {
+  Window w;
+  const std::string archive = w.Archive("data.h4r", Sample());
+  const std::string one = w.dir / "extracted/table/table.one", three = w.dir / "extracted/table/table.three";
+  const std::string sound = w.dir / "extracted/sound/sound.two.mp3";
+  w.Open(archive);
+  auto* grid = w.Find<QTableView>("AGrid");
+  const auto select = [&](std::initializer_list<const char*> names) {
+    grid->clearSelection();
+    for (const char* n : names)
+      grid->selectionModel()->select(w.form->Model()->index(RowOf(w, n), 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  };
+  select({"table.one", "sound.two", "table.three"});
+  w.dialogs.confirms = {true};
+  w.Find<QAction>("MainExtrSel")->trigger();
+  ASSERT_EQ(ReadAll(three), "3");
+  WriteAll(three, "Edited");
+  w.form->CheckExtracted();
+  EXPECT_EQ(w.form->ChangedFiles(), QStringList{QString::fromStdString(three)});
+
+  // The question names table.three; meanwhile table.one is edited elsewhere; Overwrite.
+  w.dialogs.confirms = {true};
+  w.dialogs.conflicts = {{Conflict::kOverwrite, true}};
+  w.dialogs.while_asked = [&] { WriteAll(one, "one, edited while asked"); };
+  w.Find<QAction>("MainExtrSel")->trigger();
+  w.dialogs.while_asked = nullptr;
+  ASSERT_EQ(w.dialogs.Texts("overwrite").size(), 1);
+  EXPECT_TRUE(w.dialogs.Texts("overwrite")[0].startsWith("table/table.three in "));
+  EXPECT_EQ(ReadAll(three), "3");
+  EXPECT_EQ(ReadAll(one), "one, edited while asked");
+  const QString said = w.dialogs.Texts("message").last();
+  EXPECT_FALSE(said.contains("sucesfully")) << said.toStdString();
+  EXPECT_TRUE(said.startsWith("Extracted 2 entries to")) << said.toStdString();
+  EXPECT_TRUE(said.contains("Kept 1 file you changed, as they are:\ntable.one")) << said.toStdString();
+  // The bar: table.three is the archive's again, table.one is named.
+  EXPECT_EQ(w.form->ChangedFiles(), QStringList{QString::fromStdString(one)});
+
+  // An edit undone by hand is no change either.
+  WriteAll(one, TextBytes(10000));
+  w.form->CheckExtracted();
+  EXPECT_TRUE(w.form->ChangedFiles().isEmpty());
+  EXPECT_FALSE(w.Find<QWidget>("ChangedBar")->isVisibleTo(w.form.get()));
+
+  // Keep both, per file: table.three and the sound kept, the entries beside them.
+  WriteAll(three, "Edited 2");
+  WriteAll(sound, "MP3, mine");
+  w.dialogs.confirms = {true};
+  w.dialogs.conflicts = {{Conflict::kKeepBoth, false}, {Conflict::kKeepBoth, false}};
+  w.Find<QAction>("MainExtrSel")->trigger();
+  ASSERT_EQ(w.dialogs.Texts("overwrite").size(), 3);  // one question a file
+  EXPECT_TRUE(w.dialogs.Texts("overwrite")[1].contains("File 1 of 2: sound/sound.two.mp3."))
+      << w.dialogs.Texts("overwrite")[1].toStdString();
+  EXPECT_EQ(ReadAll(three), "Edited 2");
+  EXPECT_EQ(ReadAll(sound), "MP3, mine");
+  EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.three (archive)"), "3");
+  EXPECT_EQ(ReadAll(w.dir / "extracted/sound/sound.two (archive).mp3"), "MP3");
+  EXPECT_TRUE(w.dialogs.Texts("message").last().contains("Wrote 2 entries beside the files you changed:"))
+      << w.dialogs.Texts("message").last().toStdString();
+  // A second Keep both numbers the name.
+  w.dialogs.confirms = {true};
+  w.dialogs.conflicts = {{Conflict::kKeepBoth, true}};
+  w.Find<QAction>("MainExtrSel")->trigger();
+  EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.three (archive 2)"), "3");
+  EXPECT_EQ(ReadAll(three), "Edited 2");
+}
+
 namespace {
 // Runs `ask` (which shows one question box of QtDialogs) and calls `press`
 // with the box once it shows and is the active window (its mnemonics reach
@@ -1583,6 +1656,7 @@ void TypeEveryBareKey(QMessageBox* box) {
       QTest::keyClick(box, letter.toLatin1());
     }
   }
+  QTest::qWait(250);  // a button's letter clicks it with an animation: given the time to land
   EXPECT_TRUE(box->isVisible()) << box->objectName().toStdString() << " answered a bare key";
 }
 }  // namespace
