@@ -197,7 +197,17 @@ std::optional<FileChoice> ScriptedDialogs::OpenFile(QWidget*, const FileDialogSp
 
 std::optional<FileChoice> ScriptedDialogs::SaveFile(QWidget*, const FileDialogSpec& spec) {
   asked.push_back({"save", spec.title, {}, spec});
-  return TakeFile(files);
+  std::optional<FileChoice> choice = TakeFile(files);
+  if (choice && spec.overwrite_prompt && QFileInfo(choice->file()).isFile()) {
+    asked.push_back({"replace", spec.title, choice->file(), spec});
+    bool yes = true;
+    if (!replaces.empty()) {
+      yes = replaces.front();
+      replaces.pop_front();
+    }
+    if (!yes) return std::nullopt;
+  }
+  return choice;
 }
 
 bool ScriptedDialogs::Confirm(QWidget*, const QString& text, Enter enter) {

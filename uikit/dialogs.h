@@ -123,6 +123,10 @@ class ScriptedDialogs final : public Dialogs {
   // Answers, taken in order; an empty queue answers cancel / No. Ask takes
   // from `answers`, else from `confirms` (true Yes, false No), else No.
   std::deque<std::optional<FileChoice>> files;
+  // A save dialog that asks before replacing (overwrite_prompt) records a
+  // question of kind "replace" naming an existing file chosen; answered from
+  // here (false: the save is called off), else yes, as a person would click.
+  std::deque<bool> replaces;
   std::deque<bool> confirms;
   std::deque<Answer> answers;
   std::deque<ConflictAnswer> conflicts;

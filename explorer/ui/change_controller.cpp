@@ -285,7 +285,6 @@ void ChangeController::SaveAsClick() {
   spec.title = ExplorerText::tr("Save the archive as");
   spec.filter = ExplorerText::tr("Heroes IV data files") + "|*.h4r";
   spec.default_ext = "h4r";
-  spec.overwrite_prompt = true;
   spec.initial_dir = ui::LastFolder(kSaveAsDialog, QFileInfo(FromPath(vars_.current_archive_path)).absolutePath());
   const auto choice = dialogs_.SaveFile(window_, spec);
   if (!choice) return;
@@ -298,7 +297,6 @@ std::optional<std::string> ChangeController::ChooseModFile() {
   mod.title = ExplorerText::tr("Export changes as");
   mod.filter = ExplorerText::tr("Heroes IV data files") + "|*.h4r";
   mod.default_ext = "h4r";
-  mod.overwrite_prompt = true;
   mod.initial_dir = ui::LastFolder("explorer/export", FromPath(vars_.workspace + "packed/"));
   const auto to = dialogs_.SaveFile(window_, mod);
   if (!to) return std::nullopt;

@@ -66,17 +66,20 @@ struct Editor {
   QCheckBox* Fix() { return form->findChild<QCheckBox*>("SizeMode"); }
 };
 
+// The window's title for a table of that name.
+QString Title(const QString& name) { return QString::fromUtf8("Tables editor \u2013 ") + name; }
+
 }  // namespace
 
 TEST(TableEditor, OpenShowsTheTable) {
   Editor e;
-  EXPECT_EQ(e.form->windowTitle(), "");
+  EXPECT_EQ(e.form->windowTitle(), "Tables editor");
   const std::string path = e.Open("table.names", TableFile({{"one", "two"}, {"three"}}));
   const ui::FileDialogSpec& spec = e.dialogs.asked.back().spec;
   EXPECT_EQ(spec.title, "Select table file");
   EXPECT_EQ(spec.filter, "All files|*.*");
   EXPECT_EQ(spec.initial_dir.toStdString(), e.ws + "extracted/table/");
-  EXPECT_EQ(e.form->windowTitle().toStdString(), path);
+  EXPECT_EQ(e.form->windowTitle(), Title("table.names"));  // the file's name, not the machine's path
   EXPECT_EQ(e.form->findChild<QLabel*>("Label2")->text(), "2");
   EXPECT_EQ(e.form->Model()->columnCount(), 3);
   EXPECT_EQ(e.Text(0, 0), "2");
@@ -445,11 +448,11 @@ TEST(TableEditor, OpenAsksAboutUnsavedChanges) {
   EXPECT_EQ(e.dialogs.Texts("confirm").size(), 2);
 }
 
-TEST(TableEditor, EscClosesNothingAndTheTitleStaysBlank) {
+TEST(TableEditor, EscClosesNothingAndTheTitleNamesTheTool) {
   Editor e;
-  EXPECT_EQ(e.form->windowTitle(), "");
+  EXPECT_EQ(e.form->windowTitle(), "Tables editor");
   ASSERT_NE(e.form->windowHandle(), nullptr);
-  EXPECT_EQ(e.form->windowHandle()->title(), " ");  // not the application's name
+  EXPECT_EQ(e.form->windowHandle()->title(), "Tables editor");  // not the application's name
   e.Open("t", TableFile({{"a", "b"}}));
   QTest::keyClick(e.form.get(), Qt::Key_Escape);
   QTest::keyClick(e.form.get(), Qt::Key_Escape);
@@ -506,7 +509,7 @@ TEST(TableEditor, ImportCsvAsksFirstFillsTheGridAndMarksItModified) {
   EXPECT_TRUE(e.form->Vars().modified);
   // The caption names the CSV, and Save offers no name: the table opened
   // before is not what the grid holds any more.
-  EXPECT_EQ(e.form->windowTitle().toStdString(), e.ws + "in.csv (imported) *");
+  EXPECT_EQ(e.form->windowTitle(), Title("in.csv (imported) *"));
   // Saved (Ctrl+S), it is the table the CSV describes, and the caption names it.
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "new"));
   e.form->activateWindow();
@@ -515,7 +518,7 @@ TEST(TableEditor, ImportCsvAsksFirstFillsTheGridAndMarksItModified) {
   EXPECT_EQ(e.dialogs.asked.back().kind, "save");
   EXPECT_EQ(e.dialogs.asked.back().spec.file_name, "");
   EXPECT_TRUE(ReadAll(e.ws + "new") == TableFile({{"a, b", "two\r\nlines"}, {"caf\xE9"}}));
-  EXPECT_EQ(e.form->windowTitle().toStdString(), e.ws + "new");
+  EXPECT_EQ(e.form->windowTitle(), Title("new"));
   // A refused CSV: the error names the line, the grid stays.
   WriteAll(e.ws + "bad.csv", "1,a\r\n5,b\r\n");
   e.dialogs.QueueFile(QString::fromStdString(e.ws + "bad.csv"));
@@ -774,7 +777,7 @@ TEST(TableEditor, UndoAndRedoFollowTheLoadedAndSavedBytes) {
   Key(e, Qt::Key_Tab);  // leaves the cell: the typing is one step
   EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "abcd");
   EXPECT_TRUE(e.form->Vars().modified);
-  EXPECT_EQ(e.form->windowTitle().toStdString(), path + " *");
+  EXPECT_EQ(e.form->windowTitle(), Title("t *"));
   e.form->Button1Click();  // Cr/Lf on (0, 2)
   QApplication::clipboard()->setText("pasted");
   grid->setCurrentIndex(e.At(1, 1));
@@ -788,7 +791,7 @@ TEST(TableEditor, UndoAndRedoFollowTheLoadedAndSavedBytes) {
   for (int k = 0; k < 3; ++k) Key(e, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(Encoded(e) == original);
   EXPECT_FALSE(e.form->Vars().modified);
-  EXPECT_EQ(e.form->windowTitle().toStdString(), path);
+  EXPECT_EQ(e.form->windowTitle(), Title("t"));
   Key(e, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "abcd");
   EXPECT_TRUE(e.form->Vars().modified);
@@ -811,12 +814,12 @@ TEST(TableEditor, UndoAndRedoFollowTheLoadedAndSavedBytes) {
   grid->setFocus();
   Key(e, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(e.Text(0, 1), "abcd");
-  EXPECT_EQ(e.form->windowTitle().toStdString(), path);
+  EXPECT_EQ(e.form->windowTitle(), Title("t"));
   EXPECT_EQ(e.form->findChild<QLabel*>("Label2")->text(), "2");
   EXPECT_EQ(e.form->Vars().table_path, path);
   Key(e, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(e.Text(0, 1), "from csv");
-  EXPECT_EQ(e.form->windowTitle().toStdString(), e.ws + "in.csv (imported) *");
+  EXPECT_EQ(e.form->windowTitle(), Title("in.csv (imported) *"));
   EXPECT_EQ(e.form->Vars().table_path, "");
 }
 
@@ -902,7 +905,7 @@ TEST(TableEditor, RemembersEachDialogsFolderAndTheWindowsSize) {
   }();
   ASSERT_EQ(opens.size(), 4u);
   EXPECT_EQ(opens[0], e.ws + "extracted/table/");  // nothing kept yet
-  EXPECT_EQ(opens[1], e.ws);
+  EXPECT_EQ(opens[1], e.ws + "mods/");  // the table's own folder, before any import
   EXPECT_EQ(opens[2], e.ws + "mods/");  // each dialog its own folder
   EXPECT_EQ(opens[3], e.ws + "mods/csv/");
   // A folder that is gone: the usual one again.
@@ -1098,4 +1101,90 @@ TEST(TableEditor, TheWorkspacesCodePageReadsAsTheCommandLineReadsIt) {
         << r.err;
   }
   ui::SetCodePage(ui::CodePage::Windows1252);
+}
+
+// No save replaces a file unasked: Save over another existing file asks
+// (No writes nothing), the table's own file changed on disk by another
+// program is loaded again when nothing here is unsaved and asked about when
+// something is, and each file is open in one window only (opening it again
+// brings its window forward; the new window goes).
+TEST(TableEditor, NoSaveDropsAFileOrAnotherWindowsWork) {
+  Editor e;
+  const std::string path = e.Open("t", TableFile({{"a", "b"}}));
+  EXPECT_EQ(e.dialogs.asked.back().spec.initial_dir.toStdString(), e.ws + "extracted/table/");
+  const std::string notes = e.ws + "notes.txt";
+  WriteAll(notes, "my notes");
+  e.dialogs.QueueFile(QString::fromStdString(notes));
+  e.dialogs.replaces = {false};
+  EXPECT_FALSE(e.form->SaveClick());
+  EXPECT_EQ(e.dialogs.Texts("replace"), QStringList{QString::fromStdString(notes)});
+  EXPECT_EQ(ReadAll(notes), "my notes");
+  // Export starts beside the table, under its name.
+  e.dialogs.QueueCancel();
+  e.form->SaveasClick();
+  EXPECT_EQ(e.dialogs.asked.back().spec.initial_dir.toStdString(), e.ws + "extracted/table/");
+  EXPECT_EQ(e.dialogs.asked.back().spec.file_name, "t");
+
+  // Changed on disk, nothing unsaved here: loaded again, no question.
+  WriteAll(path, TableFile({{"from another program", "b"}}));
+  e.form->CheckDisk();
+  EXPECT_EQ(e.Text(0, 1), "from another program");
+  EXPECT_FALSE(e.form->Vars().modified);
+  // Changed again while a cell is edited here: asked; keeping the grid keeps it.
+  e.form->Model()->setData(e.At(0, 2), "mine", Qt::EditRole);
+  WriteAll(path, TableFile({{"third version", "b"}}));
+  e.dialogs.answers = {ui::Answer::kNo};
+  e.form->CheckDisk();
+  ASSERT_EQ(e.dialogs.Texts("confirm").size(), 1);
+  EXPECT_TRUE(e.dialogs.Texts("confirm")[0].contains("was changed on disk by another program"));
+  EXPECT_TRUE(e.dialogs.asked.back().enter_says_no);  // Enter keeps the window's table
+  EXPECT_EQ(e.Text(0, 1), "from another program");
+  // A change the window has not looked at yet is asked about on Save.
+  WriteAll(path, TableFile({{"fourth version", "b"}}));
+  e.dialogs.QueueFile(QString::fromStdString(path));
+  e.dialogs.confirms = {false};
+  EXPECT_FALSE(e.form->SaveClick());
+  EXPECT_TRUE(e.dialogs.Texts("confirm").last().contains("since this window read it"));
+  EXPECT_TRUE(ReadAll(path) == TableFile({{"fourth version", "b"}}));
+  e.dialogs.QueueFile(QString::fromStdString(path));
+  e.dialogs.confirms = {true};
+  EXPECT_TRUE(e.form->SaveClick());
+  EXPECT_TRUE(ReadAll(path) == TableFile({{"from another program", "mine"}}));
+
+  // A second window asked to open the same file: the first comes forward, the second goes.
+  TableEditor second(e.ws);
+  second.show();
+  e.dialogs.QueueFile(QString::fromStdString(path));
+  second.Open1Click();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(second.isVisible());
+  EXPECT_TRUE(second.Vars().table_path.empty());
+  EXPECT_EQ(TableEditor::WindowHolding(path, nullptr), e.form.get());
+}
+
+// The table editor's close question is the save question (Save, Discard,
+// Cancel: Alt+S, Alt+D, Alt+C), not Yes/No/Cancel.
+TEST(TableEditor, ClosingAsksTheSaveQuestion) {
+  TempDir dir;
+  const std::string ws = dir.path().string() + "/";
+  WriteAll(ws + "t", TableFile({{"a", "b"}}));
+  TableEditor form(ws);  // the dialogs a person sees
+  form.show();
+  form.OpenTable(ws + "t");
+  form.Model()->setData(form.Model()->index(0, 1), "changed", Qt::EditRole);
+  QString asked;
+  auto* wait = new QTimer;
+  QObject::connect(wait, &QTimer::timeout, [wait, &asked] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible()) return;
+    if (QApplication::activeWindow() != box) return box->activateWindow();  // its mnemonics reach it then
+    wait->stop();
+    wait->deleteLater();
+    asked = box->objectName();
+    QTest::keyClick(box, Qt::Key_D, Qt::AltModifier);
+  });
+  wait->start(10);
+  EXPECT_TRUE(form.FormClose());
+  EXPECT_EQ(asked, "SaveQuestion");
+  EXPECT_TRUE(ReadAll(ws + "t") == TableFile({{"a", "b"}}));
 }

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QFont>
 #include <QHeaderView>
@@ -55,7 +56,7 @@ TableEditor::TableEditor(const std::string& workspace, QWidget* parent)
     : QDialog(parent), dialogs_(ui::DialogsOr(qt_dialogs_)) {
   vars_.workspace = workspace;
   setObjectName("TableForm");
-  setWindowTitle("");
+  setWindowTitle(ui::TablesText::tr("Tables editor"));
   setFont(ui::ClassicFont());
   resize(740, 560);
 
@@ -81,6 +82,14 @@ TableEditor::TableEditor(const std::string& workspace, QWidget* parent)
     vars_.modified = !clean;
     ShowCaption(caption_);
   });
+  // The table's file changed by another program (or another editor): looked
+  // at once a save settles (it comes as several events).
+  diskWatch_ = new QFileSystemWatcher(this);
+  diskTimer_ = new QTimer(this);
+  diskTimer_->setSingleShot(true);
+  diskTimer_->setInterval(300);
+  connect(diskTimer_, &QTimer::timeout, this, &TableEditor::CheckDisk);
+  connect(diskWatch_, &QFileSystemWatcher::fileChanged, diskTimer_, qOverload<>(&QTimer::start));
 }
 
 TableEditor::~TableEditor() {
@@ -270,10 +279,58 @@ void TableEditor::BuildCellMenu() {
 // The find bar above the grid, hidden until Ctrl+F or Ctrl+H; Esc in it hides it.
 void TableEditor::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  // No caption until a table is loaded: an empty title would show the
-  // application's name instead, so the window gets a blank one.
-  if (windowTitle().isEmpty() && windowHandle()) windowHandle()->setTitle(" ");
   FormShow();
+}
+
+bool TableEditor::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && !vars_.table_path.empty()) diskTimer_->start();
+  return QDialog::event(e);
+}
+
+QWidget* TableEditor::WindowHolding(const std::string& path, const QWidget* besides) {
+  const QString wanted = QFileInfo(FromPath(path)).canonicalFilePath();
+  if (wanted.isEmpty()) return nullptr;
+  // By name and property, not by type: the window may come from another load of this plug-in.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != besides && w->objectName() == "TableForm" && w->isVisible() &&
+        w->property("vantrelTableFile").toString() == wanted)
+      return w;
+  return nullptr;
+}
+
+void TableEditor::KeepDiskVersion() {
+  if (!diskWatch_->files().isEmpty()) diskWatch_->removePaths(diskWatch_->files());
+  disk_.reset();
+  const QString file = FromPath(vars_.table_path);
+  setProperty("vantrelTableFile", vars_.table_path.empty() ? QString() : QFileInfo(file).canonicalFilePath());
+  if (vars_.table_path.empty()) return;
+  disk_ = IdentityOfFile(vars_.table_path);
+  if (disk_) diskWatch_->addPath(file);
+}
+
+void TableEditor::CheckDisk() {
+  if (vars_.table_path.empty() || !disk_ || askingDisk_) return;
+  const std::optional<FileIdentity> now = IdentityOfFile(vars_.table_path);
+  // A program that saves by renaming a new file over the old one ends the watch: watched again.
+  if (now && !diskWatch_->files().contains(FromPath(vars_.table_path))) diskWatch_->addPath(FromPath(vars_.table_path));
+  if (!now || *now == *disk_) return;  // gone (Save writes it again), or as it was
+  delegate_->CommitOpenEditor();
+  if (!vars_.modified) return OpenTable(vars_.table_path);  // nothing of the user's is lost
+  askingDisk_ = true;
+  const ui::Answer a = dialogs_.Ask(
+      this,
+      ui::TablesText::tr("%1 was changed on disk by another program.").arg(QDir::toNativeSeparators(FromPath(vars_.table_path))) +
+          "\n\n" +
+          ui::TablesText::tr("Load it again (the changes in this window are lost), or keep the table as this window "
+                             "shows it (Save then asks before replacing the file)?"),
+      ui::Enter::kNo);
+  askingDisk_ = false;
+  if (a == ui::Answer::kYes) return OpenTable(vars_.table_path);
+  disk_ = now;  // the user's choice holds for this version of the file
+}
+
+QString TableEditor::TableFolder() const {
+  return vars_.table_path.empty() ? QString() : QFileInfo(FromPath(vars_.table_path)).absolutePath() + "/";
 }
 
 void TableEditor::keyPressEvent(QKeyEvent* e) {
@@ -309,7 +366,7 @@ void TableEditor::EmptyGrid() {
 bool TableEditor::SettleChanges() {
   delegate_->CommitOpenEditor();  // typing that has not left its cell counts too
   if (!vars_.modified) return true;
-  switch (dialogs_.Ask(this, ui::TablesText::tr("Сохранить изменения ?"))) {
+  switch (dialogs_.AskSave(this, ui::TablesText::tr("Сохранить изменения ?"))) {
     case ui::Answer::kYes: return SaveClick();
     case ui::Answer::kNo: return true;
     case ui::Answer::kCancel: break;
@@ -319,14 +376,18 @@ bool TableEditor::SettleChanges() {
 
 void TableEditor::ShowCaption(const QString& caption) {
   caption_ = caption;
-  setWindowTitle(caption.isEmpty() || !vars_.modified ? caption : caption + " *");
+  const QString title = caption.isEmpty() ? ui::TablesText::tr("Tables editor")
+                                          : ui::TablesText::tr("Tables editor – %1").arg(caption);
+  setWindowTitle(caption.isEmpty() || !vars_.modified ? title : title + " *");
 }
 
 void TableEditor::Open1Click() {
   // Unsaved changes are offered for saving before another table replaces them.
   if (!SettleChanges()) return;
   ui::FileDialogSpec spec;
-  spec.initial_dir = ui::LastFolder("tables/open", FromPath(vars_.workspace + "extracted/table/"));
+  spec.initial_dir = !TableFolder().isEmpty()
+                         ? TableFolder()
+                         : ui::LastFolder("tables/open", FromPath(vars_.workspace + "extracted/table/"));
   spec.filter = ui::TablesText::tr("All files") + "|*.*";
   spec.title = ui::TablesText::tr("Select table file");
   const auto choice = dialogs_.OpenFile(this, spec);
@@ -336,6 +397,14 @@ void TableEditor::Open1Click() {
 }
 
 void TableEditor::OpenTable(const std::string& path) {
+  // A file is open in one window: the one that holds it comes to the front
+  // (a window opened only for this file goes).
+  if (QWidget* other = WindowHolding(path, this)) {
+    other->raise();
+    other->activateWindow();
+    if (vars_.table_path.empty() && !vars_.modified) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    return;
+  }
   vars_.table_path = path;
   EmptyGrid();
   undo_->clear();  // the steps were on the table that is gone
@@ -351,10 +420,13 @@ void TableEditor::OpenTable(const std::string& path) {
                 vars_.table_path);
   }
   if (!loaded.Succeeded()) {
+    KeepDiskVersion();
+    ShowCaption({});  // the grid is empty: no table's name over it
     ui::ShowResult(dialogs_, this, loaded, false, loaded.First(Grade::kFatal));
     return;
   }
-  ShowCaption(FromPath(vars_.table_path));
+  KeepDiskVersion();
+  ShowCaption(QFileInfo(FromPath(vars_.table_path)).fileName());
   ShowLoadedGrid(loaded.row_count);
 }
 
@@ -371,7 +443,7 @@ void TableEditor::ImportCsv1Click() {
   // Unsaved changes are offered for saving before the CSV's rows replace them.
   if (!SettleChanges()) return;
   ui::FileDialogSpec spec;
-  spec.initial_dir = ui::LastFolder("tables/import", FromPath(vars_.workspace));
+  spec.initial_dir = ui::LastFolder("tables/import", !TableFolder().isEmpty() ? TableFolder() : FromPath(vars_.workspace));
   spec.filter = ui::TablesText::tr("CSV files") + "|*.csv|" + ui::TablesText::tr("All files") + "|*.*";
   spec.title = ui::TablesText::tr("Select CSV file");
   const auto choice = dialogs_.OpenFile(this, spec);
@@ -410,7 +482,7 @@ void TableEditor::ImportCsv1Click() {
     Shown other_;
   };
   undo_->push(
-      new ImportStep(this, Shown{std::move(grid), {}, ui::TablesText::tr("%1 (imported)").arg(FromPath(path))}));
+      new ImportStep(this, Shown{std::move(grid), {}, ui::TablesText::tr("%1 (imported)").arg(QFileInfo(FromPath(path)).fileName())}));
 }
 
 void TableEditor::SwapShown(Shown& other) {
@@ -419,6 +491,7 @@ void TableEditor::SwapShown(Shown& other) {
   ShowFixedRow(false);
   model_->Swap(other.grid);
   std::swap(vars_.table_path, other.table_path);
+  KeepDiskVersion();
   const QString caption = caption_;
   ShowCaption(other.caption);
   other.caption = caption;
@@ -431,9 +504,29 @@ bool TableEditor::SaveClick() {
   spec.filter = ui::TablesText::tr("All files") + "|*.*";
   spec.default_ext = "";
   spec.file_name = FromPath(vars_.table_path);
+  spec.initial_dir = !TableFolder().isEmpty() ? TableFolder() : FromPath(vars_.workspace + "extracted/table/");
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return false;
   const std::string path = ToPathText(choice->file());
+  // The table's own file, changed on disk since this window read it: another
+  // program's (or window's) save is not dropped unasked.
+  if (disk_ && SameExistingFile(path, vars_.table_path)) {
+    const std::optional<FileIdentity> now = IdentityOfFile(vars_.table_path);
+    if (now && !(*now == *disk_) &&
+        !dialogs_.Confirm(this,
+                          ui::TablesText::tr("%1 was changed on disk by another program since this window read it. "
+                                             "Replace it with the table shown here?")
+                              .arg(QDir::toNativeSeparators(FromPath(path))),
+                          ui::Enter::kNo))
+      return false;
+  }
+  // Another window holds that file: its table would be dropped by this save.
+  if (WindowHolding(path, this)) {
+    dialogs_.ShowError(this, ui::TablesText::tr("%1 is open in another table editor window; save it there, or "
+                                                "choose another name.")
+                                 .arg(QDir::toNativeSeparators(FromPath(path))));
+    return false;
+  }
   const Result saved = table::SaveTable(path, model_->Grid());
   if (!saved.Succeeded()) {
     ui::ShowResult(dialogs_, this, saved, false, saved.First(Grade::kFatal));
@@ -442,7 +535,8 @@ bool TableEditor::SaveClick() {
   // The grid is now that file (an imported table gets a file of its own):
   // the caption names it, the next Save offers it, the table is unmodified.
   vars_.table_path = path;
-  ShowCaption(FromPath(path));
+  KeepDiskVersion();
+  ShowCaption(QFileInfo(FromPath(path)).fileName());
   undo_->setClean();
   const auto [row, col] = model_->TakeUnstored();
   if (row >= 0)
@@ -464,7 +558,11 @@ void TableEditor::SaveasClick() {
   // that want them as the game holds them.
   spec.filter = ui::TablesText::tr("Html file") + "|*.htm|" + ui::TablesText::tr("Csv file") + "|*.csv|" +
                 ui::TablesText::tr("CSV, the table's own bytes") + "|*.csv";
-  spec.initial_dir = ui::LastFolder("tables/export", QString());
+  // Beside the table (never where another tool's dialog was last).
+  spec.initial_dir = !TableFolder().isEmpty() ? TableFolder()
+                                              : ui::LastFolder("tables/export", FromPath(vars_.workspace));
+  if (!vars_.table_path.empty()) spec.file_name = QFileInfo(FromPath(vars_.table_path)).fileName();
+  spec.overwrite_prompt = false;  // asked below, once the extension the filter adds is known
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   ui::KeepFolder("tables/export", choice);

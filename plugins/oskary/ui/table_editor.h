@@ -5,11 +5,13 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 #include <string>
 
 #include "cell_delegate.h"
 #include "dialogs.h"
 #include "find_bar.h"
+#include "platform/files.h"
 #include "table/csv_import.h"
 #include "table/table_export.h"
 #include "table/table_file.h"
@@ -17,6 +19,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileSystemWatcher;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -79,8 +83,19 @@ class TableEditor final : public QDialog {
 
   void done(int result) override;  // every way of closing passes FormClose
 
+  // Looks at the table's file on disk: changed by someone else since it was
+  // loaded or saved, it is loaded again when the grid holds no unsaved
+  // change, else the user chooses (reload, or keep the grid: Save then asks
+  // before replacing the file). Called when the file's watch fires and when
+  // the window is activated.
+  void CheckDisk();
+  // The table editor window (another one) that holds `path`, if any: each
+  // file is open in one window.
+  static QWidget* WindowHolding(const std::string& path, const QWidget* besides);
+
  protected:
   void showEvent(QShowEvent* e) override;
+  bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
@@ -105,6 +120,9 @@ class TableEditor final : public QDialog {
   };
   void SwapShown(Shown& other);
   void ShowCaption(const QString& caption);  // the file the grid holds; " *" while modified
+  // The table's file as it is on disk now, kept as the version loaded or saved.
+  void KeepDiskVersion();
+  QString TableFolder() const;  // the folder of the table open (empty when none)
 
   EditorState vars_;
   ui::QtDialogs qt_dialogs_;
@@ -120,6 +138,10 @@ class TableEditor final : public QDialog {
   FindBar* findBar_;
   QString caption_;
   bool closing_ = false;
+  std::optional<FileIdentity> disk_;  // the table's file as loaded or last saved
+  QFileSystemWatcher* diskWatch_;
+  QTimer* diskTimer_;
+  bool askingDisk_ = false;
 };
 
 }  // namespace vantrel::oskary

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -405,7 +406,6 @@ void ViewerWindow::SaveFramePng() {
   spec.filter = ui::ViewerText::tr("Png files") + "|*.png";
   spec.default_ext = "png";
   spec.file_name = FromGame(f.name) + ".png";
-  spec.overwrite_prompt = true;
   spec.title = ui::ViewerText::tr("Save frame as Png");
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
@@ -515,7 +515,6 @@ void ViewerWindow::SaveReskinnedClick() {
   spec.filter = ui::ViewerText::tr("All files") + "|*.*";
   spec.file_name = QFileInfo(FromPath(vars_.file_path)).fileName();
   spec.initial_dir = ui::LastFolder("viewer/reskin", folders_->Folder());
-  spec.overwrite_prompt = true;
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   ui::KeepFolder("viewer/reskin", choice);
@@ -638,6 +637,20 @@ QString FramesWritten(int n, bool range) {
     QT_TRANSLATE_NOOP("Viewer", "Creature"), QT_TRANSLATE_NOOP("Viewer", "Not supported")};
 }  // namespace
 
+bool ViewerWindow::MayReplaceFrames(const std::string& base, bool png) {
+  QStringList there;
+  for (const std::string& name : png ? PngNamesFor(base, frames_) : BmpNamesFor(base, frames_))
+    if (QFileInfo::exists(FromPath(name))) there << QDir::toNativeSeparators(FromPath(name));
+  if (there.isEmpty()) return true;
+  const int others = int(there.size()) - 1;
+  return dialogs_.Confirm(
+      this,
+      others == 0 ? ui::ViewerText::tr("%1 already exists. Replace it?").arg(there[0])
+                  : ui::ViewerText::tr("%1 and %n other frame files already exist. Replace them?", nullptr, others)
+                        .arg(there[0]),
+      ui::Enter::kNo);
+}
+
 void ViewerWindow::SaveSequence(bool png) {
   if (frames_.empty()) {
     dialogs_.Message(this, QApplication::applicationName(),
@@ -648,8 +661,10 @@ void ViewerWindow::SaveSequence(bool png) {
   spec.initial_dir = ui::LastFolder("viewer/save", folders_->Folder());  // else where the browser is
   spec.filter = png ? ui::ViewerText::tr("Png files") + "|*.png" : ui::ViewerText::tr("Bmp files") + "|*.bmp";
   spec.title = png ? ui::ViewerText::tr("Save as Png sequence") : ui::ViewerText::tr("Save as Bmp sequence");
+  spec.overwrite_prompt = false;  // the name chosen is a base: the frames' files are asked about below
   const auto choice = dialogs_.SaveFile(this, spec);
   ui::KeepFolder("viewer/save", choice);
+  if (choice && !MayReplaceFrames(ToPathText(choice->file()), png)) return;
   if (choice) {
     progress_->setRange(0, std::max(0, int(frames_.size()) - 1));
     progress_->setValue(0);

@@ -351,7 +351,6 @@ void PackerWindow::Save1Click() {
   spec.filter = ui::PackerText::tr("Presets files") + "|*.set";
   spec.initial_dir = ui::LastFolder("packer/presets", FromPath(vars_.workspace + "presets/"));
   spec.default_ext = "set";
-  spec.overwrite_prompt = true;
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   ui::KeepFolder("packer/presets", choice);
@@ -400,7 +399,6 @@ void PackerWindow::MakeClick() {
   spec.filter = ui::PackerText::tr("Heroes IV data files") + "|*.h4r";
   spec.initial_dir = ui::LastFolder("packer/make", FromPath(vars_.workspace + "packed/"));
   spec.default_ext = "h4r";
-  spec.overwrite_prompt = true;
   const auto choice = dialogs_.SaveFile(this, spec);
   if (!choice) return;
   ui::KeepFolder("packer/make", choice);
