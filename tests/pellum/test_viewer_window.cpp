@@ -233,6 +233,7 @@ TEST(ImageViewer, SavesEveryFrameAsBmp) {
   v.Open("layers.same", LayerFile({SolidFrame("a", 2, 2), SolidFrame("a", 3, 2), SolidFrame("c", 4, 2)}));
   fs::permissions(v.ws + "out/x_c.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
+  v.dialogs.confirms = {true};  // x_a.bmp and x_c.bmp are there: replaced
   v.form->SaveBtnClick();
   EXPECT_EQ(ReadAll(v.ws + "out/x_a~2.bmp").substr(0, 2), "BM");
   EXPECT_NE(ReadAll(v.ws + "out/x_a.bmp"), ReadAll(v.ws + "out/x_a~2.bmp"));
@@ -419,6 +420,44 @@ TEST(ImageViewer, ImportedFramesAreShownReskinnedAndSaved) {
   WriteAll(v.ws + "out/other.png", ReadAll(v.ws + "out/x_a.png"));
   EXPECT_FALSE(v.form->ImportFrames({QString::fromStdString(v.ws + "out/other.png")}));
   EXPECT_TRUE(v.dialogs.Texts("error").last().endsWith("; nothing was changed."));
+}
+
+// Saving frames over files already there asks once, naming the first and
+// how many others; Enter (No) writes nothing, Yes replaces them all. The GIF
+// asks as any save does.
+TEST(ImageViewer, SavingFramesOverExistingFilesAsksFirst) {
+  Viewer v;
+  FrameSpec a = SolidFrame("a", 3, 2, 1), b = SolidFrame("b", 2, 2, 1), c = SolidFrame("c", 2, 1, 1);
+  v.Open("layers.abc", LayerFile({a, b, c}));
+  fs::create_directory(v.dir.path() / "out");
+  WriteAll(v.ws + "out/x_a.png", "my edit of a");
+  WriteAll(v.ws + "out/x_c.png", "my edit of c");
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
+  v.dialogs.confirms = {false};
+  v.W<QPushButton>("SavePngBtn")->click();
+  ASSERT_EQ(v.dialogs.Texts("confirm").size(), 1);
+  EXPECT_EQ(v.dialogs.Texts("confirm")[0].toStdString(),
+            v.ws + "out/x_a.png and 1 other frame files already exist. Replace them?");
+  EXPECT_TRUE(v.dialogs.asked.back().enter_says_no);
+  EXPECT_EQ(ReadAll(v.ws + "out/x_a.png"), "my edit of a");
+  EXPECT_EQ(ReadAll(v.ws + "out/x_c.png"), "my edit of c");
+  EXPECT_FALSE(Exists(v.ws + "out/x_b.png"));  // nothing written at all
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
+  v.dialogs.confirms = {true};
+  v.W<QPushButton>("SavePngBtn")->click();
+  EXPECT_TRUE(image::ReadPng(v.ws + "out/x_a.png").Ok());
+  EXPECT_TRUE(image::ReadPng(v.ws + "out/x_c.png").Ok());
+  // Nothing there: no question.
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/y"));
+  v.W<QPushButton>("SaveBtn")->click();
+  EXPECT_EQ(v.dialogs.Texts("confirm").size(), 2);
+  // The GIF's save dialog asks before it replaces a file.
+  WriteAll(v.ws + "out/anim.gif", "mine");
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/anim.gif"));
+  v.dialogs.replaces = {false};
+  v.W<QPushButton>("SaveGifBtn")->click();
+  EXPECT_EQ(v.dialogs.Texts("replace").size(), 1);
+  EXPECT_EQ(ReadAll(v.ws + "out/anim.gif"), "mine");
 }
 
 // Soft edges in a frame without alpha: the refusal offers to round them, as
