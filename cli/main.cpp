@@ -175,6 +175,8 @@ const std::vector<OptionSpec> kGameOptions;  // the machine's registry: no prefi
 const std::vector<OptionSpec> kGameOptions = {
     {"--prefix", OptionKind::kValue, "WINEPREFIX", "the Wine prefix whose registry is read"}};
 #endif
+const OptionSpec kDeveloperPath{"--developer-path", OptionKind::kValue, "TEXT",
+                                "the developer path every entry records (default: its folder below the workspace)"};
 const OptionSpec kInPlace{"--in-place", OptionKind::kFlag, "", "work on FILE in place, through DIR/gz.tmp"};
 
 const Verb kVerbs[] = {
@@ -225,7 +227,8 @@ const Verb kVerbs[] = {
      {{"--export", OptionKind::kValue, "MOD.h4r", "write the A and M entries of NEW as an archive of their own"}}},
     {"update",
      UpdateVerb,
-     "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251] [--level N | --fast | --best] [--quiet]",
+     "update ARCHIVE [FILE...] [--remove NAME...] [--codepage 1252|1251] [--level N | --fast | --best] "
+     "[--workspace DIR] [--developer-path TEXT] [--quiet]",
      "replace entries by files of the same object type and name (every row of that\n"
      "name), add the other files, drop every row named after --remove; the other\n"
      "members are copied as they are; the files deflated as pack does",
@@ -234,11 +237,13 @@ const Verb kVerbs[] = {
       kLevel,
       kFast,
       kBest,
+      kWorkspace,
+      kDeveloperPath,
       kQuiet}},
     {"pack",
      PackVerb,
      "pack OUTPUT (FILE... | --preset LIST.set) [--jobs N] [--codepage 1252|1251] [--level N | --fast | --best] "
-     "[--quiet]",
+     "[--workspace DIR] [--developer-path TEXT] [--quiet]",
      "build an archive from files (or a preset list); OUTPUT gets the extension .h4r;\n"
      "N threads compress at once (default: one per core), with the same bytes;\n"
      "--level 0-9: zlib's level (6, the default, makes the game's own tools' bytes);\n"
@@ -250,6 +255,8 @@ const Verb kVerbs[] = {
       kLevel,
       kFast,
       kBest,
+      kWorkspace,
+      kDeveloperPath,
       kQuiet}},
     {"preset",
      PresetVerb,

@@ -57,6 +57,15 @@ void PrintPresetRows(const PresetGrid& grid) {
   }
 }
 
+// The developer path every entry records: --developer-path, else the rule
+// over the workspace (--workspace, else the current folder).
+std::function<std::string(const PackRow&)> DeveloperPaths(const ParsedArgs& a, CodePage page) {
+  const std::string workspace = a.Has("--workspace") ? a.options.at("--workspace") : ".";
+  std::optional<std::string> chosen;
+  if (a.Has("--developer-path")) chosen = a.options.at("--developer-path");
+  return DeveloperPathRule(workspace, chosen, page);
+}
+
 }  // namespace
 
 int PackVerb(ParsedArgs& a) {
@@ -91,6 +100,7 @@ int PackVerb(ParsedArgs& a) {
   options.jobs = jobs;
   options.page = page;
   options.compression = compression;
+  options.developer_path = DeveloperPaths(a, page);
   const PackResult r = [&] {
     ProgressLine progress("pack", "files", a.Has("--quiet"));
     return MakeArchive(rows, output, progress, options);
@@ -114,7 +124,7 @@ int UpdateVerb(ParsedArgs& a) {
   const std::vector<PackRow> rows = RowsFromFiles(Args(files.begin() + 1, files.end()), unmeasured);
   const UpdateResult r = [&] {
     ProgressLine progress("update", "files", a.Has("--quiet"));
-    return UpdateArchive(archive, rows, remove, progress, page, options);
+    return UpdateArchive(archive, rows, remove, progress, page, options, DeveloperPaths(a, page));
   }();
   std::fprintf(stderr, "%s\n", UpdateSummary(archive, r).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured && !r.Fatal() ? Grade::kFailed : Grade::kOk));

@@ -2,6 +2,7 @@
 // One file made into an archive entry: its record and its payload.
 #include "h4r/entry_packer.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/files.h"
@@ -16,10 +17,32 @@ std::string EntryNameFromFile(const std::string& name) {
   return name;
 }
 
-EntrySource EntryFromFile(const std::string& folder, const std::string& file_name) {
+std::string DeveloperPathFor(const std::string& folder, const std::string& workspace, const std::string& object_type,
+                             CodePage page) {
+  const std::string kind_folder = object_type + "\\";
+  if (workspace.empty() || folder.empty()) return kind_folder;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(fs::absolute(ToPath(workspace), ec), ec);
+  const fs::path at = fs::weakly_canonical(fs::absolute(ToPath(folder), ec), ec);
+  if (ec) return kind_folder;
+  const fs::path below = at.lexically_relative(base);
+  if (below.empty() || below == "." || *below.begin() == "..") return kind_folder;
+  std::string game;
+  for (const fs::path& part : below) {
+    if (part.empty() || part == ".") continue;
+    const std::optional<std::string> name = GameName(PathText(part), page);
+    if (!name) return kind_folder;  // a name the archive's code page cannot hold
+    game += *name + "\\";
+  }
+  return game.empty() ? kind_folder : game;
+}
+
+EntrySource EntryFromFile(const std::string& folder, const std::string& file_name, const std::string& workspace) {
   const std::string full = folder + file_name;
   const auto size = FileSizeOf(full);
-  EntrySource e{NthField(file_name, '.', 1), EntryNameFromFile(file_name), folder, full};
+  const std::string type = NthField(file_name, '.', 1);
+  EntrySource e{type, EntryNameFromFile(file_name), DeveloperPathFor(folder, workspace, type), full};
   if (size) e.expected_size = int64_t(*size);
   return e;
 }

@@ -33,9 +33,19 @@ struct EntrySource {
 std::string EntryNameFromFile(const std::string& file_name);
 
 // The entry for `file_name` in `folder` (text ending with a separator): type =
-// text before the first dot, name = EntryNameFromFile, the folder as its
-// developer path, the size measured now (none when it cannot be).
-EntrySource EntryFromFile(const std::string& folder, const std::string& file_name);
+// text before the first dot, name = EntryNameFromFile, the developer path by
+// DeveloperPathFor (the workspace given), the size measured now (none when it
+// cannot be).
+EntrySource EntryFromFile(const std::string& folder, const std::string& file_name, const std::string& workspace = "");
+
+// The developer path an entry packed from a file in `folder` records: never
+// a folder of the modder's machine. A folder inside `workspace` is written
+// relative to it in the game's form, its names in code page `page`
+// ("extracted\\table\\"); any other folder (or the workspace itself, or
+// none given) as "<object type>\\". Both folders as text, absolute or
+// relative to the current folder.
+std::string DeveloperPathFor(const std::string& folder, const std::string& workspace, const std::string& object_type,
+                             CodePage page = CodePage::Windows1252);
 
 // The file of an entry kept in a folder: folder + name + its kind's extension.
 std::string FileOfEntry(const std::string& folder, const std::string& object_type, const std::string& object_name);

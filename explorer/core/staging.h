@@ -17,10 +17,6 @@ enum class Change : uint8_t { kNone, kAdded, kReplaced, kRemoved };
 
 // Entries are keyed by their object name in the game's bytes (as the listing
 // holds it; an extra object's own name); the update gets the names as text.
-// The developer path the explorer records for a file it adds to an archive:
-// the kind's folder in the archive's own (Windows, relative) form,
-// "<object type>\\", never a folder of the user's machine.
-inline std::string AddedDeveloperPath(const std::string& game_object_type) { return game_object_type + "\\"; }
 
 class StagedChanges {
  public:

@@ -126,9 +126,12 @@ bool ChangeController::AddFiles(const QStringList& files) {
     }
     if (!seen.insert(*name).second) continue;  // the same entry twice: the first file counts
     // An entry the archive holds keeps its developer path; a new one gets
-    // its kind's folder, never the folder the file came from.
+    // the one rule's (never a folder of the modder's machine).
     const auto listed = held.names.find(*name);
-    row.developer_path = listed != held.names.end() ? listed->second : AddedDeveloperPath(*type);
+    row.developer_path =
+        listed != held.names.end()
+            ? listed->second
+            : h4r::DeveloperPathFor(ToPathText(info.absolutePath()) + "/", vars_.workspace, *type, page);
     const bool is_held = held.names.contains(*name) || staged_.Of(*name) == Change::kAdded;
     if (held.names.contains(*name)) replacing << FromGame(*name);
     incoming.push_back({std::move(row), *name, *type, is_held});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "h4r/entry_packer.h"
 #include "h4r/format.h"
 #include "h4r/index.h"
 #include "h4r/payload.h"
@@ -215,4 +216,33 @@ TEST(Payload, UnpackedWholeReadsAsTheStreamDoes) {
   for (int64_t n; (n = pieces.Read(buf, sizeof buf)) > 0;) got.append(reinterpret_cast<char*>(buf), size_t(n));
   EXPECT_TRUE(got == text);
   EXPECT_EQ(pieces.Read(buf, sizeof buf), 0);
+}
+
+// The developer path a packed file records never names a folder of this
+// machine: below the workspace it is the folder relative to it in the
+// game's form, anywhere else (a way out by "..", the workspace itself, a
+// name the code page cannot hold, no workspace) the kind's folder.
+TEST(DeveloperPath, NeverAFolderOfThisMachine) {
+  TempDir d;
+  fs::create_directories(d.path() / "ws/extracted/table");
+  fs::create_directories(d.path() / "other");
+  const std::string ws = d / "ws/";
+  struct Case {
+    std::string folder, expected;
+  } cases[] = {
+      {ws + "extracted/table/", "extracted\\table\\"},
+      {ws + "extracted/table", "extracted\\table\\"},
+      {ws + "new/deep/", "new\\deep\\"},  // not made yet
+      {ws + "extracted/../extracted/table/", "extracted\\table\\"},
+      {ws + "../other/", "table\\"},
+      {d / "other/", "table\\"},
+      {ws, "table\\"},
+      {"/", "table\\"},
+      {ws + "\xE6\xBC\xA2/", "table\\"},                 // a name 1252 cannot hold
+      {ws + "caf\xC3\xA9/", std::string("caf\xE9\\")},  // one it can: in its bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(h4r::DeveloperPathFor(c.folder, ws, "table"), c.expected) << c.folder;
+  EXPECT_EQ(h4r::DeveloperPathFor(ws + "x/", "", "sound"), "sound\\");
+  EXPECT_EQ(h4r::EntryFromFile(ws + "extracted/table/", "table.a", ws).developer_path, "extracted\\table\\");
+  EXPECT_EQ(h4r::EntryFromFile(ws + "extracted/table/", "table.a").developer_path, "table\\");
 }

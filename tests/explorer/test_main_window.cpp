@@ -1059,7 +1059,7 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   form.OpenInPlugin(row);
   look();
   ASSERT_TRUE(Exists(table));
-  EXPECT_EQ(title.toStdString(), table);
+  EXPECT_EQ(title, QString::fromUtf8("Tables editor \u2013 table.demo_names"));
   table::TableGrid grid;
   ASSERT_TRUE(table::LoadTable(table, grid).Succeeded());
   EXPECT_EQ(first_cell, FromGame(grid.Cell(0, 1)));
@@ -1276,9 +1276,9 @@ TEST(MainWindow, ChangesAreMarkedThenSavedInOneUpdate) {
   EXPECT_TRUE(VerifyArchive(archive, quiet).Ok());
   EXPECT_EQ(StoredPayloads(archive).at("sound.two"), before.at("sound.two"));
   // No folder of this machine goes into the archive: a replaced entry keeps its
-  // developer path, an added one gets its kind's.
+  // developer path, an added one its folder's relative to the workspace.
   EXPECT_EQ(DeveloperPaths(archive), (QStringList{"table.one=dev\\tables\\", "sound.two=dev\\sound\\",
-                                                  "table.three=dev\\tables\\", "table.added=table\\"}));
+                                                  "table.three=dev\\tables\\", "table.added=mine\\"}));
   EXPECT_EQ(fs::status(archive).permissions() & fs::perms::all, fs::perms(0640));
   const std::string extracted = w.dir / "check/";
   fs::create_directories(extracted + "extracted");

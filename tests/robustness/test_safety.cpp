@@ -785,7 +785,7 @@ TEST(Sizes, StoredFilesPast2GiBPackListAndExtractAndPast4GiBAreRefusedEarly) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "All files sucesfully packed.\n");
   r = RunProgram({Cli(), "list", d / "out.h4r"});
-  EXPECT_EQ(r.out.substr(r.out.find('\t')), "\t2300000000\t2300000000\tbink\tbink.big\t" + (d / "") + "\n");
+  EXPECT_EQ(r.out.substr(r.out.find('\t')), "\t2300000000\t2300000000\tbink\tbink.big\tbink\\\\\n");
   fs::remove(big + ".keep");
   fs::rename(big, big + ".keep");
   r = RunProgram({Cli(), "extract", d / "out.h4r", "--workspace", d / "ws"});

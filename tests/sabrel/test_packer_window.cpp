@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -84,7 +85,7 @@ TEST(PackerWindow, StartsEmptyInTheWorkspace) {
   EXPECT_EQ(p.form->windowTitle(), "Mod maker");
   EXPECT_EQ(p.form->Folder().toStdString(), p.ws);
   EXPECT_EQ(p.Label(), "0");
-  EXPECT_EQ(p.Grid()->rowCount(), 1);  // one empty placeholder row
+  EXPECT_EQ(p.Grid()->rowCount(), 0);  // no blank row beside "Entries: 0"
   EXPECT_EQ(p.Grid()->horizontalHeaderItem(3)->text(), "Path");
   EXPECT_EQ(p.Grid()->columnWidth(1), 220);
   EXPECT_EQ(p.Grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -141,7 +142,7 @@ TEST(PackerWindow, AddingAndDeletingKeepTheCountInStep) {
   p.dialogs.confirms = {true};  // Remove all asks first
   p.form->Removeall1Click();
   EXPECT_EQ(p.Label(), "0");
-  EXPECT_EQ(p.Grid()->rowCount(), 1);
+  EXPECT_EQ(p.Grid()->rowCount(), 0);
 }
 
 TEST(PackerWindow, DeletingTheOnlyEntryThenMakeDoesNothing) {
@@ -567,6 +568,7 @@ TEST(PackerWindow, TheCompressionBoxChoosesHowMakePacks) {
       NullProgress none;
       PackOptions options;
       options.compression = compression;
+      options.developer_path = DeveloperPathRule(p.ws, std::nullopt, CodePage::Windows1252);
       const PackResult r = MakeArchive(p.form->Entries(), p.ws + "x.h4r", none, options);
       ASSERT_TRUE(r.written) << PackMessage(r);
       EXPECT_TRUE(ReadAll(p.ws + "x.h4r") == made[choice]) << choice;
@@ -602,4 +604,26 @@ TEST(PackerWindow, HeadersAreWholeAndARunKeepsTheWidth) {
   QApplication::processEvents();
   EXPECT_EQ(p.form->width(), width);
   EXPECT_LE(p.form->minimumSizeHint().width(), width);
+}
+
+// The packer's mods carry no folder of this machine: a file below the
+// workspace records its folder relative to it, the Developer path field
+// sets the text for every entry.
+TEST(PackerWindow, DeveloperPathIsRelativeToTheWorkspaceOrTheFieldsText) {
+  Packer p;
+  p.form->SetFolder(QString::fromStdString(p.Folder("extracted/table", {{"table.a", "AAA"}})));
+  p.form->Addall1Click();
+  const auto make = [&](const std::string& name) {
+    p.dialogs.QueueFile(QString::fromStdString(p.ws + "packed/" + name));
+    p.form->MakeClick();
+    RowList list;
+    NullProgress quiet;
+    EXPECT_TRUE(ReadArchiveIndex(p.ws + "packed/" + name, "", list, quiet).Ok());
+    return list.rows.empty() ? std::string() : list.rows[0].developer_path;
+  };
+  EXPECT_EQ(make("a.h4r"), "extracted\\table\\");
+  auto* field = p.form->findChild<QLineEdit*>("DeveloperPath");
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field, "mods\\mine\\");
+  EXPECT_EQ(make("b.h4r"), "mods\\mine\\");
 }

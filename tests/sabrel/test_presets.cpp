@@ -130,8 +130,24 @@ TEST(PackCli, PackAndPresetVerbs) {
   EXPECT_EQ(packed.err, "All files sucesfully packed.\n");
   RunResult listed = RunProgram({Cli(), "list", d / "mod.h4r"});
   EXPECT_EQ(listed.status, 0);
-  EXPECT_NE(listed.out.find("\ttable\ttable.a\t" + (d / "src/") + "\n"), std::string::npos);
-  EXPECT_NE(listed.out.find("\t22\tsound\tsound.s\t"), std::string::npos);
+  // No folder of this machine in the mod: outside the workspace (here the
+  // current folder), each entry records its kind's folder; inside it, the
+  // folder below it in the game's form; --developer-path sets it (list
+  // escapes each backslash).
+  EXPECT_NE(listed.out.find("\ttable\ttable.a\ttable\\\\\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("\t22\tsound\tsound.s\tsound\\\\\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find(d.path().string()), std::string::npos);
+  fs::create_directories(d.path() / "src/deep er");
+  WriteAll(d / "src/deep er/table.b", "BBB");
+  packed = RunProgram({Cli(), "pack", d / "ws.h4r", d / "src/table.a", d / "src/deep er/table.b", "--workspace", d / ""});
+  EXPECT_EQ(packed.status, 0) << packed.err;
+  listed = RunProgram({Cli(), "list", d / "ws.h4r"});
+  EXPECT_NE(listed.out.find("\ttable\ttable.a\tsrc\\\\\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("\ttable\ttable.b\tsrc\\\\deep er\\\\\n"), std::string::npos) << listed.out;
+  ASSERT_EQ(RunProgram({Cli(), "update", d / "ws.h4r", d / "src/table.a", "--developer-path", "mods\\mine\\"}).status,
+            0);
+  listed = RunProgram({Cli(), "list", d / "ws.h4r"});
+  EXPECT_NE(listed.out.find("\ttable\ttable.a\tmods\\\\mine\\\\\n"), std::string::npos) << listed.out;
 
   EXPECT_EQ(RunProgram({Cli(), "preset", "save", d / "list.txt", d / "src/table.a", d / "src/sound.s.mp3"}).status, 0);
   RunResult shown = RunProgram({Cli(), "preset", "show", d / "list.set"});

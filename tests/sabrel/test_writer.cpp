@@ -65,7 +65,8 @@ TEST(Writer, OffsetSeventyExample) {
   // A 20-character folder text and a name of 12 characters with ".h4d".
   fs::create_directory("abcdefghijklmnopqrs");
   WriteAll("abcdefghijklmnopqrs/table.ab", "table text");
-  const PackRow row{"table", "table.ab", "10", "abcdefghijklmnopqrs/"};
+  PackRow row{"table", "table.ab", "10", "abcdefghijklmnopqrs/"};
+  row.developer_path = row.source_folder;  // as given: the example's 20 characters
   ASSERT_EQ(row.source_folder.size(), 20u);
   const PackResult r = Make({row}, "out");
   fs::current_path(old_cwd);
@@ -110,11 +111,12 @@ TEST(Writer, EveryKindOfRow) {
   ASSERT_EQ(listed.size(), 7u);
   // Payloads follow the index back to back, in index order.
   uint32_t expect_offset = 12;
-  for (const PackRow& row : rows) expect_offset += 26 + uint32_t(row.object_name.size() + 4 + row.source_folder.size());
+  // Each records its kind's folder, never the folder of this machine the file was in.
+  for (const PackRow& row : rows) expect_offset += 26 + uint32_t(row.object_name.size() + 4 + row.object_type.size() + 1);
   for (const EntryRow& e : listed) {
     EXPECT_EQ(e.offset, expect_offset) << e.object_name;
     expect_offset += e.stored_size;
-    EXPECT_EQ(e.developer_path, f);
+    EXPECT_EQ(e.developer_path, e.object_type + "\\");
   }
   EXPECT_EQ(expect_offset, a.size());
   EXPECT_EQ(listed[0].unpacked_size, 1019u);
@@ -165,7 +167,8 @@ TEST(Writer, FailingRowsAreLeftOutAndTheArchiveStaysConsistent) {
                                {"table", "table.c", "abc", f},
                                {"", "", "", ""},
                                MakeRowFromFile(f, "table.c"),
-                               {"table", "table.x", "1", std::string(70000, 'd') + "/"}};
+                               {"table", "table.x", "1", f}};
+  rows.back().developer_path = std::string(70000, 'd') + "\\";
   EXPECT_EQ(rows[1].object_type, "sound");
   EXPECT_EQ(rows[1].object_name, "sound.abc.MP3");
   const PackResult r = Make(rows, d / "mod");

@@ -13,10 +13,11 @@ std::string SourceFileOf(const PackRow& row) {
 }
 
 h4r::EntrySource EntryOf(const PackRow& row, const std::function<std::string(const PackRow&)>& developer_path) {
+  // Never the row's folder itself: that is a path of the modder's machine.
   h4r::EntrySource e{row.object_type, row.object_name,
                      row.developer_path ? *row.developer_path
                      : developer_path   ? developer_path(row)
-                                        : row.source_folder,
+                                        : h4r::DeveloperPathFor(row.source_folder, "", row.object_type),
                      SourceFileOf(row)};
   if (const auto cell = ParseI64(row.size))
     e.expected_size = *cell;
@@ -42,8 +43,15 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
 
 UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
                            const std::vector<std::string>& remove, ProgressSink& progress, CodePage page,
-                           const UpdateOptions& options) {
-  return h4r::UpdateArchive(path, EntriesOf(files), remove, progress, page, options);
+                           const UpdateOptions& options, const std::function<std::string(const PackRow&)>& developer_path) {
+  return h4r::UpdateArchive(path, EntriesOf(files, developer_path), remove, progress, page, options);
+}
+
+std::function<std::string(const PackRow&)> DeveloperPathRule(const std::string& workspace,
+                                                             std::optional<std::string> chosen, CodePage page) {
+  return [workspace, chosen = std::move(chosen), page](const PackRow& row) {
+    return chosen ? *chosen : h4r::DeveloperPathFor(row.source_folder, workspace, row.object_type, page);
+  };
 }
 
 }  // namespace vantrel::sabrel

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ using h4r::UpdateSummary;
 std::string SourceFileOf(const PackRow& row);
 
 // What a run writes beyond the rows (see h4r::PackOptions), and the developer
-// path each entry records when its row names none (by default the row's
-// source folder).
+// path each entry records when its row names none (by default
+// "<object type>\\": see h4r::DeveloperPathFor).
 struct PackOptions : h4r::PackOptions {
   std::function<std::string(const PackRow&)> developer_path;
 };
@@ -49,6 +50,12 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
 // Rows replacing, added to and removed from an archive; see h4r::UpdateArchive.
 UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
                            const std::vector<std::string>& remove, ProgressSink& progress,
-                           CodePage page = CodePage::Windows1252, const UpdateOptions& options = {});
+                           CodePage page = CodePage::Windows1252, const UpdateOptions& options = {},
+                           const std::function<std::string(const PackRow&)>& developer_path = {});
+
+// The developer path of the modder's choice: `chosen` when given (as it
+// stands), else h4r::DeveloperPathFor the row's folder in `workspace`.
+std::function<std::string(const PackRow&)> DeveloperPathRule(const std::string& workspace,
+                                                             std::optional<std::string> chosen, CodePage page);
 
 }  // namespace vantrel::sabrel

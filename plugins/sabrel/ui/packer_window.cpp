@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -198,6 +199,20 @@ QWidget* PackerWindow::BuildStatusPanel() {
   bottom->addWidget(label1);
   bottom->addWidget(entryCount_);
   bottom->addStretch(1);
+  // The developer path the entries record; empty: each file's folder
+  // relative to the workspace (a folder elsewhere: "<object type>\\").
+  auto* label3 = new QLabel(ui::PackerText::tr("&Developer path:"), panel2);
+  label3->setObjectName("DeveloperPathLabel");
+  developerPath_ = new QLineEdit(panel2);
+  developerPath_->setObjectName("DeveloperPath");
+  developerPath_->setPlaceholderText(ui::PackerText::tr("from the folders"));
+  developerPath_->setToolTip(ui::PackerText::tr(
+      "What every entry records as its developer path. Empty: the file's folder relative to the workspace "
+      "(extracted\\table\\), or the object type (table\\) for a folder outside it; never a path of this computer"));
+  developerPath_->setMaximumWidth(140);
+  label3->setBuddy(developerPath_);
+  bottom->addWidget(label3);
+  bottom->addWidget(developerPath_);
   // How Make and Update deflate: the standard bytes, the smallest, or fast drafts.
   auto* label2 = new QLabel(ui::PackerText::tr("Co&mpression:"), panel2);
   label2->setObjectName("CompressionLabel");
@@ -248,8 +263,7 @@ QString PackerWindow::Folder() const { return folders_->Folder(); }
 void PackerWindow::ShowRows() {
   unsaved_ = !rows_.empty();  // saving a preset or an archive clears it again
   rowGrid_->clearContents();
-  // The empty list keeps one empty placeholder row.
-  rowGrid_->setRowCount(rows_.empty() ? 1 : int(rows_.size()));
+  rowGrid_->setRowCount(int(rows_.size()));
   for (int r = 0; r < int(rows_.size()); ++r) {
     const PackRow& row = rows_[size_t(r)];
     const std::string* cells[kPackColumns] = {&row.object_type, &row.object_name, &row.size, &row.source_folder};
@@ -377,6 +391,14 @@ void PackerWindow::done(int result) {
   QDialog::done(result);
 }
 
+std::function<std::string(const PackRow&)> PackerWindow::DeveloperPaths() const {
+  const CodePage page = WorkspaceCodePage(vars_.workspace);
+  std::optional<std::string> chosen;
+  if (!developerPath_->text().isEmpty())
+    chosen = GameName(developerPath_->text().toStdString(), page).value_or(ToGame(developerPath_->text()));
+  return DeveloperPathRule(vars_.workspace, chosen, page);
+}
+
 Compression PackerWindow::ChosenCompression() const {
   switch (compression_->currentIndex()) {
     case 1: return {6, false, true};
@@ -406,6 +428,7 @@ void PackerWindow::MakeClick() {
   PackOptions options;
   options.page = WorkspaceCodePage(vars_.workspace);  // the names' code page, as the table editor sets it
   options.compression = ChosenCompression();
+  options.developer_path = DeveloperPaths();
   const PackResult result = MakeArchive(rows_, ToPathText(choice->file()), progress, options);
   progress_->hide();
   if (result.written) unsaved_ = false;
@@ -435,7 +458,8 @@ void PackerWindow::Update1Click() {
   ui::BarProgress progress(progress_, this, cancelRun_);
   UpdateOptions options;
   options.compression = ChosenCompression();
-  const UpdateResult result = UpdateArchive(path, files, {}, progress, WorkspaceCodePage(vars_.workspace), options);
+  const UpdateResult result =
+      UpdateArchive(path, files, {}, progress, WorkspaceCodePage(vars_.workspace), options, DeveloperPaths());
   progress_->hide();
   if (result.written) unsaved_ = false;
   ui::ShowResult(dialogs_, this, result, result.written, UpdateSummary(path, result));

@@ -13,6 +13,7 @@
 
 class QAction;
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -38,6 +39,8 @@ class PackerWindow final : public QDialog {
  public:
   // The choice of the Compression box.
   Compression ChosenCompression() const;
+  // The developer path each row's entry records (the field, else the rule).
+  std::function<std::string(const PackRow&)> DeveloperPaths() const;
   explicit PackerWindow(const std::string& workspace, QWidget* parent = nullptr);
 
   // Event handlers, public so that tests can drive them.
@@ -92,7 +95,8 @@ class PackerWindow final : public QDialog {
   QLabel* entryCount_;
   QProgressBar* progress_;
   QPushButton* cancelRun_;
-  QComboBox* compression_;  // how Make and Update deflate, kept per user
+  QComboBox* compression_;
+  QLineEdit* developerPath_;  // the developer path every entry records; empty: the rule's  // how Make and Update deflate, kept per user
   bool shown_once_ = false;
   bool unsaved_ = false;  // the list changed since it was loaded, saved or packed
 };
