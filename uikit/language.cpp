@@ -39,9 +39,11 @@ QString TranslationFor(UiLanguage language, const QLocale& system) {
     case UiLanguage::kRussian: return "ru";
     case UiLanguage::kSystem: break;
   }
-  if (system.language() == QLocale::English) return "en";
   if (system.language() == QLocale::Russian) return "ru";
-  return "";
+  // The C locale shows the source texts as written; every language without
+  // a translation of its own reads English (a German or French desktop).
+  if (system.language() == QLocale::C) return "";
+  return "en";
 }
 
 QString InstallTranslations() {

@@ -17,8 +17,9 @@ enum class UiLanguage { kSystem, kEnglish, kRussian };
 UiLanguage ChosenLanguage();
 void ChooseLanguage(UiLanguage language);
 
-// The translation a choice gives on a system of `system` locale: "en", "ru",
-// or "" for the texts as the windows are written (any other locale).
+// The translation a choice gives on a system of `system` locale: "ru" for
+// Russian, "" for the C locale (the texts as the windows are written), "en"
+// for every other language.
 QString TranslationFor(UiLanguage language, const QLocale& system);
 
 // Loads the chosen translation (and Qt's own for its dialogs, when the system

@@ -460,6 +460,21 @@ TEST(ImageViewer, SavingFramesOverExistingFilesAsksFirst) {
   EXPECT_EQ(ReadAll(v.ws + "out/anim.gif"), "mine");
 }
 
+// The file kind shows whole, re-skinned too, and nothing beside it is covered.
+TEST(ImageViewer, TheFileKindIsNeverCut) {
+  Viewer v;
+  v.Open("actor_sequence.one", CreatureFile(v.Frames(1)));
+  fs::create_directory(v.dir.path() / "out");
+  v.dialogs.QueueFile(QString::fromStdString(v.ws + "out/x"));
+  v.W<QPushButton>("SavePngBtn")->click();
+  ASSERT_TRUE(v.form->ImportFrames({QString::fromStdString(v.ws + "out/x_f1.png")}))
+      << v.dialogs.Texts("error").join("\n").toStdString();
+  auto* kind = v.W<QLabel>("Label2");
+  EXPECT_EQ(kind->text(), "Creature (re-skinned)");
+  EXPECT_GE(kind->width(), kind->sizeHint().width());
+  EXPECT_LT(kind->geometry().right(), v.W<QLabel>("Label12")->x());  // the Width caption beside it
+}
+
 // Soft edges in a frame without alpha: the refusal offers to round them, as
 // --flatten does; No leaves everything as it was. Saving with nothing loaded
 // says so instead of asking for a name.

@@ -367,7 +367,7 @@ void ViewerWindow::FileBoxClick() {
 void ViewerWindow::OpenFile(const QString& path) {
   vars_.file_path = ToPathText(path);
   const ImageKind kind = ImageKindOf(vars_.file_path);
-  fileType_->setText(ui::ViewerText::tr(FileTypeText(kind)));
+  ShowFileType(ui::ViewerText::tr(FileTypeText(kind)));
   if (kind != ImageKind::Layer && kind != ImageKind::Creature) return;  // the previous file stays on screen
   reskinned_.clear();
 
@@ -477,7 +477,7 @@ bool ViewerWindow::ImportFrames(const QStringList& files) {
   current_ = frames_.empty() ? 0 : std::clamp(current_, 1, Count());
   ShowCurrentFrame();
   UpdateNavButtons();
-  fileType_->setText(ui::ViewerText::tr("%1 (re-skinned)").arg(ui::ViewerText::tr(FileTypeText(kind))));
+  ShowFileType(ui::ViewerText::tr("%1 (re-skinned)").arg(ui::ViewerText::tr(FileTypeText(kind))));
   dialogs_.Message(this, QApplication::applicationName(),
                    FromMessage(ReskinSummary(r)) + ui::ViewerText::tr("Save re-skinned file... writes it."));
   return true;
@@ -636,6 +636,14 @@ QString FramesWritten(int n, bool range) {
     QT_TRANSLATE_NOOP("Viewer", "Layer"), QT_TRANSLATE_NOOP("Viewer", "Object"),
     QT_TRANSLATE_NOOP("Viewer", "Creature"), QT_TRANSLATE_NOOP("Viewer", "Not supported")};
 }  // namespace
+
+void ViewerWindow::ShowFileType(const QString& text) {
+  fileType_->setText(text);
+  // A longer text ("Creature (re-skinned)") widens the value and moves what
+  // stands beside it, rather than being cut.
+  QWidget* panel = fileType_->parentWidget();
+  panel->setMinimumWidth(ui::FitTexts(panel));
+}
 
 bool ViewerWindow::MayReplaceFrames(const std::string& base, bool png) {
   QStringList there;

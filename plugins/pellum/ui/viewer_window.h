@@ -124,6 +124,7 @@ class ViewerWindow final : public QDialog {
   void Wire();
   // Before frames are saved under `base`: true when none of their files is
   // there, or the user agrees to replace those that are (asked once).
+  void ShowFileType(const QString& text);  // the file kind, whole
   bool MayReplaceFrames(const std::string& base, bool png);
   void SaveSequence(bool png);  // Save as bmp / Save as png
   int row_before_press_ = -1;   // the file list's current row when the mouse was pressed
