@@ -23,6 +23,7 @@ PreviewKind PreviewKindOf(const EntryRow& row) {
     case h4r::Content::kObjectFrames:
     case h4r::Content::kBytes: break;
   }
+  if (row.object_type == "strings") return PreviewKind::kText;
   return PreviewKind::kBytes;
 }
 

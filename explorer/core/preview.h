@@ -18,6 +18,7 @@ enum class PreviewKind {
   kFrames,  // a creature animation (actor_sequence.*) or a layered bitmap (layers.*)
   kTable,   // a text table (table.*)
   kSound,   // an MP3 (sound.*)
+  kText,    // the game's strings (strings.*): text in the names' code page
   kBytes,   // anything else: its first bytes, as hex and as text
   kExtra,   // an extra-object record: no data, a name and a link
 };

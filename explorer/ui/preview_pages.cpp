@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "codepage.h"
 #include "frame_image.h"
 #include "frame_player.h"
@@ -68,6 +70,10 @@ FramesPage::FramesPage(QWidget* parent, const PageHost& host) : PreviewPage(pare
   animate_->setChecked(true);
   for (QCheckBox* b : {animate_, transparent_, antialias_}) boxes->addWidget(b);
   boxes->addStretch(1);
+  // The frame shown and its size, as the image viewer gives them.
+  frameSize_ = new QLabel(this);
+  frameSize_->setObjectName("PreviewFrameSize");
+  boxes->addWidget(frameSize_);
   frames->addWidget(scroll, 1);
   frames->addWidget(slider_);
   frames->addLayout(boxes);
@@ -91,20 +97,11 @@ bool FramesPage::Show(EntryBytes read, const EntryRow& row) {
   const image::ImageKind kind = row.object_type == "layers" ? image::ImageKind::Layer : image::ImageKind::Creature;
   image::DecodeResult decoded = image::DecodeFrames(read.bytes, kind, state, quiet);
   frames_ = std::move(decoded.frames);
-  // The size of what is shown: the largest frame (a layered bitmap's layers
-  // may each be smaller than the picture).
-  int width = 0, height = 0;
-  bool same = true;
-  for (const image::Frame& f : frames_) {
-    same = same && f.width == frames_[0].width && f.height == frames_[0].height;
-    width = std::max(width, f.width);
-    height = std::max(height, f.height);
-  }
-  QString text = (same ? ExplorerText::tr("%1: %n frames, %2 x %3", nullptr, int(frames_.size()))
-                       : ExplorerText::tr("%1: %n frames, %2 x %3 at most", nullptr, int(frames_.size())))
-                     .arg(FromGame(row.object_name))
-                     .arg(width)
-                     .arg(height);
+  // Sizes are each frame's own, as the image viewer gives them: the frame
+  // shown says its size beside the boxes.
+  QString text = (frames_.size() == 1 ? ExplorerText::tr("%1: %n frame", nullptr, 1)
+                                      : ExplorerText::tr("%1: %n frames", nullptr, int(frames_.size())))
+                     .arg(FromGame(row.object_name));
   if (!decoded.Succeeded()) text += "\n" + FromMessage(decoded.Reason());
   host_.say(text);
   if (frames_.empty()) return false;
@@ -119,6 +116,7 @@ void FramesPage::Clear() {
   frames_.clear();
   current_ = 0;
   picture_->clear();
+  frameSize_->clear();
 }
 
 void FramesPage::ShowFrame(int index) {
@@ -126,6 +124,7 @@ void FramesPage::ShowFrame(int index) {
   current_ = index;
   slider_->setValue(index);
   const image::Frame& f = frames_[size_t(index)];
+  frameSize_->setText(ExplorerText::tr("%1: %2 x %3").arg(FromGame(f.name)).arg(f.width).arg(f.height));
   picture_->setPixmap(QPixmap::fromImage(FrameToImage(f, antialias_->isChecked(), transparent_->isChecked())));
 }
 
@@ -285,6 +284,43 @@ bool SoundPage::Show(EntryBytes read, const EntryRow& row) {
   note_->setText(ExplorerText::tr("This build has no sound player."));
 #endif
   return true;
+}
+
+// ---- the game's strings: text, or its bytes
+
+TextPage::TextPage(QWidget* parent, const PageHost& host, BytesPage* bytes)
+    : PreviewPage(parent, "text", host), bytesPage_(bytes) {
+  text_ = new QPlainTextEdit(this);
+  text_->setObjectName("PreviewText");
+  text_->setReadOnly(true);
+  auto* asBytes = new QPushButton(ExplorerText::tr("Show &bytes"), this);
+  asBytes->setObjectName("PreviewAsBytes");
+  asBytes->setToolTip(ExplorerText::tr("The entry's first bytes as hex"));
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(asBytes);
+  QVBoxLayout* column = Column(this);
+  column->addWidget(text_, 1);
+  column->addLayout(buttons);
+  connect(asBytes, &QPushButton::clicked, this, [this] {
+    if (bytesPage_->Show(read_, row_)) host_.turn_to(bytesPage_);
+  });
+}
+
+bool TextPage::Show(EntryBytes read, const EntryRow& row) {
+  host_.say(ExplorerText::tr("%1: %2 bytes of text").arg(FromGame(row.object_name)).arg(read.bytes.size()));
+  // The strings end with NUL bytes where they are kept apart: one a line.
+  std::string shown = read.bytes;
+  std::replace(shown.begin(), shown.end(), '\0', '\n');
+  text_->setPlainText(FromGame(shown));
+  read_ = std::move(read);
+  row_ = row;
+  return true;
+}
+
+void TextPage::Clear() {
+  text_->clear();
+  read_ = {};
 }
 
 // ---- anything else: the first bytes

@@ -35,6 +35,7 @@ struct PageHost {
   std::function<void(const QString&)> say;   // the line above the page
   std::function<void(const QString&)> fail;  // the entry cannot be shown: why, and no page
   std::function<uint64_t()> showing;         // counts the entries the pane was told to show
+  std::function<void(QWidget*)> turn_to;     // shows another page in the pane
 };
 
 class PreviewPage : public QWidget {
@@ -66,6 +67,7 @@ class FramesPage final : public PreviewPage {
  private:
   void ShowFrame(int index);
   QLabel* picture_;
+  QLabel* frameSize_;  // the frame shown: its name and size
   QSlider* slider_;
   QCheckBox *transparent_, *antialias_, *animate_;
   FramePlayer* player_;
@@ -129,6 +131,24 @@ class SoundPage final : public PreviewPage {
   QBuffer* buffer_ = nullptr;
   QByteArray* bytes_ = nullptr;
   qint64 duration_ = -1;
+};
+
+// The game's strings as text, through the code page; its bytes (hex) a click away.
+class BytesPage;
+class TextPage final : public PreviewPage {
+  Q_OBJECT
+ public:
+  // `bytes`: the page that shows the entry's bytes when asked for.
+  TextPage(QWidget* parent, const PageHost& host, BytesPage* bytes);
+  bool Takes(PreviewKind kind, const EntryBytes&) const override { return kind == PreviewKind::kText; }
+  bool Show(EntryBytes read, const EntryRow& row) override;
+  void Clear() override;
+
+ private:
+  QPlainTextEdit* text_;
+  BytesPage* bytesPage_;
+  EntryBytes read_;
+  EntryRow row_;
 };
 
 class BytesPage final : public PreviewPage {

@@ -24,12 +24,13 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   layout->addWidget(stack_, 1);
 
   const PageHost host{[this](const QString& text) { summary_->setText(text); },
-                      [this](const QString& why) { Fail(why); }, [this] { return shown_; }};
+                      [this](const QString& why) { Fail(why); }, [this] { return shown_; },
+                      [this](QWidget* page) { stack_->setCurrentWidget(page); }};
   frames_ = new FramesPage(stack_, host);
   table_ = new TablePage(stack_, host);
   sound_ = new SoundPage(stack_, host);
   bytes_ = new BytesPage(stack_, host);
-  pages_ = {frames_, table_, sound_, bytes_};
+  pages_ = {frames_, table_, sound_, new TextPage(stack_, host, bytes_), bytes_};
   emptyPage_ = new QWidget(stack_);
   // Before any row is shown: what the pane is for.
   startPage_ = new QLabel(ExplorerText::tr("Select an entry to preview it"), stack_);
@@ -73,7 +74,8 @@ void PreviewPane::Fail(const QString& why) {
 namespace {
 // Frames, tables and sounds are read whole (up to the limit); other kinds only as far as shown.
 uint64_t ReadLimit(PreviewKind kind) {
-  const bool whole = kind == PreviewKind::kFrames || kind == PreviewKind::kTable || kind == PreviewKind::kSound;
+  const bool whole = kind == PreviewKind::kFrames || kind == PreviewKind::kTable || kind == PreviewKind::kSound ||
+                     kind == PreviewKind::kText;
   return whole ? PreviewPane::kMaxEntryBytes : 4096;
 }
 }  // namespace

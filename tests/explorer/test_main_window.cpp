@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSlider>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
@@ -925,6 +926,9 @@ TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
   EXPECT_EQ(pane->Page(), "sound");
   QTRY_VERIFY_WITH_TIMEOUT(pane->SoundDuration() > 0, 10000);  // the demo's silent MP3, decoded
   PreviewRow(w, RowOf(w, "strings.demo_greeting"));
+  EXPECT_EQ(pane->Page(), "text");
+  const QString text = w.Find<QPlainTextEdit>("PreviewText")->toPlainText();
+  w.Find<QPushButton>("PreviewAsBytes")->click();  // its bytes a click away
   EXPECT_EQ(pane->Page(), "bytes");
   const QString hex = pane->HexText();
   PreviewRow(w, RowOf(w, "adv_object.demo_tree  ,  adv_object.demo_tree_base"));
@@ -953,6 +957,7 @@ TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
     for (int c = 0; c < names.cols; ++c)
       EXPECT_EQ(pane->Table()->index(r, c).data().toString(), FromGame(names.Cell(r, c))) << r << "," << c;
   const std::string greeting = ReadAll(w.dir / "extracted/strings/strings.demo_greeting");
+  EXPECT_EQ(text, FromGame(greeting).replace("\r\n", "\n"));  // its lines, as a text view shows them
   // As many bytes a line as the pane's width holds, the text column in view.
   const size_t per_line = pane->HexPerLine();
   EXPECT_TRUE(per_line == 16 || per_line == 8 || per_line == 4) << per_line;
@@ -1722,6 +1727,24 @@ TEST(Questions, NoBareKeyAnswersAndEnterIsSafe) {
   EXPECT_EQ(AnswerWith(save, alt(Qt::Key_D)), Answer::kNo);
 }
 
+// The game's strings preview as their text, through the code page; their
+// bytes are a click away.
+TEST(MainWindow, StringsPreviewAsText) {
+  Window w;
+  const std::string text = std::string("Caf\xE9 de la Tour") + '\0' + "Second line";
+  w.Open(w.Archive("data.h4r", ArchiveBuilder()
+                                   .Data("strings.menu.h4d", GzipBytes(text), uint32_t(text.size()), "dev\\")
+                                   .Build()));
+  PreviewRow(w, 0);
+  PreviewPane* pane = w.form->Preview();
+  ASSERT_EQ(pane->Page(), "text") << pane->Summary().toStdString();
+  auto* shown = w.Find<QPlainTextEdit>("PreviewText");
+  EXPECT_EQ(shown->toPlainText(), QString::fromUtf8("Caf\u00e9 de la Tour\nSecond line"));
+  QTest::mouseClick(w.Find<QPushButton>("PreviewAsBytes"), Qt::LeftButton);
+  EXPECT_EQ(pane->Page(), "bytes");
+  EXPECT_TRUE(pane->HexText().startsWith("00000000  43 61 66 e9")) << pane->HexText().toStdString();
+}
+
 // The preview says what every entry is, through the same checks verify makes:
 // nothing shown yet, a damaged raw bitmap's reason, a replaced entry's new
 // bytes (what Save would write) with a note, a layered bitmap's size.
@@ -1748,9 +1771,14 @@ TEST(MainWindow, PreviewShowsWhatSaveWouldWriteAndWhyAnEntryIsDamaged) {
   PreviewRow(w, RowOf(w, "bitmap_raw.bad"));
   EXPECT_NE(pane->Page(), "bytes");
   EXPECT_EQ(pane->Summary().toStdString(), "bitmap_raw.bad: " + verified.bad[0].reason);
-  // A layered bitmap: the size of its largest frame, not the last one's.
+  // A layered bitmap: each frame's own size, as the image viewer gives it.
   PreviewRow(w, RowOf(w, "layers.pair"));
-  EXPECT_EQ(pane->Summary(), "layers.pair: 2 frames, 180 x 185 at most");
+  EXPECT_EQ(pane->Summary(), "layers.pair: 2 frames");
+  w.Find<QCheckBox>("PreviewAnimated")->setChecked(false);
+  w.Find<QSlider>("PreviewFrame")->setValue(0);
+  EXPECT_EQ(w.Find<QLabel>("PreviewFrameSize")->text(), "wide: 180 x 14");
+  w.Find<QSlider>("PreviewFrame")->setValue(1);
+  EXPECT_EQ(w.Find<QLabel>("PreviewFrameSize")->text(), "tall: 120 x 185");
   // Replaced (amber): the file Save would write, named.
   WriteAll(w.dir / "nine.bik", "new movie bytes");
   ASSERT_TRUE(w.form->ReplaceEntry(RowOf(w, "bink.nine"), QString::fromStdString(w.dir / "nine.bik")));

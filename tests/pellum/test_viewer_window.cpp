@@ -101,7 +101,7 @@ TEST(ImageViewer, ButtonsForOneAndFiveFrames) {
   v.Open("actor_sequence.five", CreatureFile(v.Frames(5)));
   EXPECT_EQ(v.Text("Label2"), "Creature");
   EXPECT_EQ(v.Text("Label8"), "5");
-  EXPECT_EQ(v.Text("Label13"), "7");  // the last frame's width and height
+  EXPECT_EQ(v.Text("Label13"), "3");  // the width and height of the frame shown
   EXPECT_EQ(v.Text("Label15"), "3");
   EXPECT_EQ(v.Text("Label3"), "f1");
   EXPECT_TRUE(v.On("FirstBtn"));
@@ -111,6 +111,7 @@ TEST(ImageViewer, ButtonsForOneAndFiveFrames) {
   EXPECT_TRUE(v.W<QCheckBox>("AnimBox")->isEnabled());
   v.form->LastBtnClick();
   EXPECT_EQ(v.Text("Label3"), "f5");
+  EXPECT_EQ(v.Text("Label13"), "7");
   EXPECT_FALSE(v.On("NextBtn"));
   EXPECT_TRUE(v.On("PrevBtn"));
   v.form->PrevBtnClick();

@@ -379,8 +379,6 @@ void ViewerWindow::OpenFile(const QString& path) {
   if (r.Succeeded()) {
     progress.Finish();
     frameCount_->setText(QString::number(count_));
-    frameWidth_->setText(QString::number(state_.last_width));
-    frameHeight_->setText(QString::number(state_.last_height));
     current_ = frames_.empty() ? 0 : 1;
     UpdateAnimBox();
     ShowCurrentFrame();
@@ -534,6 +532,9 @@ void ViewerWindow::ShowCurrentFrame() {
   const Frame& f = frames_[size_t(current_ - 1)];
   frameImage_->Show(&f, maskBox_->isChecked(), transparentBox_->isChecked());
   frameName_->setText(FromGame(f.name));
+  // The size of the frame shown (the explorer's preview gives the same).
+  frameWidth_->setText(QString::number(f.width));
+  frameHeight_->setText(QString::number(f.height));
 }
 
 void ViewerWindow::UpdateNavButtons() {
