@@ -531,3 +531,64 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
 }
 
 }  // namespace vantrel
+
+namespace vantrel {
+
+namespace {
+uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The member's header fields (RFC 1952: ID1 ID2 CM FLG MTIME XFL OS, then
+// FEXTRA's length and bytes, FNAME up to its NUL) and its trailer; nothing
+// when the head is no gzip member.
+std::optional<GzipMemberFacts> ReadMemberFacts(std::FILE* archive, const EntryRow& row) {
+  constexpr size_t kHead = 4096;
+  unsigned char head[kHead];
+  const int64_t n = ReadAt(archive, row.offset, head, std::min<size_t>(kHead, row.stored_size));
+  if (n < 18 || head[0] != 0x1F || head[1] != 0x8B) return std::nullopt;
+  GzipMemberFacts m;
+  m.method = head[2];
+  m.flags = head[3];
+  m.mtime = Le32(head + 4);
+  m.extra_flags = head[8];
+  m.os = head[9];
+  size_t at = 10;
+  if (m.flags & 0x04) {  // FEXTRA
+    if (at + 2 > size_t(n)) return m;
+    at += 2 + size_t(head[at] | head[at + 1] << 8);
+  }
+  if ((m.flags & 0x08) && at < size_t(n)) {  // FNAME
+    const unsigned char* end = static_cast<const unsigned char*>(std::memchr(head + at, 0, size_t(n) - at));
+    if (end) m.file_name.assign(reinterpret_cast<const char*>(head + at), size_t(end - (head + at)));
+  }
+  unsigned char tail[8];
+  if (ReadAt(archive, uint64_t(row.offset) + row.stored_size - 8, tail, 8) == 8) {
+    m.crc32 = Le32(tail);
+    m.length = Le32(tail + 4);
+  }
+  return m;
+}
+}  // namespace
+
+EntryFacts InspectEntry(const std::string& archive_path, const EntryRow& row, const FileIdentity* listed) {
+  EntryFacts facts;
+  FilePtr archive = OpenListedArchive(archive_path, listed, facts);
+  if (!archive || !row.Extractable()) return facts;
+  const h4r::EntryKind& kind = h4r::KindOf(row.object_type);
+  facts.gzipped = kind.gzipped;
+  const std::optional<FileIdentity> id = IdentityOf(archive.get());
+  if (!id || uint64_t(row.offset) + row.stored_size > id->size) {
+    facts.verdict = h4r::BeyondTheEnd(row.offset, row.stored_size);
+    return facts;
+  }
+  if (facts.gzipped) facts.member = ReadMemberFacts(archive.get(), row);
+  h4r::Record r;
+  r.offset = row.offset;
+  r.stored = row.stored_size;
+  r.unpacked = row.unpacked_size;
+  r.name = row.object_name + std::string(h4r::kNameSuffix);
+  r.developer_path = row.developer_path;
+  facts.verdict = CheckEntryContent(archive.get(), r);
+  return facts;
+}
+
+}  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/sinks.h"
 #include "result.h"
+#include "session.h"
 
 namespace vantrel {
 
@@ -110,5 +112,27 @@ struct ExportReport : Result {
   std::vector<BadEntry> damaged;
 };
 ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, const std::string& out_path);
+
+}  // namespace vantrel
+
+namespace vantrel {
+
+// What the explorer's Properties shows of one data entry: its row, the gzip
+// member's header and trailer fields where its kind is gzipped, and what
+// verify says of its content ("" when it holds). Fatal when the archive
+// cannot be opened or is no longer the one listed.
+struct GzipMemberFacts {
+  uint8_t method = 0, flags = 0, extra_flags = 0, os = 0;
+  uint32_t mtime = 0;
+  std::string file_name;   // FNAME, when the member carries one
+  uint32_t crc32 = 0;      // the trailer's CRC-32 of the unpacked data
+  uint32_t length = 0;     // the trailer's length (mod 2^32)
+};
+struct EntryFacts : Result {
+  bool gzipped = false;
+  std::optional<GzipMemberFacts> member;  // gzipped, and its header read
+  std::string verdict;                    // verify's reason, or "" when the entry holds
+};
+EntryFacts InspectEntry(const std::string& archive_path, const EntryRow& row, const FileIdentity* listed);
 
 }  // namespace vantrel

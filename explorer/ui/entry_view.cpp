@@ -64,8 +64,11 @@ void EntryView::startDrag(Qt::DropActions) {
 
 bool EntryView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == this && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && currentIndex().isValid()) {
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const int key = press->key();
+    // Enter alone; Alt+Enter is the entry's properties.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(press->modifiers() & Qt::AltModifier) &&
+        currentIndex().isValid()) {
       emit EnterPressed(currentIndex().row() + 1, currentIndex().column());
       return true;
     }

@@ -61,6 +61,12 @@ ExplorerActions::ExplorerActions(QMainWindow* w) {
   action->addActions({extractCurrent, extractSelected, extractAll, extractSelectedTo, extractAllTo});
   action->addSeparator();
   action->addActions({addFiles, replace, remove});
+  openWith = MakeAction(w, "OpenWith", ExplorerText::tr("Open &with..."));
+  openWith->setToolTip(ExplorerText::tr("The entry's extracted file in the program this desktop opens it with"));
+  properties = MakeAction(w, "EntryProperties", ExplorerText::tr("P&roperties"));
+  properties->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+  action->addSeparator();
+  action->addActions({openWith, properties});
   action->addSeparator();
   action->addAction(verify);
 
@@ -68,6 +74,9 @@ ExplorerActions::ExplorerActions(QMainWindow* w) {
   preview = MakeAction(w, "ViewPreview", ExplorerText::tr("&Preview"));
   preview->setCheckable(true);
   view->addAction(preview);
+  columns = new QMenu(ExplorerText::tr("&Columns"), w);
+  columns->setObjectName("ColumnsMenu");
+  view->addMenu(columns);
   // The windows' language: the system's, or one chosen (names in their own language).
   language = new QMenu(ExplorerText::tr("&Language"), view);
   language->setObjectName("Language1");
@@ -103,12 +112,18 @@ ExplorerActions::ExplorerActions(QMainWindow* w) {
   row->addActions({openInViewer, openInTables});
   row->addSeparator();
   row->addActions({popupReplace, popupRemove});
+  popupOpenWith = MakeAction(w, "PopOpenWith", ExplorerText::tr("Open with..."));
+  popupProperties = MakeAction(w, "PopProperties", ExplorerText::tr("Properties"));
+  row->addSeparator();
+  row->addActions({popupOpenWith, popupProperties});
+  row->addMenu(columns);
 }
 
 void ExplorerActions::Enable(const ActionState& s) const {
   // Extraction, once the grid shows rows; Extract selected once some are selected.
   for (QAction* a : {extractCurrent, extractAll, popupExtractCurrent, popupExtractAll}) a->setEnabled(s.has_rows);
   for (QAction* a : {extractSelected, popupExtractSelected}) a->setEnabled(s.has_rows && s.has_selection);
+  for (QAction* a : {openWith, properties, popupOpenWith, popupProperties}) a->setEnabled(s.has_rows);
   verify->setEnabled(s.open);
   // Changes, where the archive can be written; the hint says why not.
   const bool can = s.open && s.read_only.isEmpty();

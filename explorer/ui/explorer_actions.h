@@ -37,6 +37,9 @@ struct ExplorerActions {
   QAction *addFiles, *replace, *remove, *verify;
   QAction *popupExtractCurrent, *popupExtractSelected, *popupExtractAll, *popupReplace, *popupRemove;
   QAction *openInViewer, *openInTables;  // pop-up only, each shown for the entries it opens
+  // The current entry in the desktop's program for its file; its properties (Alt+Enter)
+  QAction *openWith, *properties, *popupOpenWith, *popupProperties;
+  QMenu *columns;  // View > Columns and the pop-up's: each column shown or hidden
   // View, Help, and Ctrl+F
   QAction *preview, *about, *find;
   // View > Language

@@ -124,6 +124,10 @@ void MainWindow::WireActions() {
   for (QAction* x : {a.remove, a.popupRemove}) on(x, &MainWindow::DeleteSelectedClick);
   grid_->addAction(a.remove);  // Delete, where the grid has the keyboard
   on(a.verify, &MainWindow::MainVerifyClick);
+  for (QAction* x : {a.openWith, a.popupOpenWith}) on(x, &MainWindow::OpenWithClick);
+  for (QAction* x : {a.properties, a.popupProperties}) on(x, &MainWindow::PropertiesClick);
+  grid_->addAction(a.properties);  // Alt+Enter where the grid has the keyboard
+  BuildColumnsMenu();
   on(a.about, &MainWindow::About1Click);
   WireLanguageMenu(this, dialogs_, a.languageSystem, a.languageEnglish, a.languageRussian);
   on(a.find, [this] {
@@ -161,7 +165,10 @@ void MainWindow::WireActions() {
   });
   connect(grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { actions_->row->popup(grid_->viewport()->mapToGlobal(p)); });
-  connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::UpdateActions);
+  connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    UpdateActions();
+    ShowSelection();
+  });
   connect(watch_, &ExtractedWatch::TakeClicked, this, &MainWindow::TakeChangedFiles);
 }
 

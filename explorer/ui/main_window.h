@@ -101,6 +101,15 @@ class MainWindow final : public QMainWindow, private ChangeController::Host {
   // plug-in that opens its content started on it. Images and tables only.
   void OpenInPlugin(int data_row);
   void AGridMouseDown(Qt::MouseButton button, int row, int col);
+  // Open with...: the current entry's extracted file (extracted first when
+  // it is not there; one there is the user's and opens as it is) in the
+  // program the desktop associates with it; the watch offers it back.
+  void OpenWithClick();
+  // Properties (Alt+Enter): the current entry's sizes, ratio, offset, gzip
+  // header fields, CRC-32, developer path and what verify says of it.
+  void PropertiesClick();
+  // The grid's columns shown or hidden (View > Columns, the pop-up), kept per user.
+  void ShowColumn(int column, bool shown);
   void MenuClick(QAction* item);
 
   // Plug-in windows open beside this one (their libraries stay loaded until each closes).
@@ -163,6 +172,8 @@ class MainWindow final : public QMainWindow, private ChangeController::Host {
   void AddRecent(const QString& path);
   void ShowRecentMenu();  // File > Open recent, filled as it opens
   void ExtractAtRow(int data_row);
+  void BuildColumnsMenu();
+  void ShowSelection();  // the status line names the selection
   void UpdateActions();    // every command enabled for the archive, the rows and the changes
   void UpdateTitle();      // the archive's name, '*' while changes wait
   void ShowCount();        // "shown of total" while searching, else the total

@@ -15,6 +15,8 @@
 #include <QMediaDevices>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDesktopServices>
+#include <QTextBrowser>
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QCheckBox>
@@ -30,6 +32,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <random>
+#include <zlib.h>
 
 #include "codepage.h"
 #include "dialogs.h"
@@ -1627,6 +1630,73 @@ TEST(MainWindow, ExtractionKeepsFilesChangedWhileAskedAndKeepsBothOnRequest) {
   w.Find<QAction>("MainExtrSel")->trigger();
   EXPECT_EQ(ReadAll(w.dir / "extracted/table/table.three (archive 2)"), "3");
   EXPECT_EQ(ReadAll(three), "Edited 2");
+}
+
+// An archive manager's habits: Open with... hands the entry's file to the
+// desktop's program (and the watch offers it back once changed), Alt+Enter
+// shows an entry's properties with what verify says of it, the status line
+// names the selection, and columns are shown and hidden per user.
+TEST(MainWindow, OpenWithPropertiesSelectionAndColumns) {
+  Window w;
+  std::string damaged = GzipBytes(std::string(300, 'r'));
+  damaged[damaged.size() - 8] ^= 0x55;  // its CRC-32
+  const std::string archive = w.Archive("data.h4r", ArchiveBuilder()
+                                                        .Data("table.one.h4d", GzipBytes(TextBytes(10000)), 10000,
+                                                              "dev\\tables\\")
+                                                        .Data("table.bad.h4d", damaged, 300, "dev\\")
+                                                        .Build());
+  w.Open(archive);
+  w.form->show();
+  auto* grid = w.Find<QTableView>("AGrid");
+  QTextBrowser opened;  // stands for the desktop's program: it is handed the file's URL
+  QDesktopServices::setUrlHandler("file", &opened, "setSource");
+  grid->setCurrentIndex(w.form->Model()->index(RowOf(w, "table.one"), 4));
+  w.Find<QAction>("OpenWith")->trigger();
+  QDesktopServices::unsetUrlHandler("file");
+  const std::string one = w.dir / "extracted/table/table.one";
+  EXPECT_TRUE(ReadAll(one) == TextBytes(10000));
+  EXPECT_EQ(opened.source(), QUrl::fromLocalFile(QString::fromStdString(one)));
+  WriteAll(one, "changed in the other program");
+  w.form->CheckExtracted();
+  EXPECT_EQ(w.form->ChangedFiles(), QStringList{QString::fromStdString(one)});
+
+  // Alt+Enter on the grid.
+  w.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Return, Qt::AltModifier);
+  ASSERT_FALSE(w.dialogs.asked.empty());
+  EXPECT_EQ(w.dialogs.asked.back().caption, "Properties");
+  const QString props = w.dialogs.asked.back().text;
+  const std::string text = TextBytes(10000);
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
+  for (const QString& line : {QString("table.one"), QString("Developer path: dev\\tables\\"),
+                              QString("Offset: %1").arg(w.form->Model()->Row(RowOf(w, "table.one"))->offset),
+                              QString("unpacked: 10000 bytes"), QString("method 8 (deflate)"),
+                              QString("CRC-32: %1; length: 10000").arg(QString::number(crc, 16).rightJustified(8, '0')),
+                              QString("Verify: the entry holds together.")})
+    EXPECT_TRUE(props.contains(line)) << line.toStdString() << "\n" << props.toStdString();
+  grid->setCurrentIndex(w.form->Model()->index(RowOf(w, "table.bad"), 4));
+  w.Find<QAction>("EntryProperties")->trigger();
+  EXPECT_TRUE(w.dialogs.asked.back().text.contains("Verify: the packed data is damaged"))
+      << w.dialogs.asked.back().text.toStdString();
+
+  // The selection, named.
+  grid->selectAll();
+  EXPECT_EQ(w.Find<QLabel>("StatusNote")->toolTip(), "2 selected, 10 KB unpacked");
+
+  // Columns: hidden from the menu, and still hidden in the next window.
+  w.Find<QAction>("ShowColumn5")->trigger();
+  EXPECT_TRUE(grid->isColumnHidden(5));
+  MainWindow next(w.vars, w.dialogs, w.registry, w.dir.path());
+  EXPECT_TRUE(next.findChild<QTableView*>("AGrid")->isColumnHidden(5));
+  EXPECT_FALSE(next.findChild<QTableView*>("AGrid")->isColumnHidden(4));
+  // One column always stays.
+  for (int c = 0; c < 6; ++c) w.form->ShowColumn(c, false);
+  int shown = 0;
+  for (int c = 0; c < 6; ++c) shown += grid->isColumnHidden(c) ? 0 : 1;
+  EXPECT_EQ(shown, 1);
+  for (int c = 0; c < 6; ++c) w.form->ShowColumn(c, true);
 }
 
 namespace {
