@@ -67,6 +67,14 @@
         <source>%1 and %2 more</source>
         <translation>%1 and %2 more</translation>
     </message>
+    <message>
+        <source>Keep &amp;both</source>
+        <translation>Keep &amp;both</translation>
+    </message>
+    <message>
+        <source>&amp;Apply to all</source>
+        <translation>&amp;Apply to all</translation>
+    </message>
 </context>
 <context>
     <name>Explorer</name>
@@ -693,20 +701,12 @@ A click on a column title sorts by it</translation>
         <source>%1 in %2 differs from the archive&apos;s entry: it was changed since it was extracted.</source>
         <translation>%1 in %2 differs from the archive&apos;s entry: it was changed since it was extracted.</translation>
     </message>
-    <message>
-        <source>Overwrite it with the archive&apos;s entries, or keep yours?</source>
-        <translation>Overwrite it with the archive&apos;s entries, or keep yours?</translation>
-    </message>
     <message numerus="yes">
         <source>%n files in %1 differ from the archive&apos;s entries: they were changed since they were extracted:</source>
         <translation>
             <numerusform>%n file in %1 differs from the archive&apos;s entries: it was changed since it was extracted:</numerusform>
             <numerusform>%n files in %1 differ from the archive&apos;s entries: they were changed since they were extracted:</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Overwrite them with the archive&apos;s entries, or keep yours?</source>
-        <translation>Overwrite them with the archive&apos;s entries, or keep yours?</translation>
     </message>
     <message numerus="yes">
         <source>Kept %n file you changed, as they are:</source>
@@ -757,20 +757,6 @@ A click on a column title sorts by it</translation>
     <message>
         <source>Animated</source>
         <translation>Animated</translation>
-    </message>
-    <message numerus="yes">
-        <source>%1: %n frames, %2 x %3</source>
-        <translation>
-            <numerusform>%1: %n frame, %2 x %3</numerusform>
-            <numerusform>%1: %n frames, %2 x %3</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%1: %n frames, %2 x %3 at most</source>
-        <translation>
-            <numerusform>%1: %n frame, %2 x %3 at most</numerusform>
-            <numerusform>%1: %n frames, %2 x %3 at most</numerusform>
-        </translation>
     </message>
     <message numerus="yes">
         <source>%1: %n rows</source>
@@ -850,6 +836,169 @@ A click on a column title sorts by it</translation>
     <message>
         <source>Unknown</source>
         <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>Open &amp;with...</source>
+        <translation>Open &amp;with...</translation>
+    </message>
+    <message>
+        <source>The entry&apos;s extracted file in the program this desktop opens it with</source>
+        <translation>The entry&apos;s extracted file in the program this desktop opens it with</translation>
+    </message>
+    <message>
+        <source>P&amp;roperties</source>
+        <translation>P&amp;roperties</translation>
+    </message>
+    <message>
+        <source>&amp;Columns</source>
+        <translation>&amp;Columns</translation>
+    </message>
+    <message>
+        <source>Open with...</source>
+        <translation>Open with...</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>No program on this desktop opens %1.</source>
+        <translation>No program on this desktop opens %1.</translation>
+    </message>
+    <message>
+        <source>Object type: %1</source>
+        <translation>Object type: %1</translation>
+    </message>
+    <message>
+        <source>An extra object: a record without data.</source>
+        <translation>An extra object: a record without data.</translation>
+    </message>
+    <message>
+        <source>Developer path: %1</source>
+        <translation>Developer path: %1</translation>
+    </message>
+    <message>
+        <source>Offset: %1</source>
+        <translation>Offset: %1</translation>
+    </message>
+    <message>
+        <source>Packed: %1 bytes; unpacked: %2 bytes (%3 % of it)</source>
+        <translation>Packed: %1 bytes; unpacked: %2 bytes (%3 % of it)</translation>
+    </message>
+    <message>
+        <source>Stored as it is (no gzip member).</source>
+        <translation>Stored as it is (no gzip member).</translation>
+    </message>
+    <message>
+        <source>Gzip member: method %1%2, flags %3, extra flags %4, system %5</source>
+        <translation>Gzip member: method %1%2, flags %3, extra flags %4, system %5</translation>
+    </message>
+    <message>
+        <source> (deflate)</source>
+        <translation> (deflate)</translation>
+    </message>
+    <message>
+        <source>Name in the member: %1</source>
+        <translation>Name in the member: %1</translation>
+    </message>
+    <message>
+        <source>Modified: %1</source>
+        <translation>Modified: %1</translation>
+    </message>
+    <message>
+        <source>CRC-32: %1; length: %2</source>
+        <translation>CRC-32: %1; length: %2</translation>
+    </message>
+    <message>
+        <source>No gzip member header at its offset.</source>
+        <translation>No gzip member header at its offset.</translation>
+    </message>
+    <message>
+        <source>Verify: the entry holds together.</source>
+        <translation>Verify: the entry holds together.</translation>
+    </message>
+    <message>
+        <source>Verify: %1</source>
+        <translation>Verify: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n selected, %1 unpacked</source>
+        <translation>
+            <numerusform>%n selected, %1 unpacked</numerusform>
+            <numerusform>%n selected, %1 unpacked</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Kept your changed %1; the archive&apos;s entry is beside it as %2</source>
+        <translation>Kept your changed %1; the archive&apos;s entry is beside it as %2</translation>
+    </message>
+    <message>
+        <source>Overwrite it with the archive&apos;s entry, keep yours, or keep both (the archive&apos;s entry beside yours as %1)?</source>
+        <translation>Overwrite it with the archive&apos;s entry, keep yours, or keep both (the archive&apos;s entry beside yours as %1)?</translation>
+    </message>
+    <message>
+        <source>File %1 of %2: %3.</source>
+        <translation>File %1 of %2: %3.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Wrote %n entry beside the file you changed:</source>
+        <translation>
+            <numerusform>Wrote %n entry beside the file you changed:</numerusform>
+            <numerusform>Wrote %n entries beside the files you changed:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Wrote %n entries beside the files you changed:</source>
+        <translation>
+            <numerusform>Wrote %n entry beside the file you changed:</numerusform>
+            <numerusform>Wrote %n entries beside the files you changed:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n frame</source>
+        <translation>
+            <numerusform>%1: %n frame</numerusform>
+            <numerusform>%1: %n frames</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n frames</source>
+        <translation>
+            <numerusform>%1: %n frame</numerusform>
+            <numerusform>%1: %n frames</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2 x %3</source>
+        <translation>%1: %2 x %3</translation>
+    </message>
+    <message>
+        <source>Show &amp;bytes</source>
+        <translation>Show &amp;bytes</translation>
+    </message>
+    <message>
+        <source>The entry&apos;s first bytes as hex</source>
+        <translation>The entry&apos;s first bytes as hex</translation>
+    </message>
+    <message>
+        <source>%1: %2 bytes of text</source>
+        <translation>%1: %2 bytes of text</translation>
+    </message>
+    <message>
+        <source>Extra objects</source>
+        <translation>Extra objects</translation>
     </message>
 </context>
 <context>
@@ -1060,6 +1209,18 @@ A click on a column title sorts by it</translation>
     <message>
         <source>Remove %1 from the list ?</source>
         <translation>Remove %1 from the list?</translation>
+    </message>
+    <message>
+        <source>&amp;Developer path:</source>
+        <translation>&amp;Developer path:</translation>
+    </message>
+    <message>
+        <source>from the folders</source>
+        <translation>from the folders</translation>
+    </message>
+    <message>
+        <source>What every entry records as its developer path. Empty: the file&apos;s folder relative to the workspace (extracted\table\), or the object type (table\) for a folder outside it; never a path of this computer</source>
+        <translation>What every entry records as its developer path. Empty: the file&apos;s folder relative to the workspace (extracted\table\), or the object type (table\) for a folder outside it; never a path of this computer</translation>
     </message>
 </context>
 <context>
@@ -1273,6 +1434,30 @@ in the game&apos;s format</translation>
         <source>Edit cell</source>
         <translation>Edit cell</translation>
     </message>
+    <message>
+        <source>Tables editor</source>
+        <translation>Tables editor</translation>
+    </message>
+    <message>
+        <source>%1 was changed on disk by another program.</source>
+        <translation>%1 was changed on disk by another program.</translation>
+    </message>
+    <message>
+        <source>Load it again (the changes in this window are lost), or keep the table as this window shows it (Save then asks before replacing the file)?</source>
+        <translation>Load it again (the changes in this window are lost), or keep the table as this window shows it (Save then asks before replacing the file)?</translation>
+    </message>
+    <message>
+        <source>Tables editor – %1</source>
+        <translation>Tables editor – %1</translation>
+    </message>
+    <message>
+        <source>%1 was changed on disk by another program since this window read it. Replace it with the table shown here?</source>
+        <translation>%1 was changed on disk by another program since this window read it. Replace it with the table shown here?</translation>
+    </message>
+    <message>
+        <source>%1 is open in another table editor window; save it there, or choose another name.</source>
+        <translation>%1 is open in another table editor window; save it there, or choose another name.</translation>
+    </message>
 </context>
 <context>
     <name>Viewer</name>
@@ -1483,6 +1668,17 @@ in the game&apos;s format</translation>
         <translation>
             <numerusform>%1 of %n frame were written.</numerusform>
             <numerusform>%1 of %n frames were written.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 already exists. Replace it?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n other frame files already exist. Replace them?</source>
+        <translation>
+            <numerusform>%1 and %n other frame file already exist. Replace them?</numerusform>
+            <numerusform>%1 and %n other frame files already exist. Replace them?</numerusform>
         </translation>
     </message>
 </context>

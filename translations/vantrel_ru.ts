@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>&amp;Keep mine</source>
-        <translation>&amp;Оставить мои</translation>
+        <translation>&amp;Оставить мой</translation>
     </message>
     <message>
         <source>Error</source>
@@ -66,6 +66,14 @@
     <message>
         <source>%1 and %2 more</source>
         <translation>%1 и ещё %2</translation>
+    </message>
+    <message>
+        <source>Keep &amp;both</source>
+        <translation>Оставить &amp;оба</translation>
+    </message>
+    <message>
+        <source>&amp;Apply to all</source>
+        <translation>&amp;Применить ко всем</translation>
     </message>
 </context>
 <context>
@@ -172,7 +180,7 @@
     </message>
     <message>
         <source>The changes are kept; nothing was written.</source>
-        <translation>Изменения сохранены в списке; ничего не записано.</translation>
+        <translation>Изменения ждут сохранения; ничего не записано.</translation>
     </message>
     <message numerus="yes">
         <source>The %n entry written verify.</source>
@@ -280,7 +288,7 @@
     </message>
     <message>
         <source>Removed (not saved yet)</source>
-        <translation>Удалён (ещё не сохранено)</translation>
+        <translation>Удалён (ещё не сохранён)</translation>
     </message>
     <message>
         <source>Offset</source>
@@ -446,7 +454,7 @@
     </message>
     <message>
         <source>Extract all t&amp;o...</source>
-        <translation>Распаковать все в&amp;о...</translation>
+        <translation>Распаковать все в п&amp;апку...</translation>
     </message>
     <message>
         <source>A&amp;dd files...</source>
@@ -534,7 +542,7 @@
     </message>
     <message>
         <source>&amp;Take into the archive</source>
-        <translation>&amp;Взять в архив</translation>
+        <translation>&amp;Внести в архив</translation>
     </message>
     <message>
         <source>Each file named replaces its entry; Save writes the archive</source>
@@ -716,10 +724,6 @@
         <source>%1 in %2 differs from the archive&apos;s entry: it was changed since it was extracted.</source>
         <translation>%1 в %2 отличается от ресурса в архиве: его изменили после распаковки.</translation>
     </message>
-    <message>
-        <source>Overwrite it with the archive&apos;s entries, or keep yours?</source>
-        <translation>Заменить его ресурсом из архива или оставить ваш?</translation>
-    </message>
     <message numerus="yes">
         <source>%n files in %1 differ from the archive&apos;s entries: they were changed since they were extracted:</source>
         <translation>
@@ -727,10 +731,6 @@
             <numerusform>%n файла в %1 отличаются от ресурсов архива: их изменили после распаковки:</numerusform>
             <numerusform>%n файлов в %1 отличаются от ресурсов архива: их изменили после распаковки:</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Overwrite them with the archive&apos;s entries, or keep yours?</source>
-        <translation>Заменить их ресурсами из архива или оставить ваши?</translation>
     </message>
     <message numerus="yes">
         <source>Kept %n file you changed, as they are:</source>
@@ -770,7 +770,7 @@
     </message>
     <message>
         <source>No plug-in in the Plugins menu opens creature animations or layered bitmaps.</source>
-        <translation>Ни один плагин в меню «Плагины» не открывает анимации существ и слоёные картинки.</translation>
+        <translation>Ни один плагин в меню «Плагины» не открывает анимации существ и многослойные изображения.</translation>
     </message>
     <message>
         <source>Transparent</source>
@@ -782,23 +782,7 @@
     </message>
     <message>
         <source>Animated</source>
-        <translation>Анимация</translation>
-    </message>
-    <message numerus="yes">
-        <source>%1: %n frames, %2 x %3</source>
-        <translation>
-            <numerusform>%1: %n кадр, %2 x %3</numerusform>
-            <numerusform>%1: %n кадра, %2 x %3</numerusform>
-            <numerusform>%1: %n кадров, %2 x %3</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%1: %n frames, %2 x %3 at most</source>
-        <translation>
-            <numerusform>%1: %n кадр, не больше %2 x %3</numerusform>
-            <numerusform>%1: %n кадра, не больше %2 x %3</numerusform>
-            <numerusform>%1: %n кадров, не больше %2 x %3</numerusform>
-        </translation>
+        <translation>Анимировать</translation>
     </message>
     <message numerus="yes">
         <source>%1: %n rows</source>
@@ -814,7 +798,7 @@
     </message>
     <message>
         <source>Play</source>
-        <translation>Играть</translation>
+        <translation>Воспроизвести</translation>
     </message>
     <message>
         <source>Stop</source>
@@ -880,6 +864,174 @@
         <source>Unknown</source>
         <translation>Неизвестна</translation>
     </message>
+    <message>
+        <source>Open &amp;with...</source>
+        <translation>Открыть &amp;в программе...</translation>
+    </message>
+    <message>
+        <source>The entry&apos;s extracted file in the program this desktop opens it with</source>
+        <translation>Распакованный файл ресурса в программе, которой система открывает такие файлы</translation>
+    </message>
+    <message>
+        <source>P&amp;roperties</source>
+        <translation>С&amp;войства</translation>
+    </message>
+    <message>
+        <source>&amp;Columns</source>
+        <translation>&amp;Столбцы</translation>
+    </message>
+    <message>
+        <source>Open with...</source>
+        <translation>Открыть в программе...</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Свойства</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 байт</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 КБ</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 МБ</translation>
+    </message>
+    <message>
+        <source>No program on this desktop opens %1.</source>
+        <translation>В системе нет программы, которая открывает %1.</translation>
+    </message>
+    <message>
+        <source>Object type: %1</source>
+        <translation>Тип ресурса: %1</translation>
+    </message>
+    <message>
+        <source>An extra object: a record without data.</source>
+        <translation>Дополнительный объект: запись без данных.</translation>
+    </message>
+    <message>
+        <source>Developer path: %1</source>
+        <translation>Путь разработчика: %1</translation>
+    </message>
+    <message>
+        <source>Offset: %1</source>
+        <translation>Смещение: %1</translation>
+    </message>
+    <message>
+        <source>Packed: %1 bytes; unpacked: %2 bytes (%3 % of it)</source>
+        <translation>Запаковано: %1 байт; распаковано: %2 байт (%3 % от него)</translation>
+    </message>
+    <message>
+        <source>Stored as it is (no gzip member).</source>
+        <translation>Хранится как есть (без gzip).</translation>
+    </message>
+    <message>
+        <source>Gzip member: method %1%2, flags %3, extra flags %4, system %5</source>
+        <translation>Gzip: метод %1%2, флаги %3, доп. флаги %4, система %5</translation>
+    </message>
+    <message>
+        <source> (deflate)</source>
+        <translation> (deflate)</translation>
+    </message>
+    <message>
+        <source>Name in the member: %1</source>
+        <translation>Имя внутри gzip: %1</translation>
+    </message>
+    <message>
+        <source>Modified: %1</source>
+        <translation>Изменён: %1</translation>
+    </message>
+    <message>
+        <source>CRC-32: %1; length: %2</source>
+        <translation>CRC-32: %1; длина: %2</translation>
+    </message>
+    <message>
+        <source>No gzip member header at its offset.</source>
+        <translation>По его смещению нет заголовка gzip.</translation>
+    </message>
+    <message>
+        <source>Verify: the entry holds together.</source>
+        <translation>Проверка: ресурс цел.</translation>
+    </message>
+    <message>
+        <source>Verify: %1</source>
+        <translation>Проверка: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n selected, %1 unpacked</source>
+        <translation>
+            <numerusform>Выбран %n, %1 в распакованном виде</numerusform>
+            <numerusform>Выбрано %n, %1 в распакованном виде</numerusform>
+            <numerusform>Выбрано %n, %1 в распакованном виде</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Kept your changed %1; the archive&apos;s entry is beside it as %2</source>
+        <translation>Ваш изменённый %1 оставлен; ресурс из архива записан рядом как %2</translation>
+    </message>
+    <message>
+        <source>Overwrite it with the archive&apos;s entry, keep yours, or keep both (the archive&apos;s entry beside yours as %1)?</source>
+        <translation>Заменить его ресурсом из архива, оставить ваш или оставить оба (ресурс из архива рядом с вашим как %1)?</translation>
+    </message>
+    <message>
+        <source>File %1 of %2: %3.</source>
+        <translation>Файл %1 из %2: %3.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Wrote %n entry beside the file you changed:</source>
+        <translation>
+            <numerusform>Ресурс записан рядом с изменённым вами файлом:</numerusform>
+            <numerusform>%n ресурса записаны рядом с изменёнными вами файлами:</numerusform>
+            <numerusform>%n ресурсов записаны рядом с изменёнными вами файлами:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Wrote %n entries beside the files you changed:</source>
+        <translation>
+            <numerusform>%n ресурс записан рядом с изменёнными вами файлами:</numerusform>
+            <numerusform>%n ресурса записаны рядом с изменёнными вами файлами:</numerusform>
+            <numerusform>%n ресурсов записаны рядом с изменёнными вами файлами:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n frame</source>
+        <translation>
+            <numerusform>%1: %n кадр</numerusform>
+            <numerusform>%1: %n кадра</numerusform>
+            <numerusform>%1: %n кадров</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n frames</source>
+        <translation>
+            <numerusform>%1: %n кадр</numerusform>
+            <numerusform>%1: %n кадра</numerusform>
+            <numerusform>%1: %n кадров</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: %2 x %3</source>
+        <translation>%1: %2 x %3</translation>
+    </message>
+    <message>
+        <source>Show &amp;bytes</source>
+        <translation>Показать &amp;байты</translation>
+    </message>
+    <message>
+        <source>The entry&apos;s first bytes as hex</source>
+        <translation>Первые байты ресурса в шестнадцатеричном виде</translation>
+    </message>
+    <message>
+        <source>%1: %2 bytes of text</source>
+        <translation>%1: %2 байт текста</translation>
+    </message>
+    <message>
+        <source>Extra objects</source>
+        <translation>Доп. объекты</translation>
+    </message>
 </context>
 <context>
     <name>Gzip</name>
@@ -909,11 +1061,11 @@
     </message>
     <message>
         <source>Gzip</source>
-        <translation>Сжать</translation>
+        <translation>Запаковать</translation>
     </message>
     <message>
         <source>Заархивировать файл</source>
-        <translation>Заархивировать файл</translation>
+        <translation>Запаковать файл</translation>
     </message>
     <message>
         <source>Ungzip</source>
@@ -921,7 +1073,7 @@
     </message>
     <message>
         <source>Разархивировать файл</source>
-        <translation>Разархивировать файл</translation>
+        <translation>Распаковать файл</translation>
     </message>
     <message>
         <source>Close</source>
@@ -1093,6 +1245,18 @@
     <message>
         <source>Remove %1 from the list ?</source>
         <translation>Убрать %1 из списка?</translation>
+    </message>
+    <message>
+        <source>&amp;Developer path:</source>
+        <translation>&amp;Путь разработчика:</translation>
+    </message>
+    <message>
+        <source>from the folders</source>
+        <translation>по папкам</translation>
+    </message>
+    <message>
+        <source>What every entry records as its developer path. Empty: the file&apos;s folder relative to the workspace (extracted\table\), or the object type (table\) for a folder outside it; never a path of this computer</source>
+        <translation>Что каждый ресурс записывает как путь разработчика. Пусто: папка файла относительно рабочей папки или тип ресурса для папки вне её; никогда не путь этого компьютера</translation>
     </message>
 </context>
 <context>
@@ -1307,6 +1471,30 @@
         <source>Edit cell</source>
         <translation>Правка ячейки</translation>
     </message>
+    <message>
+        <source>Tables editor</source>
+        <translation>Редактор таблиц</translation>
+    </message>
+    <message>
+        <source>%1 was changed on disk by another program.</source>
+        <translation>%1 изменён на диске другой программой.</translation>
+    </message>
+    <message>
+        <source>Load it again (the changes in this window are lost), or keep the table as this window shows it (Save then asks before replacing the file)?</source>
+        <translation>Загрузить его заново (изменения в этом окне пропадут) или оставить таблицу как в этом окне (Сохранить спросит, прежде чем заменить файл)?</translation>
+    </message>
+    <message>
+        <source>Tables editor – %1</source>
+        <translation>Редактор таблиц – %1</translation>
+    </message>
+    <message>
+        <source>%1 was changed on disk by another program since this window read it. Replace it with the table shown here?</source>
+        <translation>%1 изменён на диске другой программой после того, как это окно его прочитало. Заменить его таблицей из этого окна?</translation>
+    </message>
+    <message>
+        <source>%1 is open in another table editor window; save it there, or choose another name.</source>
+        <translation>%1 открыт в другом окне редактора таблиц; сохраните его там или выберите другое имя.</translation>
+    </message>
 </context>
 <context>
     <name>Viewer</name>
@@ -1348,19 +1536,19 @@
     </message>
     <message>
         <source>Animated</source>
-        <translation>Анимация</translation>
+        <translation>Анимировать</translation>
     </message>
     <message>
         <source>Save as bmp</source>
-        <translation>Сохранить bmp</translation>
+        <translation>Сохранить как BMP</translation>
     </message>
     <message>
         <source>Save as png</source>
-        <translation>Сохранить png</translation>
+        <translation>Сохранить как PNG</translation>
     </message>
     <message>
         <source>Save as gif</source>
-        <translation>Сохранить gif</translation>
+        <translation>Сохранить как GIF</translation>
     </message>
     <message>
         <source>Save frame as png...</source>
@@ -1396,7 +1584,7 @@
     </message>
     <message>
         <source>the files chosen are no frames of %1 (Save as png names them &lt;name&gt;_&lt;frame&gt;.png)</source>
-        <translation>выбранные файлы — не кадры %1 («Сохранить png» называет их &lt;имя&gt;_&lt;кадр&gt;.png)</translation>
+        <translation>выбранные файлы — не кадры %1 («Сохранить как PNG» называет их &lt;имя&gt;_&lt;кадр&gt;.png)</translation>
     </message>
     <message>
         <source>Round them (opaque from half opacity up, clear below) and import?</source>
@@ -1440,7 +1628,7 @@
     </message>
     <message>
         <source>Save as animated Gif</source>
-        <translation>Сохранить анимированный GIF</translation>
+        <translation>Сохранить как GIF (анимация)</translation>
     </message>
     <message numerus="yes">
         <source>Animation of %n frame written to %1.</source>
@@ -1492,7 +1680,7 @@
     </message>
     <message>
         <source>Layer</source>
-        <translation>Слои</translation>
+        <translation>Слой</translation>
     </message>
     <message>
         <source>Object</source>
@@ -1512,11 +1700,11 @@
     </message>
     <message>
         <source>Save as Png sequence</source>
-        <translation>Сохранить серию PNG</translation>
+        <translation>Сохранить как PNG (серия кадров)</translation>
     </message>
     <message>
         <source>Save as Bmp sequence</source>
-        <translation>Сохранить серию BMP</translation>
+        <translation>Сохранить как BMP (серия кадров)</translation>
     </message>
     <message numerus="yes">
         <source>%1 of %n frames were written.</source>
@@ -1524,6 +1712,18 @@
             <numerusform>Записано %1 из %n кадра.</numerusform>
             <numerusform>Записано %1 из %n кадров.</numerusform>
             <numerusform>Записано %1 из %n кадров.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 уже существует. Заменить?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n other frame files already exist. Replace them?</source>
+        <translation>
+            <numerusform>%1 и ещё %n файл кадров уже существуют. Заменить их?</numerusform>
+            <numerusform>%1 и ещё %n файла кадров уже существуют. Заменить их?</numerusform>
+            <numerusform>%1 и ещё %n файлов кадров уже существуют. Заменить их?</numerusform>
         </translation>
     </message>
 </context>

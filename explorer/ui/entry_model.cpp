@@ -11,6 +11,7 @@
 #include "codepage.h"
 #include "explorer/core/inspect.h"
 #include "text.h"
+#include "h4r/format.h"
 #include "texts.h"
 #include "widgets.h"
 
@@ -50,7 +51,10 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
     }
   }
   switch (role) {
-    case Qt::DisplayRole: return FromGame(rows_.Cell(row, index.column()));
+    case Qt::DisplayRole:
+      // An extra object's developer path cell is this program's word, not the archive's.
+      if (index.column() == kColDeveloperPath && rows_.Extra(row)) return ExplorerText::tr(h4r::kExtraObjectsPath);
+      return FromGame(rows_.Cell(row, index.column()));
     case Qt::BackgroundRole:
       // Extra-object rows (column 0 shows "0") are grey with black text; the
       // view draws the selection over this.
@@ -69,6 +73,7 @@ namespace {
 // kind table's display names). The windows look them up by their text.
 [[maybe_unused]] const char* const kCoreTexts[] = {
     QT_TRANSLATE_NOOP("Explorer", "Offset"),
+    QT_TRANSLATE_NOOP("Explorer", "Extra objects"),
     QT_TRANSLATE_NOOP("Explorer", "Size after compress"),
     QT_TRANSLATE_NOOP("Explorer", "Size before compress"),
     QT_TRANSLATE_NOOP("Explorer", "Object type"),

@@ -285,8 +285,8 @@ TEST(Languages, GzipTool) {
   QSettings().clear();
   tindra::GzipWindow form(dir.path().string() + "/");
   EXPECT_EQ(form.windowTitle(), Pick("Gzip utility", "Утилита gzip"));
-  EXPECT_EQ(TextOf(&form, "GzBtn"), Pick("Gzip", "Сжать"));
-  EXPECT_EQ(HintOf(&form, "GzBtn"), Pick("Compress the file with gzip", "Заархивировать файл"));
+  EXPECT_EQ(TextOf(&form, "GzBtn"), Pick("Gzip", "Запаковать"));
+  EXPECT_EQ(HintOf(&form, "GzBtn"), Pick("Compress the file with gzip", "Запаковать файл"));
   EXPECT_EQ(HintOf(&form, "Button1"), Pick("Choose a file", "Выбрать файл"));
   ExpectAllInOneLanguage(&form, "gzip");
 }
@@ -323,7 +323,7 @@ TEST(Languages, ImageConverter) {
   pellum::ViewerWindow form(dir.path().string() + "/");
   form.FormShow();
   EXPECT_EQ(TextOf(&form, "TransBox"), Pick("Transparent", "Прозрачность"));
-  EXPECT_EQ(TextOf(&form, "SaveGifBtn"), Pick("Save as gif", "Сохранить gif"));
+  EXPECT_EQ(TextOf(&form, "SaveGifBtn"), Pick("Save as gif", "Сохранить как GIF"));
   QStringList menu;
   for (QAction* a : form.findChild<QMenu*>("FrameMenu")->actions()) menu << a->text();
   EXPECT_TRUE(menu.contains(Pick("Copy frame", "Копировать кадр"))) << menu.join(", ").toStdString();
@@ -333,4 +333,34 @@ TEST(Languages, ImageConverter) {
             Pick("There is no frame to save: choose a Creature or Layer file first.",
                  "Нет кадров для сохранения: сначала выберите файл существа или слоёв."));
   ExpectAllInOneLanguage(&form, "imageconverter");
+}
+
+// Russian words a Russian-speaking modder chose: one verb pair for the gzip
+// tool (as the explorer's), one pattern for the image viewer's saves, the
+// singular where one file is meant.
+TEST(Languages, RussianTermsAsAModderReadsThem) {
+  QTranslator ru;
+  ASSERT_TRUE(ru.load(":/i18n/vantrel_ru.qm"));
+  const struct {
+    const char *context, *source, *expected;
+  } terms[] = {
+      {"Explorer", "Extract all t&o...", "Распаковать все в п&апку..."},
+      {"Explorer", "Removed (not saved yet)", "Удалён (ещё не сохранён)"},
+      {"Explorer", "The changes are kept; nothing was written.", "Изменения ждут сохранения; ничего не записано."},
+      {"Explorer", "&Take into the archive", "&Внести в архив"},
+      {"Explorer", "Play", "Воспроизвести"},
+      {"Explorer", "Animated", "Анимировать"},
+      {"Explorer", "Extra objects", "Доп. объекты"},
+      {"Gzip", "Gzip", "Запаковать"},
+      {"Gzip", "Ungzip", "Распаковать"},
+      {"Viewer", "Layer", "Слой"},
+      {"Viewer", "Animated", "Анимировать"},
+      {"Viewer", "Save as bmp", "Сохранить как BMP"},
+      {"Viewer", "Save as png", "Сохранить как PNG"},
+      {"Viewer", "Save as gif", "Сохранить как GIF"},
+      {"Common", "&Keep mine", "&Оставить мой"},
+  };
+  for (const auto& t : terms) EXPECT_EQ(ru.translate(t.context, t.source), QString::fromUtf8(t.expected)) << t.source;
+  EXPECT_TRUE(ru.translate("Explorer", "No plug-in in the Plugins menu opens creature animations or layered bitmaps.")
+                  .contains(QString::fromUtf8("многослойные изображения")));
 }
