@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -149,7 +149,8 @@ ExtractReport ExtractAll(const std::string& archive_path, const std::string& wor
 // in place of the workspace's extracted/, the names in code page `page`.
 ExtractReport ExtractAllInto(const std::string& archive_path, const std::string& folder, CodePage page,
                              const std::vector<EntryRow>& rows, ProgressSink& progress,
-                             const FileIdentity* listed = nullptr, int jobs = 0, const OutputChoices* choices = nullptr);
+                             const FileIdentity* listed = nullptr, int jobs = 0,
+                             const OutputChoices* choices = nullptr);
 
 // The same over a compact listing (the explorer's grid).
 class EntryList;

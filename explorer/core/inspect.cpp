@@ -535,7 +535,9 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
 namespace vantrel {
 
 namespace {
-uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // The member's header fields (RFC 1952: ID1 ID2 CM FLG MTIME XFL OS, then
 // FEXTRA's length and bytes, FNAME up to its NUL) and its trailer; nothing

@@ -124,9 +124,9 @@ namespace vantrel {
 struct GzipMemberFacts {
   uint8_t method = 0, flags = 0, extra_flags = 0, os = 0;
   uint32_t mtime = 0;
-  std::string file_name;   // FNAME, when the member carries one
-  uint32_t crc32 = 0;      // the trailer's CRC-32 of the unpacked data
-  uint32_t length = 0;     // the trailer's length (mod 2^32)
+  std::string file_name;  // FNAME, when the member carries one
+  uint32_t crc32 = 0;     // the trailer's CRC-32 of the unpacked data
+  uint32_t length = 0;    // the trailer's length (mod 2^32)
 };
 struct EntryFacts : Result {
   bool gzipped = false;

@@ -128,10 +128,9 @@ bool ChangeController::AddFiles(const QStringList& files) {
     // An entry the archive holds keeps its developer path; a new one gets
     // the one rule's (never a folder of the modder's machine).
     const auto listed = held.names.find(*name);
-    row.developer_path =
-        listed != held.names.end()
-            ? listed->second
-            : h4r::DeveloperPathFor(ToPathText(info.absolutePath()) + "/", vars_.workspace, *type, page);
+    row.developer_path = listed != held.names.end() ? listed->second
+                                                    : h4r::DeveloperPathFor(ToPathText(info.absolutePath()) + "/",
+                                                                            vars_.workspace, *type, page);
     const bool is_held = held.names.contains(*name) || staged_.Of(*name) == Change::kAdded;
     if (held.names.contains(*name)) replacing << FromGame(*name);
     incoming.push_back({std::move(row), *name, *type, is_held});
@@ -139,11 +138,12 @@ bool ChangeController::AddFiles(const QStringList& files) {
   if (!refused.isEmpty()) dialogs_.ShowError(window_, ExplorerText::tr("Not added:") + "\n" + refused.join("\n"));
   if (!replacing.isEmpty()) {
     const Answer a = dialogs_.Ask(
-        window_, (replacing.size() == 1 ? ExplorerText::tr("The archive holds %n entry of these names: %1.", nullptr, 1)
-                                        : ExplorerText::tr("The archive holds %n entries of these names: %1.", nullptr,
-                                                           int(replacing.size())))
-                         .arg(NameList(replacing)) +
-                     "\n" + ExplorerText::tr("Replace them? (No adds only the others.)"),
+        window_,
+        (replacing.size() == 1
+             ? ExplorerText::tr("The archive holds %n entry of these names: %1.", nullptr, 1)
+             : ExplorerText::tr("The archive holds %n entries of these names: %1.", nullptr, int(replacing.size())))
+                .arg(NameList(replacing)) +
+            "\n" + ExplorerText::tr("Replace them? (No adds only the others.)"),
         Enter::kNo);
     if (a == Answer::kCancel) return false;
     if (a == Answer::kNo) std::erase_if(incoming, [&](const Incoming& i) { return held.names.contains(i.game_name); });

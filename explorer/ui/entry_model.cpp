@@ -10,8 +10,8 @@
 
 #include "codepage.h"
 #include "explorer/core/inspect.h"
-#include "text.h"
 #include "h4r/format.h"
+#include "text.h"
 #include "texts.h"
 #include "widgets.h"
 

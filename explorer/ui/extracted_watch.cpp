@@ -3,13 +3,13 @@
 #include "extracted_watch.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "codepage.h"
 #include "explorer/core/workspace.h"
@@ -92,7 +92,8 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
     if (is_kept(file) && watched_.contains(file)) continue;  // still the user's, as the watch saw it
     const QFileInfo info(FromPath(file));
     if (!info.isFile()) continue;
-    watched_[file] = {r,     root + (root == vars_.workspace ? prefix : std::string()),
+    watched_[file] = {r,
+                      root + (root == vars_.workspace ? prefix : std::string()),
                       GameToUtf8(r.object_type, page),
                       GameToUtf8(r.object_name, page),
                       StampOf(info),
@@ -112,9 +113,8 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
 
 bool ExtractedWatch::DiffersFromEntry(const std::string& file, const Watched& w) const {
   NullProgress quiet;
-  const EditedOutputs found =
-      FindEditedOutputs(vars_.current_archive_path, w.root, WorkspaceCodePage(vars_.workspace), {w.row}, quiet,
-                        &vars_.current_archive_identity);
+  const EditedOutputs found = FindEditedOutputs(vars_.current_archive_path, w.root, WorkspaceCodePage(vars_.workspace),
+                                                {w.row}, quiet, &vars_.current_archive_identity);
   if (found.Fatal()) return true;  // the archive changed or cannot be read: the file is offered
   return std::find(found.files.begin(), found.files.end(), file) != found.files.end();
 }

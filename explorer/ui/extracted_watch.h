@@ -53,12 +53,12 @@ class ExtractedWatch final : public QFrame {
 
  private:
   struct Watched {
-    EntryRow row;                // the entry it came from
-    std::string root;            // the folder holding its <object type>/ folder
-    std::string type, name;      // as text
-    int64_t stamp_ms = 0;        // the file as last looked at
+    EntryRow row;            // the entry it came from
+    std::string root;        // the folder holding its <object type>/ folder
+    std::string type, name;  // as text
+    int64_t stamp_ms = 0;    // the file as last looked at
     uint64_t size = 0;
-    bool offered = false;        // its bytes differ from the entry's
+    bool offered = false;  // its bytes differ from the entry's
   };
   // Whether the file's bytes differ from its entry's in the archive open
   // (what cannot be compared counts as changed).

@@ -173,7 +173,7 @@ class MainWindow final : public QMainWindow, private ChangeController::Host {
   void ShowRecentMenu();  // File > Open recent, filled as it opens
   void ExtractAtRow(int data_row);
   void BuildColumnsMenu();
-  void ShowSelection();  // the status line names the selection
+  void ShowSelection();    // the status line names the selection
   void UpdateActions();    // every command enabled for the archive, the rows and the changes
   void UpdateTitle();      // the archive's name, '*' while changes wait
   void ShowCount();        // "shown of total" while searching, else the total

@@ -53,8 +53,8 @@ void MainWindow::OpenWithClick() {
   // Changed in that program, the file is offered back by the bar.
   watch_->Watch(entry, vars_.workspace, &kept);
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(FromPath(file))))
-    dialogs_.ShowError(this, ExplorerText::tr("No program on this desktop opens %1.")
-                                 .arg(QDir::toNativeSeparators(FromPath(file))));
+    dialogs_.ShowError(
+        this, ExplorerText::tr("No program on this desktop opens %1.").arg(QDir::toNativeSeparators(FromPath(file))));
 }
 
 void MainWindow::PropertiesClick() {

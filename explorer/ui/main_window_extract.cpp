@@ -155,9 +155,9 @@ void MainWindow::ExtractAtRow(int data_row) {
     else if (!report.Ok())
       dialogs_.ShowError(this, FromMessage(report.messages().front().text));
     else if (!report.written_beside.empty())
-      status_->ShowNote(ExplorerText::tr("Kept your changed %1; the archive's entry is beside it as %2")
-                            .arg(QDir::toNativeSeparators(file),
-                                 QDir::toNativeSeparators(FromPath(report.written_beside.front()))));
+      status_->ShowNote(
+          ExplorerText::tr("Kept your changed %1; the archive's entry is beside it as %2")
+              .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(FromPath(report.written_beside.front()))));
     else
       status_->ShowNote(ExplorerText::tr("Extracted to %1").arg(QDir::toNativeSeparators(file)));
     const KeptOutputs still_yours = KeptAfter(*kept, report);
@@ -282,10 +282,10 @@ std::optional<OutputChoices> MainWindow::KeepEdited(const std::vector<EntryRow>*
   std::optional<Conflict> for_all;
   for (int i = 0; i < n; ++i) {
     const QString beside = QDir::toNativeSeparators(FromPath(found.beside[size_t(i)].substr(root.size())));
-    const QString choice =
-        ExplorerText::tr("Overwrite it with the archive's entry, keep yours, or keep both (the archive's entry "
-                         "beside yours as %1)?")
-            .arg(beside);
+    const QString choice = ExplorerText::tr(
+                               "Overwrite it with the archive's entry, keep yours, or keep both (the archive's entry "
+                               "beside yours as %1)?")
+                               .arg(beside);
     const QString text =
         n == 1 ? ExplorerText::tr("%1 in %2 differs from the archive's entry: it was changed since it was extracted.")
                          .arg(names[0], where) +

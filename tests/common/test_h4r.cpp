@@ -238,7 +238,7 @@ TEST(DeveloperPath, NeverAFolderOfThisMachine) {
       {d / "other/", "table\\"},
       {ws, "table\\"},
       {"/", "table\\"},
-      {ws + "\xE6\xBC\xA2/", "table\\"},                 // a name 1252 cannot hold
+      {ws + "\xE6\xBC\xA2/", "table\\"},                // a name 1252 cannot hold
       {ws + "caf\xC3\xA9/", std::string("caf\xE9\\")},  // one it can: in its bytes
   };
   for (const Case& c : cases) EXPECT_EQ(h4r::DeveloperPathFor(c.folder, ws, "table"), c.expected) << c.folder;

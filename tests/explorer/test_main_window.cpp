@@ -2,24 +2,24 @@
 // The explorer window, driven offscreen through scripted dialogs: opening,
 // filtering, sorting, the enabling rule, extraction commands, grey rows.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QAudioDevice>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QMenuBar>
-#include <QDesktopServices>
-#include <QTextBrowser>
-#include <QItemSelectionModel>
 #include <QMessageBox>
-#include <QCheckBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -29,10 +29,10 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <random>
-#include <zlib.h>
 
 #include "codepage.h"
 #include "dialogs.h"
@@ -1640,11 +1640,11 @@ TEST(MainWindow, OpenWithPropertiesSelectionAndColumns) {
   Window w;
   std::string damaged = GzipBytes(std::string(300, 'r'));
   damaged[damaged.size() - 8] ^= 0x55;  // its CRC-32
-  const std::string archive = w.Archive("data.h4r", ArchiveBuilder()
-                                                        .Data("table.one.h4d", GzipBytes(TextBytes(10000)), 10000,
-                                                              "dev\\tables\\")
-                                                        .Data("table.bad.h4d", damaged, 300, "dev\\")
-                                                        .Build());
+  const std::string archive =
+      w.Archive("data.h4r", ArchiveBuilder()
+                                .Data("table.one.h4d", GzipBytes(TextBytes(10000)), 10000, "dev\\tables\\")
+                                .Data("table.bad.h4d", damaged, 300, "dev\\")
+                                .Build());
   w.Open(archive);
   w.form->show();
   auto* grid = w.Find<QTableView>("AGrid");
@@ -1781,10 +1781,10 @@ TEST(Questions, NoBareKeyAnswersAndEnterIsSafe) {
                           bare_then(Qt::Key_Return)));
   EXPECT_TRUE(AnswerWith([&] { return dialogs.Confirm(nullptr, "Remove table.one from the archive ?", Enter::kNo); },
                          alt(Qt::Key_Y)));
-  EXPECT_TRUE(AnswerWith([&] { return dialogs.Confirm(nullptr, "Extract file  table.one  ?"); },
-                         bare_then(Qt::Key_Return)));
-  EXPECT_FALSE(AnswerWith([&] { return dialogs.Confirm(nullptr, "Extract file  table.one  ?"); },
-                          bare_then(Qt::Key_Escape)));
+  EXPECT_TRUE(
+      AnswerWith([&] { return dialogs.Confirm(nullptr, "Extract file  table.one  ?"); }, bare_then(Qt::Key_Return)));
+  EXPECT_FALSE(
+      AnswerWith([&] { return dialogs.Confirm(nullptr, "Extract file  table.one  ?"); }, bare_then(Qt::Key_Escape)));
   // Yes/No/Cancel.
   EXPECT_EQ(AnswerWith([&] { return dialogs.Ask(nullptr, "Replace them?", Enter::kNo); }, bare_then(Qt::Key_Return)),
             Answer::kNo);
@@ -1802,9 +1802,8 @@ TEST(Questions, NoBareKeyAnswersAndEnterIsSafe) {
 TEST(MainWindow, StringsPreviewAsText) {
   Window w;
   const std::string text = std::string("Caf\xE9 de la Tour") + '\0' + "Second line";
-  w.Open(w.Archive("data.h4r", ArchiveBuilder()
-                                   .Data("strings.menu.h4d", GzipBytes(text), uint32_t(text.size()), "dev\\")
-                                   .Build()));
+  w.Open(w.Archive("data.h4r",
+                   ArchiveBuilder().Data("strings.menu.h4d", GzipBytes(text), uint32_t(text.size()), "dev\\").Build()));
   PreviewRow(w, 0);
   PreviewPane* pane = w.form->Preview();
   ASSERT_EQ(pane->Page(), "text") << pane->Summary().toStdString();

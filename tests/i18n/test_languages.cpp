@@ -178,7 +178,7 @@ TEST(Languages, TheLocaleChoosesAndTheUsersChoiceOverrides) {
   EXPECT_EQ(TranslationFor(UiLanguage::kSystem, ru), "ru");
   EXPECT_EQ(TranslationFor(UiLanguage::kSystem, en), "en");
   EXPECT_EQ(TranslationFor(UiLanguage::kSystem, de), "en");  // no German: English, not the source texts
-  EXPECT_EQ(TranslationFor(UiLanguage::kSystem, c), "");  // the tests' C locale: the texts as written
+  EXPECT_EQ(TranslationFor(UiLanguage::kSystem, c), "");     // the tests' C locale: the texts as written
   EXPECT_EQ(TranslationFor(UiLanguage::kEnglish, ru), "en");
   EXPECT_EQ(TranslationFor(UiLanguage::kRussian, c), "ru");
   // The choice is kept per user; System forgets it.

@@ -905,8 +905,8 @@ TEST(TableEditor, RemembersEachDialogsFolderAndTheWindowsSize) {
   }();
   ASSERT_EQ(opens.size(), 4u);
   EXPECT_EQ(opens[0], e.ws + "extracted/table/");  // nothing kept yet
-  EXPECT_EQ(opens[1], e.ws + "mods/");  // the table's own folder, before any import
-  EXPECT_EQ(opens[2], e.ws + "mods/");  // each dialog its own folder
+  EXPECT_EQ(opens[1], e.ws + "mods/");             // the table's own folder, before any import
+  EXPECT_EQ(opens[2], e.ws + "mods/");             // each dialog its own folder
   EXPECT_EQ(opens[3], e.ws + "mods/csv/");
   // A folder that is gone: the usual one again.
   fs::remove_all(e.dir.path() / "mods");

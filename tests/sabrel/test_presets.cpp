@@ -139,7 +139,8 @@ TEST(PackCli, PackAndPresetVerbs) {
   EXPECT_EQ(listed.out.find(d.path().string()), std::string::npos);
   fs::create_directories(d.path() / "src/deep er");
   WriteAll(d / "src/deep er/table.b", "BBB");
-  packed = RunProgram({Cli(), "pack", d / "ws.h4r", d / "src/table.a", d / "src/deep er/table.b", "--workspace", d / ""});
+  packed =
+      RunProgram({Cli(), "pack", d / "ws.h4r", d / "src/table.a", d / "src/deep er/table.b", "--workspace", d / ""});
   EXPECT_EQ(packed.status, 0) << packed.err;
   listed = RunProgram({Cli(), "list", d / "ws.h4r"});
   EXPECT_NE(listed.out.find("\ttable\ttable.a\tsrc\\\\\n"), std::string::npos) << listed.out;

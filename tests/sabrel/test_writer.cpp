@@ -112,7 +112,8 @@ TEST(Writer, EveryKindOfRow) {
   // Payloads follow the index back to back, in index order.
   uint32_t expect_offset = 12;
   // Each records its kind's folder, never the folder of this machine the file was in.
-  for (const PackRow& row : rows) expect_offset += 26 + uint32_t(row.object_name.size() + 4 + row.object_type.size() + 1);
+  for (const PackRow& row : rows)
+    expect_offset += 26 + uint32_t(row.object_name.size() + 4 + row.object_type.size() + 1);
   for (const EntryRow& e : listed) {
     EXPECT_EQ(e.offset, expect_offset) << e.object_name;
     expect_offset += e.stored_size;

@@ -9,8 +9,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFileSystemWatcher>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -319,7 +319,8 @@ void TableEditor::CheckDisk() {
   askingDisk_ = true;
   const ui::Answer a = dialogs_.Ask(
       this,
-      ui::TablesText::tr("%1 was changed on disk by another program.").arg(QDir::toNativeSeparators(FromPath(vars_.table_path))) +
+      ui::TablesText::tr("%1 was changed on disk by another program.")
+              .arg(QDir::toNativeSeparators(FromPath(vars_.table_path))) +
           "\n\n" +
           ui::TablesText::tr("Load it again (the changes in this window are lost), or keep the table as this window "
                              "shows it (Save then asks before replacing the file)?"),
@@ -376,8 +377,8 @@ bool TableEditor::SettleChanges() {
 
 void TableEditor::ShowCaption(const QString& caption) {
   caption_ = caption;
-  const QString title = caption.isEmpty() ? ui::TablesText::tr("Tables editor")
-                                          : ui::TablesText::tr("Tables editor – %1").arg(caption);
+  const QString title =
+      caption.isEmpty() ? ui::TablesText::tr("Tables editor") : ui::TablesText::tr("Tables editor – %1").arg(caption);
   setWindowTitle(caption.isEmpty() || !vars_.modified ? title : title + " *");
 }
 
@@ -402,7 +403,8 @@ void TableEditor::OpenTable(const std::string& path) {
   if (QWidget* other = WindowHolding(path, this)) {
     other->raise();
     other->activateWindow();
-    if (vars_.table_path.empty() && !vars_.modified) QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    if (vars_.table_path.empty() && !vars_.modified)
+      QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     return;
   }
   vars_.table_path = path;
@@ -443,7 +445,8 @@ void TableEditor::ImportCsv1Click() {
   // Unsaved changes are offered for saving before the CSV's rows replace them.
   if (!SettleChanges()) return;
   ui::FileDialogSpec spec;
-  spec.initial_dir = ui::LastFolder("tables/import", !TableFolder().isEmpty() ? TableFolder() : FromPath(vars_.workspace));
+  spec.initial_dir =
+      ui::LastFolder("tables/import", !TableFolder().isEmpty() ? TableFolder() : FromPath(vars_.workspace));
   spec.filter = ui::TablesText::tr("CSV files") + "|*.csv|" + ui::TablesText::tr("All files") + "|*.*";
   spec.title = ui::TablesText::tr("Select CSV file");
   const auto choice = dialogs_.OpenFile(this, spec);
@@ -481,8 +484,8 @@ void TableEditor::ImportCsv1Click() {
     TableEditor* editor_;
     Shown other_;
   };
-  undo_->push(
-      new ImportStep(this, Shown{std::move(grid), {}, ui::TablesText::tr("%1 (imported)").arg(QFileInfo(FromPath(path)).fileName())}));
+  undo_->push(new ImportStep(
+      this, Shown{std::move(grid), {}, ui::TablesText::tr("%1 (imported)").arg(QFileInfo(FromPath(path)).fileName())}));
 }
 
 void TableEditor::SwapShown(Shown& other) {
@@ -559,8 +562,8 @@ void TableEditor::SaveasClick() {
   spec.filter = ui::TablesText::tr("Html file") + "|*.htm|" + ui::TablesText::tr("Csv file") + "|*.csv|" +
                 ui::TablesText::tr("CSV, the table's own bytes") + "|*.csv";
   // Beside the table (never where another tool's dialog was last).
-  spec.initial_dir = !TableFolder().isEmpty() ? TableFolder()
-                                              : ui::LastFolder("tables/export", FromPath(vars_.workspace));
+  spec.initial_dir =
+      !TableFolder().isEmpty() ? TableFolder() : ui::LastFolder("tables/export", FromPath(vars_.workspace));
   if (!vars_.table_path.empty()) spec.file_name = QFileInfo(FromPath(vars_.table_path)).fileName();
   spec.overwrite_prompt = false;  // asked below, once the extension the filter adds is known
   const auto choice = dialogs_.SaveFile(this, spec);

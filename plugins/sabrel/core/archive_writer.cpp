@@ -43,7 +43,8 @@ PackResult MakeArchive(const std::vector<PackRow>& rows, const std::string& chos
 
 UpdateResult UpdateArchive(const std::string& path, const std::vector<PackRow>& files,
                            const std::vector<std::string>& remove, ProgressSink& progress, CodePage page,
-                           const UpdateOptions& options, const std::function<std::string(const PackRow&)>& developer_path) {
+                           const UpdateOptions& options,
+                           const std::function<std::string(const PackRow&)>& developer_path) {
   return h4r::UpdateArchive(path, EntriesOf(files, developer_path), remove, progress, page, options);
 }
 

@@ -332,7 +332,7 @@ void PackerWindow::FreeGridDblClickCell(int row, int) {
 void PackerWindow::Removeall1Click() {
   if (!rows_.empty() &&
       !dialogs_.Confirm(this, ui::PackerText::tr("Remove all %n entries from the list ?", nullptr, int(rows_.size())),
-                           ui::Enter::kNo))
+                        ui::Enter::kNo))
     return;
   rows_.clear();
   ShowRows();
@@ -382,11 +382,11 @@ void PackerWindow::Exit1Click() { accept(); }
 
 void PackerWindow::done(int result) {
   // A list that went into no preset and no archive is asked about first.
-  if (unsaved_ &&
-      !dialogs_.Confirm(
-          this, ui::PackerText::tr("The list of %n entries is not saved in a preset or an archive. Close anyway ?",
-                                   nullptr, int(rows_.size())),
-          ui::Enter::kNo))
+  if (unsaved_ && !dialogs_.Confirm(this,
+                                    ui::PackerText::tr(
+                                        "The list of %n entries is not saved in a preset or an archive. Close anyway ?",
+                                        nullptr, int(rows_.size())),
+                                    ui::Enter::kNo))
     return;
   QDialog::done(result);
 }

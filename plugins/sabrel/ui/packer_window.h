@@ -96,7 +96,8 @@ class PackerWindow final : public QDialog {
   QProgressBar* progress_;
   QPushButton* cancelRun_;
   QComboBox* compression_;
-  QLineEdit* developerPath_;  // the developer path every entry records; empty: the rule's  // how Make and Update deflate, kept per user
+  QLineEdit* developerPath_;  // the developer path every entry records; empty: the rule's  // how Make and Update
+                              // deflate, kept per user
   bool shown_once_ = false;
   bool unsaved_ = false;  // the list changed since it was loaded, saved or packed
 };
