@@ -63,9 +63,10 @@ std::unique_ptr<Deflater> MakeLibdeflateDeflater(int level, std::unique_ptr<Defl
                                                  size_t whole = kWholeMember);
 
 // One whole gzip member (`in`, every byte of it) unpacked at once into `out`,
-// which it must fill exactly, its CRC-32 and length checked; false for
-// anything else (damaged data, another size, bytes after the member, a build
-// without libdeflate): the caller then streams it, which says why.
+// which it must fill exactly, its CRC-32 and length checked, by the inflate
+// engine the stream uses (so the verdict is the stream's); false for anything
+// else (damaged data, another size, bytes after the member, a build without
+// ISA-L): the caller then streams it, which says why.
 bool UnpackWholeMember(const unsigned char* in, size_t in_len, unsigned char* out, size_t out_len);
 extern const bool kCanUnpackWhole;  // whether the build has it
 

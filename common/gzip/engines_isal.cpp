@@ -140,4 +140,24 @@ std::unique_ptr<Deflater> MakeDeflater(Engine engine, int level, int strategy) {
 
 uLong Crc(uLong crc, const unsigned char* data, size_t n) { return crc32_gzip_refl(uint32_t(crc), data, n); }
 
+// In one call, by the engine the stream uses, so a member gets the same
+// verdict whole or streamed (a block declaring 288 length or 32 distance
+// codes is damaged here, as in zlib, which a lenient decoder would pass):
+// ISA-L reads the gzip header, checks the trailer's CRC-32 and length, and
+// must end exactly at the end of `in` with `out` filled.
+bool UnpackWholeMember(const unsigned char* in, size_t in_len, unsigned char* out, size_t out_len) {
+  if (in_len > UINT32_MAX || out_len > UINT32_MAX) return false;
+  thread_local inflate_state st;  // large, and trivially destroyed: one per thread
+  isal_inflate_init(&st);
+  st.crc_flag = ISAL_GZIP;
+  st.next_in = const_cast<unsigned char*>(in);
+  st.avail_in = uint32_t(in_len);
+  st.next_out = out;
+  st.avail_out = uint32_t(out_len);
+  const int ret = isal_inflate(&st);
+  return ret == ISAL_DECOMP_OK && st.block_state == ISAL_BLOCK_FINISH && st.avail_in == 0 && st.avail_out == 0 &&
+         st.total_out == out_len;
+}
+const bool kCanUnpackWhole = true;
+
 }  // namespace vantrel::gz_engine

@@ -66,25 +66,10 @@ class LibdeflateDeflater final : public Deflater {
   bool handed_ = false;
 };
 
-struct DecompressorFree {
-  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
 }  // namespace
-
-bool UnpackWholeMember(const unsigned char* in, size_t in_len, unsigned char* out, size_t out_len) {
-  // One per thread, made once: extraction runs a thread per core.
-  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
-  if (!d) return false;
-  size_t used = 0, made = 0;
-  const libdeflate_result r = libdeflate_gzip_decompress_ex(d.get(), in, in_len, out, out_len, &used, &made);
-  return r == LIBDEFLATE_SUCCESS && used == in_len && made == out_len;
-}
 
 std::unique_ptr<Deflater> MakeLibdeflateDeflater(int level, std::unique_ptr<Deflater> larger, size_t whole) {
   return std::unique_ptr<Deflater>(new (std::nothrow) LibdeflateDeflater(level, std::move(larger), whole));
 }
-
-const bool kCanUnpackWhole = true;
 
 }  // namespace vantrel::gz_engine

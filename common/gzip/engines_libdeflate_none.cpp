@@ -7,8 +7,4 @@ namespace vantrel::gz_engine {
 
 std::unique_ptr<Deflater> MakeLibdeflateDeflater(int, std::unique_ptr<Deflater>, size_t) { return nullptr; }
 
-bool UnpackWholeMember(const unsigned char*, size_t, unsigned char*, size_t) { return false; }
-
-const bool kCanUnpackWhole = false;
-
 }  // namespace vantrel::gz_engine

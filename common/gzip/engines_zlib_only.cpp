@@ -22,4 +22,8 @@ std::unique_ptr<Deflater> MakeDeflater(Engine engine, int level, int strategy) {
 
 uLong Crc(uLong crc, const unsigned char* data, size_t n) { return ZlibCrc(crc, data, n); }
 
+// Without ISA-L every member streams (through zlib).
+bool UnpackWholeMember(const unsigned char*, size_t, unsigned char*, size_t) { return false; }
+const bool kCanUnpackWhole = false;
+
 }  // namespace vantrel::gz_engine

@@ -3,6 +3,7 @@
 #include "h4r/payload.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <vector>
@@ -16,6 +17,18 @@ namespace vantrel::h4r {
 
 namespace {
 constexpr size_t kBlock = 1 << 16;
+
+std::atomic<uint64_t> g_whole_held{0};
+
+// Takes `n` bytes of the whole-member budget; false (nothing taken) when they do not fit.
+bool TakeWholeBudget(uint64_t n) {
+  uint64_t held = g_whole_held.load();
+  do {
+    if (held + n > PayloadReader::kWholeBudget) return false;
+  } while (!g_whole_held.compare_exchange_weak(held, held + n));
+  return true;
+}
+void GiveWholeBudget(uint64_t n) { g_whole_held.fetch_sub(n); }
 
 bool GzippedKind(const Record& r) { return KindOf(ObjectTypeOf(ObjectNameOf(r.name))).gzipped; }
 }  // namespace
@@ -59,25 +72,34 @@ void PayloadReader::Begin() {
   if (!gz_) throw std::bad_alloc();
 }
 
+uint64_t PayloadReader::WholeBytesHeld() { return g_whole_held.load(); }
+
 bool PayloadReader::UnpackWhole() {
   if (!GzCanUnpackWhole() || !unpacked_ || *unpacked_ > kWholeMember || stored_ > kWholeMember || stored_ == 0)
     return false;
+  const uint64_t out_bytes = std::max<uint64_t>(*unpacked_, 1);
+  if (!TakeWholeBudget(stored_ + out_bytes)) return false;
+  whole_budget_ = out_bytes;
   // Not zero-filled: every byte is written by the read and the unpacking.
   std::unique_ptr<unsigned char[]> member(new (std::nothrow) unsigned char[size_t(stored_)]);
-  whole_.reset(new (std::nothrow) unsigned char[std::max<size_t>(size_t(*unpacked_), 1)]);
+  whole_.reset(new (std::nothrow) unsigned char[size_t(out_bytes)]);
   const bool done =
       member && whole_ && ReadAt(archive_, offset_, member.get(), size_t(stored_)) == int64_t(stored_) &&
       GzUnpackWhole({reinterpret_cast<const char*>(member.get()), size_t(stored_)}, whole_.get(), size_t(*unpacked_));
+  member.reset();
+  GiveWholeBudget(stored_);
   if (done)
     whole_size_ = size_t(*unpacked_);
   else
-    whole_.reset();
+    DropWhole();
   return done;
 }
 
 void PayloadReader::DropWhole() {
   whole_.reset();
   whole_size_ = whole_at_ = 0;
+  GiveWholeBudget(whole_budget_);
+  whole_budget_ = 0;
 }
 
 int64_t PayloadReader::ReadGzip(unsigned char* to, size_t n) {

@@ -34,7 +34,13 @@ class PayloadReader {
   // the index gives are unpacked in one call (GzUnpackWhole); larger ones,
   // and any that call refuses, stream, so memory stays flat and a damaged
   // member is refused as the stream layer words it.
-  static constexpr uint64_t kWholeMember = uint64_t(64) << 20;
+  static constexpr uint64_t kWholeMember = uint64_t(4) << 20;
+  // What every reader together may hold of members unpacked whole (packed
+  // and unpacked bytes): a member that does not fit what is left streams,
+  // so memory stays flat whatever the number of threads.
+  static constexpr uint64_t kWholeBudget = uint64_t(32) << 20;
+  // Bytes of that budget held now (for the tests).
+  static uint64_t WholeBytesHeld();
 
   // The `stored` bytes at `offset`, inflated when `gzipped`; `unpacked`, the
   // size the index gives the unpacked data, when known.
@@ -85,6 +91,7 @@ class PayloadReader {
   // The member unpacked in one call, its size, how far read.
   std::unique_ptr<unsigned char[]> whole_;
   size_t whole_size_ = 0, whole_at_ = 0;
+  uint64_t whole_budget_ = 0;  // bytes of the budget whole_ holds
 };
 
 }  // namespace vantrel::h4r

@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <vector>
+#include <memory>
+
+#include <zlib.h>
 
 #include "fixtures.h"
 #include "h4r/entry_packer.h"
@@ -167,6 +170,115 @@ TEST(GradedResult, TheWorstGradeWinsAndMessagesAreCapped) {
   for (size_t i = 0; i < Result::kMaxKept + 5; ++i) r.Fail("more");
   EXPECT_EQ(r.messages().size(), Result::kMaxKept);
   EXPECT_EQ(r.not_kept(), 9u);
+}
+
+// A gzip member of one dynamic deflate block holding `data` (bytes 0..254
+// only) whose header declares 288 length codes (`too_many_lengths`) or 32
+// distance codes (`too_many_distances`): zlib, GNU gzip and the game refuse
+// such a block ("too many length or distance symbols"); lenient decoders
+// read it. With neither, a valid member.
+std::string DynamicBlockMember(const std::string& data, bool too_many_lengths, bool too_many_distances) {
+  std::vector<int> bits;
+  const auto put = [&](unsigned v, int n) {  // LSB first
+    for (int i = 0; i < n; ++i) bits.push_back(int(v >> i) & 1);
+  };
+  const auto huff = [&](unsigned code, int n) {  // Huffman codes go MSB first
+    for (int i = n - 1; i >= 0; --i) bits.push_back(int(code >> i) & 1);
+  };
+  const int lengths = too_many_lengths ? 288 : 257, distances = too_many_distances ? 32 : 1;
+  put(1, 1);  // BFINAL
+  put(2, 2);  // dynamic Huffman codes
+  put(unsigned(lengths - 257), 5);
+  put(unsigned(distances - 1), 5);
+  put(14, 4);  // 18 code-length codes
+  // Code-length code: 8 -> "0", 0 -> "10", 1 -> "11".
+  const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+  for (int sym : order) put(sym == 8 ? 1 : sym == 0 || sym == 1 ? 2 : 0, 3);
+  const auto length_code = [&](int len) {
+    if (len == 8) huff(0, 1);
+    else if (len == 0) huff(2, 2);
+    else huff(3, 2);
+  };
+  // Literals 0..254 and end-of-block (256) 8 bits each, the rest unused; one distance code.
+  for (int sym = 0; sym < lengths; ++sym) length_code(sym < 255 || sym == 256 ? 8 : 0);
+  for (int d = 0; d < distances; ++d) length_code(d == 0 ? 1 : 0);
+  for (unsigned char c : data) huff(c, 8);
+  huff(255, 8);  // end of block
+  while (bits.size() % 8) bits.push_back(0);
+  std::string member("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    unsigned char b = 0;
+    for (int j = 0; j < 8; ++j) b |= (unsigned char)(bits[i + size_t(j)] << j);
+    member += char(b);
+  }
+  const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+  const uint32_t size = uint32_t(data.size());
+  for (uint32_t v : {crc, size})
+    for (int k = 0; k < 4; ++k) member += char((v >> (8 * k)) & 0xFF);
+  return member;
+}
+
+// Members the game's reader refuses are damaged whatever path reads them:
+// unpacked whole (listed small) and streamed (listed past the whole-member
+// size), through verify and extract. The valid member of the same shape
+// passes, so the builder is sound.
+TEST(Payload, BlocksZlibRefusesAreDamagedOnEveryPath) {
+  const std::string data = "ABC";
+  ASSERT_EQ(Shell("printf '%s' '" + Hex(DynamicBlockMember(data, false, false)) + "' | xxd -r -p | gzip -dc").out, data)
+      << "GNU gzip reads the valid member";
+  struct Case {
+    const char* name;
+    std::string member;
+    int status;
+  } cases[] = {{"valid", DynamicBlockMember(data, false, false), 0},
+               {"HLIT 31", DynamicBlockMember(data, true, false), 1},
+               {"HDIST 31", DynamicBlockMember(data, false, true), 1}};
+  TempDir d;
+  for (const Case& c : cases) {
+    if (HaveProgram("gzip")) {
+      WriteAll(d / "m.gz", c.member);
+      EXPECT_EQ(Shell("gzip -t '" + (d / "m.gz") + "' 2>/dev/null").status == 0, c.status == 0) << c.name;
+    }
+    for (const uint64_t listed : {uint64_t(data.size()), h4r::PayloadReader::kWholeMember + 1}) {
+      const std::string archive = d / "a.h4r";
+      WriteAll(archive, ArchiveBuilder().Data("table.abc.h4d", c.member, uint32_t(listed), "dev\\").Build());
+      const RunResult verified = RunProgram({Cli(), "verify", archive});
+      const RunResult extracted = RunProgram({Cli(), "extract", archive, "--workspace", d / "ws"});
+      // Verify also holds the valid member to its listed size; no path passes a refused block.
+      const bool valid_listing = listed == data.size();
+      EXPECT_EQ(verified.status == 0, c.status == 0 && valid_listing) << c.name << " listed " << listed << verified.err;
+      EXPECT_EQ(extracted.status == 0, c.status == 0) << c.name << " listed " << listed << extracted.err;
+      if (c.status != 0) EXPECT_NE(verified.out.find("damaged"), std::string::npos) << c.name << verified.out;
+    }
+  }
+}
+
+// Members unpacked whole share one budget: however many readers hold one at
+// once, the memory held stays under it, and the readers past it stream the
+// same bytes.
+TEST(Payload, MembersUnpackedWholeShareOneBudget) {
+  const std::string text = TextBytes(size_t(h4r::PayloadReader::kWholeMember), 5);
+  const std::string member = GzipBytes(text);
+  TempDir d;
+  WriteAll(d / "a", member);
+  FilePtr f(std::fopen((d / "a").c_str(), "rb"));
+  const size_t readers = size_t(2 * h4r::PayloadReader::kWholeBudget / h4r::PayloadReader::kWholeMember);
+  std::vector<std::unique_ptr<h4r::PayloadReader>> open;
+  std::vector<std::string> got(readers);
+  unsigned char first[1];
+  for (size_t i = 0; i < readers; ++i) {
+    open.push_back(std::make_unique<h4r::PayloadReader>(f.get(), 0, member.size(), true, text.size()));
+    ASSERT_EQ(open.back()->Read(first, 1), 1);
+    got[i] += char(first[0]);
+    EXPECT_LE(h4r::PayloadReader::WholeBytesHeld(), h4r::PayloadReader::kWholeBudget);
+  }
+  EXPECT_GT(h4r::PayloadReader::WholeBytesHeld(), 0u);  // some were unpacked whole
+  for (size_t i = 0; i < readers; ++i) {
+    got[i] += ReadAllOf(*open[i]);
+    EXPECT_TRUE(got[i] == text) << i;
+  }
+  open.clear();
+  EXPECT_EQ(h4r::PayloadReader::WholeBytesHeld(), 0u);
 }
 
 // A member unpacked in one call (its listed size known and small) reads
