@@ -298,6 +298,10 @@ bool GzUnpackWhole(std::string_view member, unsigned char* out, size_t unpacked)
 
 bool GzCanUnpackWhole() { return gz_engine::kCanUnpackWhole; }
 
+uint32_t GzCrc32(uint32_t crc, const void* data, size_t n) {
+  return uint32_t(gz_engine::Crc(crc, static_cast<const unsigned char*>(data), n));
+}
+
 GzFile GzFile::Open(const std::string& path, std::string_view mode, uint8_t flags) {
   return GzFile(OpenState(path, nullptr, mode, flags));
 }

@@ -47,6 +47,9 @@ struct Compression {
 // when `member` is one whole, sound member of that size and nothing else;
 // false otherwise (read it through GzFile, which says what is wrong).
 bool GzUnpackWhole(std::string_view member, unsigned char* out, size_t unpacked);
+// The CRC-32 of gzip (zlib's crc32 value), by the quickest the build has
+// (ISA-L's where it is built, else zlib's); `crc` 0 to start.
+uint32_t GzCrc32(uint32_t crc, const void* data, size_t n);
 // Whether this build can (else GzUnpackWhole is always false).
 bool GzCanUnpackWhole();
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "binio.h"
+#include "gzip/stream.h"
 #include "text.h"
 
 namespace vantrel::h4r {
@@ -35,7 +36,7 @@ class IndexReader {
 
   bool Seek(uint64_t offset) {
     pos_ = len_ = crc_pos_ = 0;
-    crc_ = crc32(0L, Z_NULL, 0);
+    crc_ = 0;
     file_pos_ = offset;
     return fseeko(f_, off_t(offset), SEEK_SET) == 0;
   }
@@ -78,7 +79,7 @@ class IndexReader {
 
  private:
   void FoldCrc() {
-    crc_ = crc32(crc_, buf_.get() + crc_pos_, uInt(pos_ - crc_pos_));
+    crc_ = GzCrc32(uint32_t(crc_), buf_.get() + crc_pos_, size_t(pos_ - crc_pos_));
     crc_pos_ = pos_;
   }
 
@@ -88,7 +89,7 @@ class IndexReader {
   size_t pos_ = 0, len_ = 0;
   uint64_t file_pos_ = 0;  // file offset of the byte after the buffered ones
   size_t crc_pos_ = 0;     // the first handed-out byte of the buffer not yet in crc_
-  uLong crc_ = crc32(0L, Z_NULL, 0);
+  uLong crc_ = 0;
 };
 
 }  // namespace
@@ -97,12 +98,12 @@ namespace {
 // The CRC-32 of bytes [at, end) of `file`, read by position; nothing when they cannot all be read.
 std::optional<uint32_t> CrcOfRange(std::FILE* file, uint64_t at, uint64_t end) {
   std::vector<unsigned char> block(size_t(1) << 16);
-  uLong crc = crc32(0L, Z_NULL, 0);
+  uLong crc = 0;
   while (at < end) {
     const size_t want = size_t(std::min<uint64_t>(block.size(), end - at));
     const int64_t got = ReadAt(file, at, block.data(), want);
     if (got <= 0) return std::nullopt;
-    crc = crc32(crc, block.data(), uInt(got));
+    crc = GzCrc32(uint32_t(crc), block.data(), size_t(got));
     at += uint64_t(got);
   }
   return uint32_t(crc);
