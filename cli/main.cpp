@@ -24,7 +24,7 @@
 namespace vantrel::cli {
 
 void PrintMessages(const Result& result) {
-  for (const Message& m : result.messages()) std::fprintf(stderr, "%s\n", m.text.c_str());
+  for (const Message& m : result.messages()) std::fprintf(stderr, "%s\n", TerminalSafe(m.text).c_str());
   if (result.not_kept())
     std::fprintf(stderr, "... and %llu more\n", static_cast<unsigned long long>(result.not_kept()));
 }
@@ -115,21 +115,7 @@ bool NamesCodePage(const ParsedArgs& args, const std::string& workspace, CodePag
   return true;
 }
 
-std::string EscapeField(const std::string& text) {
-  if (text.find_first_of("\\\t\r\n") == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string EscapeField(const std::string& text) { return TerminalSafe(text, true); }
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "progress_line.h"
+#include "text.h"
 #include "verbs.h"
 
 namespace vantrel::cli {
@@ -105,7 +106,7 @@ int ExtractVerb(ParsedArgs& a) {
   std::string note;
   FilePtr file(OpenInputFile(archive, note));
   if (!file) {
-    std::fprintf(stderr, "%s\n", CannotOpen(archive, note).c_str());
+    std::fprintf(stderr, "%s\n", TerminalSafe(CannotOpen(archive, note)).c_str());
     return 2;
   }
   Extractor x(file.get(), archive, vars.workspace, IdentityOf(file.get()), jobs, page);
@@ -113,14 +114,14 @@ int ExtractVerb(ParsedArgs& a) {
   ProgressLine progress("extract", "entries", a.Has("--quiet"));
   x.OnFailure = [&failed, &progress](const ExtractFailure& f) {
     progress.Finish();  // the line goes; the next step draws it again under the message
-    std::fprintf(stderr, "%s\n", ExtractFailureMessage(f).c_str());
+    std::fprintf(stderr, "%s\n", TerminalSafe(ExtractFailureMessage(f)).c_str());
     ++failed;
   };
   ExtractRows rows(x, wanted);
   const IndexReport index = ReadArchiveIndex(file.get(), archive, a.options["--type"], rows, progress);
   x.Finish();
   if (x.report.Fatal()) {
-    std::fprintf(stderr, "%s\n", x.report.First(Grade::kFatal).c_str());
+    std::fprintf(stderr, "%s\n", TerminalSafe(x.report.First(Grade::kFatal)).c_str());
     return ExitStatus(Grade::kFatal);
   }
   // Damage in the index leaves entries out of the run: they failed.
@@ -128,7 +129,8 @@ int ExtractVerb(ParsedArgs& a) {
   int status = ExitStatus(index.Ok() ? Grade::kOk : Grade::kFailed);
   for (const std::string& name : wanted) {
     if (!rows.found.count(name)) {
-      std::fprintf(stderr, "%s: no entry named %s\n", archive.c_str(), GameToUtf8(name, page).c_str());
+      std::fprintf(stderr, "%s: no entry named %s\n", TerminalSafe(archive).c_str(),
+                   TerminalSafe(GameToUtf8(name, page)).c_str());
       status = 1;
     }
   }
@@ -154,7 +156,7 @@ int VerifyVerb(ParsedArgs& a) {
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", VerifySummary(archive, r).c_str());
+  std::fprintf(stderr, "%s\n", TerminalSafe(VerifySummary(archive, r)).c_str());
   return ExitStatus(r.grade());
 }
 

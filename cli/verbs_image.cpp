@@ -32,7 +32,7 @@ int ReskinCommand(const ParsedArgs& a) {
   }
   std::string bytes;
   if (!ReadImageBytes(original, bytes)) {
-    std::fprintf(stderr, "%s\n", CannotOpen(original).c_str());
+    std::fprintf(stderr, "%s\n", TerminalSafe(CannotOpen(original)).c_str());
     return 2;
   }
   // One frame's picture at a time, read as the re-skin reaches it.
@@ -51,7 +51,7 @@ int ReskinCommand(const ParsedArgs& a) {
   }
   Why why;
   if (!SaveWholeFile(out, r.bytes, "reskin", &why)) {
-    std::fprintf(stderr, "%s\n", SaveFailureWithReason(CannotCreate(out), why).c_str());
+    std::fprintf(stderr, "%s\n", TerminalSafe(SaveFailureWithReason(CannotCreate(out), why)).c_str());
     return 2;
   }
   std::fprintf(stderr, "%s%s written: %zu frames re-skinned.\n", ReskinSummary(r).c_str(), out.c_str(),

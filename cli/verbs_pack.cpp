@@ -105,7 +105,7 @@ int PackVerb(ParsedArgs& a) {
     ProgressLine progress("pack", "files", a.Has("--quiet"));
     return MakeArchive(rows, output, progress, options);
   }();
-  std::fprintf(stderr, "%s\n", PackMessage(r).c_str());
+  std::fprintf(stderr, "%s\n", TerminalSafe(PackMessage(r)).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured ? Grade::kFailed : Grade::kOk));
 }
 
@@ -126,7 +126,7 @@ int UpdateVerb(ParsedArgs& a) {
     ProgressLine progress("update", "files", a.Has("--quiet"));
     return UpdateArchive(archive, rows, remove, progress, page, options, DeveloperPaths(a, page));
   }();
-  std::fprintf(stderr, "%s\n", UpdateSummary(archive, r).c_str());
+  std::fprintf(stderr, "%s\n", TerminalSafe(UpdateSummary(archive, r)).c_str());
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured && !r.Fatal() ? Grade::kFailed : Grade::kOk));
 }
 

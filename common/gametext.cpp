@@ -201,9 +201,8 @@ CodePage WorkspaceCodePage(const std::string& workspace, std::string* warning) {
   if (!value) return CodePage::Windows1252;
   if (const auto page = ParseCodePage(*value)) return *page;
   if (warning) {
-    std::string shown = value->substr(0, 40) + (value->size() > 40 ? "..." : "");
-    for (char& c : shown)
-      if (uint8_t(c) < 0x20 || c == 0x7F) c = '?';  // no control character reaches a terminal
+    // No control character reaches a terminal.
+    const std::string shown = TerminalSafe(value->substr(0, 40) + (value->size() > 40 ? "..." : ""), true);
     *warning = path + ": CodePage=" + shown +
                " is not a code page this program knows (1252 Western or 1251 Cyrillic); 1252 is used";
   }

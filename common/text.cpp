@@ -2,9 +2,40 @@
 // NthField and the small text helpers shared by the explorer and the plug-ins.
 #include "text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vantrel {
+
+std::string TerminalSafe(std::string_view text, bool fields) {
+  const auto plain = [fields](unsigned char c) {
+    if (fields && (c == '\\' || c == '\t' || c == '\r' || c == '\n')) return false;
+    return c >= 0x20 ? c != 0x7F : c == '\t' || c == '\n';
+  };
+  if (std::all_of(text.begin(), text.end(), [&](char c) { return plain((unsigned char)c); })) return std::string(text);
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (const char ch : text) {
+    const auto c = (unsigned char)ch;
+    if (plain(c)) {
+      out += ch;
+    } else if (fields && c == '\\') {
+      out += "\\\\";
+    } else if (fields && c == '\t') {
+      out += "\\t";
+    } else if (fields && c == '\r') {
+      out += "\\r";
+    } else if (fields && c == '\n') {
+      out += "\\n";
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
 
 std::string NthField(std::string_view text, char sep, int n) {
   std::string_view rest = text;

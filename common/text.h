@@ -15,6 +15,13 @@ namespace vantrel {
 // text without a separator is returned whole for every n.
 std::string NthField(std::string_view text, char sep, int n);
 
+// Text from an archive, a list or a settings file as a terminal may be shown
+// it: every control byte (below 0x20 but tab and line feed, and DEL) written
+// as "\xHH", so no name can move the cursor, retitle or clear the terminal.
+// With `fields`, a backslash, tab, CR and LF become "\\", "\t", "\r", "\n"
+// too (one line of tab-separated fields).
+std::string TerminalSafe(std::string_view text, bool fields = false);
+
 // `path` with its extension (from the last dot of the last component) replaced
 // by `ext`, or `ext` appended when it has none.
 std::string ChangeFileExt(const std::string& path, const std::string& ext);

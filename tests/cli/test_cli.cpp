@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "testsupport.h"
 
 using namespace vantrel::test;
@@ -190,4 +191,56 @@ TEST(CliProgress, ALineOnATerminalOnly) {
       EXPECT_EQ(piped.err.find(line), std::string::npos) << args[1];
     }
   }
+}
+
+// Names from an archive never reach a terminal raw: an OSC title sequence,
+// clear-screen, BEL, backspace and DEL in entry names come out as \xHH in
+// list, verify, diff and extract (its failure lines on stderr too), on a
+// terminal and through a pipe; the TSV escapes stay as documented.
+TEST(CliTerminal, ControlBytesInNamesAreEscaped) {
+  TempDir d;
+  std::string bad = GzipBytes("x");
+  bad[bad.size() - 8] ^= 0x55;  // a damaged member: verify and extract name the entry
+  const std::string archive = d / "evil.h4r";
+  WriteAll(archive, ArchiveBuilder()
+                        .Data("table.\x1b]0;pwned\x07.h4d", bad, 1, "dev\\")
+                        .Data("table.\x1b[2J\x08\x7f.h4d", bad, 1, "dev\\")
+                        .Data("table.tab\there.h4d", GzipBytes("ok"), 2, "dev\\")
+                        .Build());
+  WriteAll(d / "empty.h4r", ArchiveBuilder().Data("table.other.h4d", GzipBytes("o"), 1, "dev\\").Build());
+  const std::string terminal =
+      "import os, pty, subprocess, sys\n"
+      "m, s = pty.openpty()\n"
+      "p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=s, stderr=s)\n"
+      "os.close(s)\n"
+      "out = b''\n"
+      "while True:\n"
+      "    try:\n"
+      "        d = os.read(m, 65536)\n"
+      "    except OSError:\n"
+      "        break\n"
+      "    if not d:\n"
+      "        break\n"
+      "    out += d\n"
+      "sys.stdout.buffer.write(out)\n"
+      "sys.exit(p.wait())\n";
+  const std::vector<std::vector<std::string>> runs = {
+      {Cli(), "list", archive},
+      {Cli(), "list", archive, "--name", "table"},
+      {Cli(), "verify", archive, "--quiet"},
+      {Cli(), "diff", d / "empty.h4r", archive},
+      {Cli(), "extract", archive, "--workspace", d / "ws", "--quiet"},
+  };
+  for (const auto& args : runs) {
+    std::vector<std::string> on_terminal = {"python3", "-c", terminal};
+    on_terminal.insert(on_terminal.end(), args.begin(), args.end());
+    const RunResult shown = RunProgram(on_terminal), piped = RunProgram(args);
+    for (const std::string& text : {shown.out, piped.out, piped.err})
+      for (const char c : {'\x1b', '\x07', '\x08', '\x7f'})
+        EXPECT_EQ(text.find(c), std::string::npos) << args[1] << " wrote byte " << int(c) << ": " << text;
+    EXPECT_NE((shown.out + piped.out + piped.err).find("\\x1b"), std::string::npos) << args[1];
+  }
+  // The documented TSV escapes: a tab in a name is "\t".
+  EXPECT_NE(RunProgram({Cli(), "list", archive}).out.find("table.tab\\there"), std::string::npos);
+  EXPECT_NE(RunProgram({Cli(), "list", archive}).out.find("table.\\x1b]0;pwned\\x07"), std::string::npos);
 }
