@@ -112,6 +112,11 @@ int main(int argc, char** argv) {
       Help();
       return 0;
     }
+    // --list-plugins only prints: it needs no display, and runs in a plain
+    // shell (an SSH session, a container) on Qt's offscreen platform.
+    if (!std::strcmp(argv[i], "--list-plugins") && !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY"))
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   vantrel::ui::Application app(argc, argv);  // no exception reaches the event loop
   vantrel::RemoveScratchOnSignals();         // an interrupted extraction leaves no work file

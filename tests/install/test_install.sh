@@ -121,13 +121,15 @@ check_tree() {
 
 # The explorer started outside a workspace (in the home folder): the data
 # folder becomes the workspace, the menu holds the four installed plug-ins,
-# and the demo archive lists.
+# and the demo archive lists; in a plain shell (no display, no Qt platform
+# named), as --list-plugins only prints.
 check_explorer() {
   local exe=$1 what=$2
   local home=$scratch/home-$RANDOM
   mkdir -p "$home"
   local out
-  out=$(cd "$home" && HOME=$home XDG_DATA_HOME= "$exe" --list-plugins "$demo" 2>"$scratch/explorer.err")
+  out=$(cd "$home" && env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_DATA_HOME= \
+    "$exe" --list-plugins "$demo" 2>"$scratch/explorer.err")
   local status=$?
   [ $status -eq 0 ] || fail "$what: vantrel --list-plugins exited $status: $(cat "$scratch/explorer.err")"
   local captions
