@@ -21,6 +21,11 @@ tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON
 if [ "${VANTREL_WINDOWS:-1}" = 0 ]; then
   echo "Windows build skipped (VANTREL_WINDOWS=0)."
 elif ! tools/build-windows.sh --install-only >/dev/null 2>&1; then
+  # On CI the stage is part of the run: a machine that cannot install it fails.
+  if [ "${CI:-}" = true ]; then
+    echo "Windows build: mingw-w64, its zlib or Wine cannot be installed here; CI needs them." >&2
+    exit 1
+  fi
   echo "Windows build skipped: mingw-w64, its zlib or Wine cannot be installed here."
 else
   tools/build-windows.sh build-windows

@@ -178,11 +178,21 @@ else
   if [ "${VANTREL_INSTALL_PACKAGE:-0}" = 1 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    if $sudo dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1; then
+    # dpkg itself has no lock timeout: while another package tool holds the
+    # lock, it is tried again (for up to 10 minutes) instead of failing at once.
+    dpkg_waiting() {
+      local tries=0
+      until $sudo dpkg "$@" >"$scratch/dpkg.log" 2>&1; do
+        grep -qi 'lock' "$scratch/dpkg.log" && [ $tries -lt 120 ] || return 1
+        tries=$((tries + 1))
+        sleep 5
+      done
+    }
+    if dpkg_waiting -i "$deb"; then
       [ "$(/usr/bin/vantrel-cli --version)" = "vantrel-cli $version" ] || fail "installed: vantrel-cli --version"
       check_explorer /usr/bin/vantrel "installed package"
       man -w vantrel-cli >/dev/null 2>&1 || fail "installed: man -w vantrel-cli finds no page"
-      $sudo dpkg -r vantrel >/dev/null || fail "dpkg -r"
+      dpkg_waiting -r vantrel || fail "dpkg -r: $(cat "$scratch/dpkg.log")"
       [ ! -e /usr/bin/vantrel ] || fail "dpkg -r left /usr/bin/vantrel"
     else
       cat "$scratch/dpkg.log"
