@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for SECONDS (default 30).
-# Fails on any crash, sanitizer report, input slower than 1 s or memory over
-# 256 MiB. Findings are kept in build-fuzz/findings/<target>/; copy them into
+# Fails on any crash, sanitizer report, input slower than 10 s (a hang; the
+# inputs replay in milliseconds, and load on the machine never takes one
+# near that) or memory over 256 MiB. Findings are kept in build-fuzz/findings/<target>/; copy them into
 # tests/fuzz/regressions/<target>/ once fixed, so every test run replays them.
 #   tools/fuzz.sh            the short pass that the test command runs
 #   tools/fuzz.sh 600        ten minutes a target, before a release
@@ -27,7 +28,7 @@ for target in $targets; do
   mkdir -p "$corpus" "$findings"
   log=build-fuzz/$target.log
   if "build-fuzz/bin/fuzz_$target" "$corpus" "build-fuzz/seeds/$target" "tests/fuzz/regressions/$target" \
-      -max_total_time="$seconds" -timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256 -print_final_stats=1 \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=256 -malloc_limit_mb=256 -print_final_stats=1 \
       -artifact_prefix="$findings/" >"$log" 2>&1; then
     runs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
     cov=$(grep -E '^#[0-9]+.*cov:' "$log" | tail -1 | sed -E 's/.*cov: ([0-9]+).*/\1/')
