@@ -124,9 +124,17 @@ int ExtractVerb(ParsedArgs& a) {
     std::fprintf(stderr, "%s\n", TerminalSafe(x.report.First(Grade::kFatal)).c_str());
     return ExitStatus(Grade::kFatal);
   }
+  // Rows put in place with something left out (bytes after their member):
+  // named, as verify names them, and the run ends with 1.
+  bool warned = false;
+  for (const Message& m : x.report.messages())
+    if (m.grade == Grade::kWarning) {
+      std::fprintf(stderr, "%s\n", TerminalSafe(m.text).c_str());
+      warned = true;
+    }
   // Damage in the index leaves entries out of the run: they failed.
   PrintMessages(index);
-  int status = ExitStatus(index.Ok() ? Grade::kOk : Grade::kFailed);
+  int status = ExitStatus(index.Ok() && !warned ? Grade::kOk : Grade::kFailed);
   for (const std::string& name : wanted) {
     if (!rows.found.count(name)) {
       std::fprintf(stderr, "%s: no entry named %s\n", TerminalSafe(archive).c_str(),

@@ -147,6 +147,10 @@ uLong Crc(uLong crc, const unsigned char* data, size_t n) { return crc32_gzip_re
 // must end exactly at the end of `in` with `out` filled.
 bool UnpackWholeMember(const unsigned char* in, size_t in_len, unsigned char* out, size_t out_len) {
   if (in_len > UINT32_MAX || out_len > UINT32_MAX) return false;
+  // ISA-L reads some headers the stream refuses (reserved flag bits set) and
+  // does not check a header CRC: such members stream, and get its verdict.
+  constexpr unsigned char kReservedOrHeaderCrc = 0xE2;
+  if (in_len < 18 || in[0] != 0x1F || in[1] != 0x8B || in[2] != 8 || (in[3] & kReservedOrHeaderCrc)) return false;
   thread_local inflate_state st;  // large, and trivially destroyed: one per thread
   isal_inflate_init(&st);
   st.crc_flag = ISAL_GZIP;

@@ -63,6 +63,7 @@ struct ExtractItem {
   bool kept = false;     // the output is one the user keeps: not written
   bool beside = false;   // written under another name, beside a kept file (Keep both)
   std::string error;     // why the row failed
+  std::string warning;   // what was left out of a row put in place (bytes after its member)
   std::unique_ptr<ScratchFile> out;
   std::string output;  // final output file
   std::string key;     // its key where file names fold (kFileNamesFold), else empty
@@ -170,8 +171,17 @@ void MakeOutput(const ExtractContext& ctx, ExtractItem& item) {
   }
   // Read by position: every worker reads through the one open archive.
   h4r::PayloadReader payload(archive, item.row.offset, item.row.stored_size, kind.gzipped, item.row.unpacked_size);
-  const bool ok = payload.CopyTo(item.out->file(), kind.header_size);
+  bool ok = payload.CopyTo(item.out->file(), kind.header_size);
   if (!ok) item.error = payload.Reason() + (payload.fault() == h4r::PayloadFault::kDamaged ? " (gzclose Error.)" : "");
+  // Bytes after the member (tape padding, junk) are no part of the entry, as
+  // verify says: the file gets the member's bytes, the row a warning.
+  if (const uint64_t after = ok ? payload.after_members() : 0) {
+    std::fflush(item.out->file());
+    const off_t end = ftello(item.out->file());
+    ok = end >= 0 && uint64_t(end) >= after && TruncateFile(item.out->file(), uint64_t(end) - after);
+    if (!ok) item.error = "cannot cut the bytes after its gzip member from the output";
+    item.warning = std::to_string(after) + " bytes follow the gzip member; they were left out of the file";
+  }
   // Everything read came from the listed archive, or nothing is kept (and a
   // failure that a change of the archive caused is reported as that change).
   item.made = CheckListed(ctx, archive, item) && ok;
@@ -312,6 +322,8 @@ bool Extractor::Finished(ExtractItem& item) {
     ++report.attempted;
     if (item.made) Claim(*ctx_, item);
     if (item.made && item.beside) report.written_beside.push_back(item.output);
+    if (item.made && !item.warning.empty())
+      report.Warn(item.row.object_name + ": " + item.warning, ctx_->archive_path, item.row.object_name);
     if (item.changed) {
       report.Stop(ChangedText(ctx_->archive_path), ctx_->archive_path);
       return false;
@@ -536,6 +548,13 @@ std::string ExtractFailureMessage(const ExtractFailure& f) {
 
 std::string ExtractAllMessage(const ExtractReport& report) {
   if (report.Fatal()) return report.First(Grade::kFatal);
+  if (report.failed.empty() && report.grade() == Grade::kWarning) {
+    std::vector<std::string> lines;
+    for (const Message& m : report.messages())
+      if (m.grade == Grade::kWarning) lines.push_back(m.text);
+    return "Every file was extracted; " + std::to_string(lines.size()) +
+           " with a warning:" + FirstAndMore(lines, kFailuresShown);
+  }
   if (report.failed.empty()) return "All files sucesfully extracted.";
   std::vector<std::string> lines;
   for (const ExtractFailure& f : report.failed) lines.push_back(f.object_name + ": " + f.reason);

@@ -244,3 +244,28 @@ TEST(CliTerminal, ControlBytesInNamesAreEscaped) {
   EXPECT_NE(RunProgram({Cli(), "list", archive}).out.find("table.tab\\there"), std::string::npos);
   EXPECT_NE(RunProgram({Cli(), "list", archive}).out.find("table.\\x1b]0;pwned\\x07"), std::string::npos);
 }
+
+// Bytes after an entry's gzip member (tape padding, junk) are not the entry:
+// extract writes the member's own bytes and names the entry with the count,
+// as verify does, and ends with 1.
+TEST(CliExtract, BytesAfterTheMemberAreLeftOutAndNamed) {
+  const struct {
+    const char* name;
+    std::string after;
+  } cases[] = {{"tape padding", std::string(512, '\0')}, {"junk", "JUNK"}};
+  for (const auto& c : cases) {
+    TempDir d;
+    const std::string archive = d / "a.h4r";
+    WriteAll(archive, ArchiveBuilder().Data("table.abc.h4d", GzipBytes("abc") + c.after, 3, "dev\\").Build());
+    const RunResult verified = RunProgram({Cli(), "verify", archive});
+    EXPECT_EQ(verified.status, 1) << c.name;
+    EXPECT_NE(verified.out.find(std::to_string(c.after.size()) + " bytes follow the gzip member"), std::string::npos)
+        << c.name << verified.out;
+    const RunResult extracted = RunProgram({Cli(), "extract", archive, "--workspace", d / "ws"});
+    EXPECT_EQ(extracted.status, 1) << c.name << extracted.err;
+    EXPECT_NE(extracted.err.find("table.abc: " + std::to_string(c.after.size()) + " bytes follow the gzip member"),
+              std::string::npos)
+        << c.name << extracted.err;
+    EXPECT_EQ(ReadAll(d / "ws/extracted/table/table.abc"), "abc") << c.name;
+  }
+}

@@ -291,6 +291,8 @@ TEST(Payload, UnpackedWholeReadsAsTheStreamDoes) {
   bad_crc[bad_crc.size() - 6] ^= 0x40;  // the trailer's CRC-32
   std::string bad_data = member;
   bad_data[member.size() / 2] ^= 0x55;
+  std::string reserved_flags = member;
+  reserved_flags[3] = char(reserved_flags[3] | 0xE0);
   struct Case {
     const char* name;
     std::string stored;
@@ -303,6 +305,8 @@ TEST(Payload, UnpackedWholeReadsAsTheStreamDoes) {
       {"listed zero", member, 0},
       {"wrong CRC-32", bad_crc, text.size()},
       {"damaged data", bad_data, text.size()},
+      {"reserved header flags", reserved_flags, text.size()},
+      {"a block zlib refuses", DynamicBlockMember("ABC", true, false), 3},
       {"cut short", member.substr(0, member.size() - 9), text.size()},
       {"two members", member + GzipBytes("more"), text.size() + 4},
       {"garbage after", member + std::string(7, '\0'), text.size()},
