@@ -2,12 +2,14 @@
 // Progress of a long run on the terminal.
 #include "progress_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #ifdef _WIN32
 #include <io.h>
 #define VANTREL_ISATTY(fd) _isatty(fd)
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #define VANTREL_ISATTY(fd) ::isatty(fd)
 #endif
@@ -16,7 +18,17 @@ namespace vantrel::cli {
 
 namespace {
 constexpr auto kRedraw = std::chrono::milliseconds(200);
+
+// The terminal's width in columns now (it may have been resized since the
+// last line), or 80 where it cannot be asked.
+int TerminalColumns() {
+#ifndef _WIN32
+  winsize size{};
+  if (::ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
+  return 80;
 }
+}  // namespace
 
 ProgressLine::ProgressLine(std::string what, std::string unit, bool quiet)
     : what_(std::move(what)), unit_(std::move(unit)), on_(!quiet && VANTREL_ISATTY(2)) {}
@@ -49,6 +61,11 @@ void ProgressLine::Draw() {
   if (rate > 0 && n > 0 && size_t(n) < sizeof line)
     n += std::snprintf(line + n, sizeof line - size_t(n), ", %.1f %s/s, %.1f s left", rate, unit_.c_str(),
                        double(max_ - done_) / rate);
+  // Never wider than the terminal: a line that wrapped would leave its first
+  // rows behind at every redraw. "\r" takes no column; the last one stays free.
+  const int room = std::max(1, TerminalColumns() - 1);
+  const int length = std::min(n, int(sizeof line) - 1);
+  if (length - 1 > room) line[room + 1] = '\0';
   std::fputs(line, stderr);
   std::fputs("\x1b[K", stderr);  // the rest of an earlier, longer line
   std::fflush(stderr);

@@ -64,6 +64,27 @@ class ExtractRows final : public RowSink {
   const std::set<std::string>& wanted_;
 };
 
+// With names given, the progress counts the entries asked for, not the
+// index's records: the index reader's steps are passed over, and each row
+// finished is one step.
+class NamedProgress final : public ProgressSink {
+ public:
+  NamedProgress(ProgressSink& line, size_t names) : line_(line), names_(names) {}
+  void Start(int64_t maximum) override { line_.Start(names_ ? int64_t(names_) : maximum); }
+  void Step() override {
+    if (!names_) line_.Step();
+  }
+  void RowDone() {
+    if (names_) line_.Step();
+  }
+  void Finish() override { line_.Finish(); }
+  bool Cancelled() override { return line_.Cancelled(); }
+
+ private:
+  ProgressSink& line_;
+  size_t names_;
+};
+
 }  // namespace
 
 int ListVerb(ParsedArgs& a) {
@@ -118,7 +139,9 @@ int ExtractVerb(ParsedArgs& a) {
     ++failed;
   };
   ExtractRows rows(x, wanted);
-  const IndexReport index = ReadArchiveIndex(file.get(), archive, a.options["--type"], rows, progress);
+  NamedProgress counted(progress, wanted.size());
+  x.OnRowDone = [&counted] { counted.RowDone(); };
+  const IndexReport index = ReadArchiveIndex(file.get(), archive, a.options["--type"], rows, counted);
   x.Finish();
   if (x.report.Fatal()) {
     std::fprintf(stderr, "%s\n", TerminalSafe(x.report.First(Grade::kFatal)).c_str());

@@ -269,3 +269,53 @@ TEST(CliExtract, BytesAfterTheMemberAreLeftOutAndNamed) {
     EXPECT_EQ(ReadAll(d / "ws/extracted/table/table.abc"), "abc") << c.name;
   }
 }
+
+// The progress line fits the terminal: on one 10 columns wide no line drawn
+// is wider (a wrapped line would leave rows behind at each redraw); with
+// names given, extract counts the entries asked for.
+TEST(CliProgress, TheLineFitsTheTerminalAndCountsTheNamesAsked) {
+  TempDir d;
+  std::vector<std::string> pack = {Cli(), "pack", d / "a"};
+  for (int i = 0; i < 40; ++i) {
+    WriteAll(d / ("table.t" + std::to_string(i)), TextBytes(4000, uint32_t(i)));
+    pack.push_back(d / ("table.t" + std::to_string(i)));
+  }
+  ASSERT_EQ(RunProgram(pack).status, 0);
+  const auto on_terminal = [&](int columns, std::vector<std::string> args) {
+    const std::string script =
+        "import fcntl, os, pty, struct, subprocess, sys, termios\n"
+        "m, s = pty.openpty()\n"
+        "fcntl.ioctl(s, termios.TIOCSWINSZ, struct.pack('HHHH', 24, " +
+        std::to_string(columns) +
+        ", 0, 0))\n"
+        "p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=s)\n"
+        "os.close(s)\n"
+        "out = b''\n"
+        "while True:\n"
+        "    try:\n"
+        "        d = os.read(m, 65536)\n"
+        "    except OSError:\n"
+        "        break\n"
+        "    if not d:\n"
+        "        break\n"
+        "    out += d\n"
+        "sys.stdout.buffer.write(out)\n"
+        "sys.exit(p.wait())\n";
+    args.insert(args.begin(), {"python3", "-c", script});
+    return RunProgram(args);
+  };
+  const RunResult narrow = on_terminal(10, {Cli(), "verify", d / "a.h4r"});
+  ASSERT_EQ(narrow.status, 0) << narrow.out;
+  ASSERT_NE(narrow.out.find("\rverify: "), std::string::npos) << narrow.out;  // drawn, cut to its first columns
+  // Each line drawn: from a "\r" to the erase that ends it.
+  for (size_t at = narrow.out.find('\r'); at != std::string::npos; at = narrow.out.find('\r', at + 1)) {
+    const size_t end = narrow.out.find("\x1b[K", at);
+    if (end == std::string::npos) break;
+    EXPECT_LE(end - at - 1, 9u) << narrow.out.substr(at + 1, end - at - 1);
+  }
+  const RunResult named =
+      on_terminal(120, {Cli(), "extract", d / "a.h4r", "--workspace", d / "ws", "table.t3", "table.t7"});
+  EXPECT_EQ(named.status, 0) << named.out;
+  EXPECT_NE(named.out.find("extract: 2 of 2 entries"), std::string::npos) << named.out;
+  EXPECT_EQ(named.out.find("of 40 entries"), std::string::npos) << named.out;
+}
