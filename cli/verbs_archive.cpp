@@ -19,6 +19,9 @@ namespace vantrel::cli {
 
 namespace {
 
+// diff --export: the mod was written, and some of its entries are damaged (as in NEW).
+constexpr int kDamagedExport = 3;
+
 // Prints each row as its six cells separated by tabs, escaped so that a name
 // holding a tab or a line break cannot make a field or a row of its own.
 class PrintRows final : public RowSink {
@@ -217,8 +220,11 @@ int DiffVerb(ParsedArgs& a) {
     }
     PrintMessages(exported);  // damaged entries, as verify names them
     std::fprintf(
-        stderr, "%u entries exported to %s%s\n", exported.exported, mod.c_str(),
+        stderr, "%u entries exported to %s%s\n", exported.exported, TerminalSafe(mod).c_str(),
         exported.damaged.empty() ? "" : ("; " + std::to_string(exported.damaged.size()) + " of them damaged").c_str());
+    // A mod that carries damaged entries has a status of its own: a script
+    // tells it from a clean export (1, "they differ").
+    if (!exported.damaged.empty()) return kDamagedExport;
   }
   return r.changes.empty() ? 0 : 1;
 }

@@ -510,6 +510,18 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
     report.Stop(out_path + ": " + h4r::kTooLargeText, out_path);
     return report;
   }
+  // What was copied must be what was compared: the new archive still the file
+  // diffed, its index the bytes listed (a rewrite in place meanwhile would
+  // put another entry's member into the mod).
+  if (fault == h4r::WriteFault::kNone && known) {
+    const std::optional<FileIdentity> now = IdentityOf(from.get());
+    if (!now || !(*now == diff.new_identity) || !h4r::IndexAsListed(from.get(), diff.new_identity)) {
+      report.Stop(Fault::kChanged,
+                  new_path + " changed while the mod was being written; nothing was written to " + out_path + ".",
+                  new_path);
+      return report;
+    }
+  }
   Why why;
   if (fault != h4r::WriteFault::kNone || !out.CommitTo(real_out, why)) {
     report.Stop(

@@ -243,6 +243,20 @@ TEST(ListedArchives, ARewriteInPlaceWithItsTimesSetBackIsSeen) {
   const ExportReport exported = ExportChanges(g_archive, diff, d / "mod.h4r");
   EXPECT_TRUE(exported.Fatal());
   EXPECT_FALSE(Exists(d / "mod.h4r"));
+
+  // Export: rewritten in place (same length, another index) while the mod's
+  // payloads are copied: refused, no mod, nothing copied passed on.
+  WriteAll(g_archive, original);
+  const DiffReport compared = DiffArchives(d / "empty.h4r", g_archive);
+  ASSERT_TRUE(compared.Ok());
+  ScratchFile::SetCreatedHook([](const std::string&) { RewriteKeepingTimes(g_archive, g_swapped); });
+  const ExportReport during = ExportChanges(g_archive, compared, d / "mod.h4r");
+  ScratchFile::SetCreatedHook(nullptr);
+  EXPECT_TRUE(during.Fatal());
+  EXPECT_EQ(during.FatalFault(), Fault::kChanged);
+  EXPECT_NE(during.First(Grade::kFatal).find("changed while the mod was being written"), std::string::npos)
+      << during.First(Grade::kFatal);
+  EXPECT_FALSE(Exists(d / "mod.h4r"));
 }
 
 namespace {

@@ -343,7 +343,7 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
   WriteAll(d / "empty.h4r", ArchiveBuilder().Build());
   const RunResult damaged =
       RunProgram({Cli(), "diff", d / "empty.h4r", d / "broken.h4r", "--export", d / "damaged-mod.h4r"});
-  EXPECT_EQ(damaged.status, 1) << damaged.err;
+  EXPECT_EQ(damaged.status, 3) << damaged.err;  // its own status: not "they differ" (1)
   EXPECT_NE(
       damaged.err.find(d / "damaged-mod.h4r" + ": table.bad is damaged (as it is in " + (d / "broken.h4r") + "): "),
       std::string::npos)
