@@ -3,12 +3,11 @@
 // payload reader (stored and gzip, with its faults), the kind table; and the
 // graded Result every core returns.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
-#include <vector>
 #include <memory>
-
-#include <zlib.h>
+#include <vector>
 
 #include "fixtures.h"
 #include "h4r/entry_packer.h"
@@ -195,9 +194,12 @@ std::string DynamicBlockMember(const std::string& data, bool too_many_lengths, b
   const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
   for (int sym : order) put(sym == 8 ? 1 : sym == 0 || sym == 1 ? 2 : 0, 3);
   const auto length_code = [&](int len) {
-    if (len == 8) huff(0, 1);
-    else if (len == 0) huff(2, 2);
-    else huff(3, 2);
+    if (len == 8)
+      huff(0, 1);
+    else if (len == 0)
+      huff(2, 2);
+    else
+      huff(3, 2);
   };
   // Literals 0..254 and end-of-block (256) 8 bits each, the rest unused; one distance code.
   for (int sym = 0; sym < lengths; ++sym) length_code(sym < 255 || sym == 256 ? 8 : 0);

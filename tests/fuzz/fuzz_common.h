@@ -23,10 +23,9 @@ inline char g_scratch_dir[4096];
 inline const std::filesystem::path& Scratch() {
   static const std::filesystem::path dir = [] {
     std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
-            ? std::filesystem::path("/dev/shm")
-            : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
     std::string tmpl = (base / "vantrel-fuzz-XXXXXX").string();
     if (tmpl.size() >= sizeof g_scratch_dir || !mkdtemp(tmpl.data())) std::abort();
     std::snprintf(g_scratch_dir, sizeof g_scratch_dir, "%s", tmpl.c_str());
@@ -59,7 +58,8 @@ inline std::string InputFile(const uint8_t* data, size_t size, const char* name 
     k = &kept[used++];
   }
   // A run that removed or replaced the file (a Delete source, say): made anew.
-  struct stat mine {}, there {};
+  struct stat mine {
+  }, there{};
   if (k->fd >= 0 && (::fstat(k->fd, &mine) != 0 || ::stat(k->path.c_str(), &there) != 0 ||
                      mine.st_ino != there.st_ino || mine.st_dev != there.st_dev)) {
     ::close(k->fd);
