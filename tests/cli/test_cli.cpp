@@ -138,20 +138,20 @@ TEST(CliUsage, ManualPageCompletionAndReadmeNameEveryVerbAndOption) {
   }
 }
 
-// On a terminal a long run keeps one line on stderr, cleared before the
-// summary; through a pipe (scripts, these tests) and with --quiet, none of it.
-TEST(CliProgress, ALineOnATerminalOnly) {
-  TempDir d;
-  std::vector<std::string> pack = {Cli(), "pack", d / "a"};
-  for (int i = 0; i < 30; ++i) {
-    WriteAll(d / ("table.t" + std::to_string(i)), TextBytes(2000, uint32_t(i)));
-    pack.push_back(d / ("table.t" + std::to_string(i)));
-  }
-  // python3's pty runs the command with stderr on a terminal and hands back what it wrote there.
-  const std::string on_terminal =
-      "import os, pty, subprocess, sys\n"
+namespace {
+// Runs `args` with stderr (and stdout, with `stdout_too`) on a pseudo-terminal
+// of `columns` columns from python3's pty; hands back what was written there
+// as `out`, and the exit status.
+RunResult OnTerminal(std::vector<std::string> args, bool stdout_too = false, int columns = 80) {
+  const std::string script =
+      "import fcntl, os, pty, struct, subprocess, sys, termios\n"
       "m, s = pty.openpty()\n"
-      "p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=s)\n"
+      "fcntl.ioctl(s, termios.TIOCSWINSZ, struct.pack('HHHH', 24, " +
+      std::to_string(columns) +
+      ", 0, 0))\n"
+      "p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=" +
+      std::string(stdout_too ? "s" : "subprocess.DEVNULL") +
+      ", stderr=s)\n"
       "os.close(s)\n"
       "out = b''\n"
       "while True:\n"
@@ -164,9 +164,22 @@ TEST(CliProgress, ALineOnATerminalOnly) {
       "    out += d\n"
       "sys.stdout.buffer.write(out)\n"
       "sys.exit(p.wait())\n";
-  const auto run = [&](std::vector<std::string> args, bool terminal) {
-    if (terminal) args.insert(args.begin(), {"python3", "-c", on_terminal});
-    return RunProgram(args);
+  args.insert(args.begin(), {"python3", "-c", script});
+  return RunProgram(args);
+}
+}  // namespace
+
+// On a terminal a long run keeps one line on stderr, cleared before the
+// summary; through a pipe (scripts, these tests) and with --quiet, none of it.
+TEST(CliProgress, ALineOnATerminalOnly) {
+  TempDir d;
+  std::vector<std::string> pack = {Cli(), "pack", d / "a"};
+  for (int i = 0; i < 30; ++i) {
+    WriteAll(d / ("table.t" + std::to_string(i)), TextBytes(2000, uint32_t(i)));
+    pack.push_back(d / ("table.t" + std::to_string(i)));
+  }
+  const auto run = [&](const std::vector<std::string>& args, bool terminal) {
+    return terminal ? OnTerminal(args) : RunProgram(args);
   };
   for (const bool quiet : {false, true}) {
     std::vector<std::string> p = pack, x = {Cli(), "extract", d / "a.h4r", "--workspace", d.path().string()},
@@ -208,22 +221,6 @@ TEST(CliTerminal, ControlBytesInNamesAreEscaped) {
                         .Data("table.tab\there.h4d", GzipBytes("ok"), 2, "dev\\")
                         .Build());
   WriteAll(d / "empty.h4r", ArchiveBuilder().Data("table.other.h4d", GzipBytes("o"), 1, "dev\\").Build());
-  const std::string terminal =
-      "import os, pty, subprocess, sys\n"
-      "m, s = pty.openpty()\n"
-      "p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=s, stderr=s)\n"
-      "os.close(s)\n"
-      "out = b''\n"
-      "while True:\n"
-      "    try:\n"
-      "        d = os.read(m, 65536)\n"
-      "    except OSError:\n"
-      "        break\n"
-      "    if not d:\n"
-      "        break\n"
-      "    out += d\n"
-      "sys.stdout.buffer.write(out)\n"
-      "sys.exit(p.wait())\n";
   const std::vector<std::vector<std::string>> runs = {
       {Cli(), "list", archive},
       {Cli(), "list", archive, "--name", "table"},
@@ -232,9 +229,7 @@ TEST(CliTerminal, ControlBytesInNamesAreEscaped) {
       {Cli(), "extract", archive, "--workspace", d / "ws", "--quiet"},
   };
   for (const auto& args : runs) {
-    std::vector<std::string> on_terminal = {"python3", "-c", terminal};
-    on_terminal.insert(on_terminal.end(), args.begin(), args.end());
-    const RunResult shown = RunProgram(on_terminal), piped = RunProgram(args);
+    const RunResult shown = OnTerminal(args, true), piped = RunProgram(args);
     for (const std::string& text : {shown.out, piped.out, piped.err})
       for (const char c : {'\x1b', '\x07', '\x08', '\x7f'})
         EXPECT_EQ(text.find(c), std::string::npos) << args[1] << " wrote byte " << int(c) << ": " << text;
@@ -281,30 +276,7 @@ TEST(CliProgress, TheLineFitsTheTerminalAndCountsTheNamesAsked) {
     pack.push_back(d / ("table.t" + std::to_string(i)));
   }
   ASSERT_EQ(RunProgram(pack).status, 0);
-  const auto on_terminal = [&](int columns, std::vector<std::string> args) {
-    const std::string script =
-        "import fcntl, os, pty, struct, subprocess, sys, termios\n"
-        "m, s = pty.openpty()\n"
-        "fcntl.ioctl(s, termios.TIOCSWINSZ, struct.pack('HHHH', 24, " +
-        std::to_string(columns) +
-        ", 0, 0))\n"
-        "p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=s)\n"
-        "os.close(s)\n"
-        "out = b''\n"
-        "while True:\n"
-        "    try:\n"
-        "        d = os.read(m, 65536)\n"
-        "    except OSError:\n"
-        "        break\n"
-        "    if not d:\n"
-        "        break\n"
-        "    out += d\n"
-        "sys.stdout.buffer.write(out)\n"
-        "sys.exit(p.wait())\n";
-    args.insert(args.begin(), {"python3", "-c", script});
-    return RunProgram(args);
-  };
-  const RunResult narrow = on_terminal(10, {Cli(), "verify", d / "a.h4r"});
+  const RunResult narrow = OnTerminal({Cli(), "verify", d / "a.h4r"}, false, 10);
   ASSERT_EQ(narrow.status, 0) << narrow.out;
   ASSERT_NE(narrow.out.find("\rverify: "), std::string::npos) << narrow.out;  // drawn, cut to its first columns
   // Each line drawn: from a "\r" to the erase that ends it.
@@ -314,7 +286,7 @@ TEST(CliProgress, TheLineFitsTheTerminalAndCountsTheNamesAsked) {
     EXPECT_LE(end - at - 1, 9u) << narrow.out.substr(at + 1, end - at - 1);
   }
   const RunResult named =
-      on_terminal(120, {Cli(), "extract", d / "a.h4r", "--workspace", d / "ws", "table.t3", "table.t7"});
+      OnTerminal({Cli(), "extract", d / "a.h4r", "--workspace", d / "ws", "table.t3", "table.t7"}, false, 120);
   EXPECT_EQ(named.status, 0) << named.out;
   EXPECT_NE(named.out.find("extract: 2 of 2 entries"), std::string::npos) << named.out;
   EXPECT_EQ(named.out.find("of 40 entries"), std::string::npos) << named.out;
