@@ -72,7 +72,7 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
     for (auto& [file, w] : watched_) {
       if (is_kept(file)) continue;
       const QFileInfo info(FromPath(file));
-      w = {w.row, w.root, w.type, w.name, StampOf(info), uint64_t(info.size()), false};
+      w = {w.row, w.listed, w.root, w.type, w.name, StampOf(info), uint64_t(info.size()), false};
     }
     Check();
     return;
@@ -93,6 +93,7 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
     const QFileInfo info(FromPath(file));
     if (!info.isFile()) continue;
     watched_[file] = {r,
+                      vars_.current_archive_identity,
                       root + (root == vars_.workspace ? prefix : std::string()),
                       GameToUtf8(r.object_type, page),
                       GameToUtf8(r.object_name, page),
@@ -112,6 +113,9 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
 }
 
 bool ExtractedWatch::DiffersFromEntry(const std::string& file, const Watched& w) const {
+  // The row's place is only good in the archive it was listed from (a Save
+  // since wrote another): the file is offered without a comparison then.
+  if (!(w.listed == vars_.current_archive_identity)) return true;
   NullProgress quiet;
   const EditedOutputs found = FindEditedOutputs(vars_.current_archive_path, w.root, WorkspaceCodePage(vars_.workspace),
                                                 {w.row}, quiet, &vars_.current_archive_identity);

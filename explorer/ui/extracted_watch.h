@@ -54,6 +54,7 @@ class ExtractedWatch final : public QFrame {
  private:
   struct Watched {
     EntryRow row;            // the entry it came from
+    FileIdentity listed;     // the archive its row was listed from
     std::string root;        // the folder holding its <object type>/ folder
     std::string type, name;  // as text
     int64_t stamp_ms = 0;    // the file as last looked at
