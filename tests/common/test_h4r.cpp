@@ -226,8 +226,11 @@ std::string DynamicBlockMember(const std::string& data, bool too_many_lengths, b
 // passes, so the builder is sound.
 TEST(Payload, BlocksZlibRefusesAreDamagedOnEveryPath) {
   const std::string data = "ABC";
-  ASSERT_EQ(Shell("printf '%s' '" + Hex(DynamicBlockMember(data, false, false)) + "' | xxd -r -p | gzip -dc").out, data)
-      << "GNU gzip reads the valid member";
+  TempDir d;
+  if (HaveProgram("gzip")) {
+    WriteAll(d / "valid.gz", DynamicBlockMember(data, false, false));
+    ASSERT_EQ(Shell("gzip -dc '" + (d / "valid.gz") + "'").out, data) << "GNU gzip reads the valid member";
+  }
   struct Case {
     const char* name;
     std::string member;
@@ -235,7 +238,6 @@ TEST(Payload, BlocksZlibRefusesAreDamagedOnEveryPath) {
   } cases[] = {{"valid", DynamicBlockMember(data, false, false), 0},
                {"HLIT 31", DynamicBlockMember(data, true, false), 1},
                {"HDIST 31", DynamicBlockMember(data, false, true), 1}};
-  TempDir d;
   for (const Case& c : cases) {
     if (HaveProgram("gzip")) {
       WriteAll(d / "m.gz", c.member);
