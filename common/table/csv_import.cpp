@@ -66,12 +66,24 @@ std::optional<int32_t> FieldCount(const std::string& cell, const std::string& na
 // counted (`extra`) but not kept, so memory follows the table, not the CSV's
 // separators.
 bool SplitCsv(std::string_view in, char sep, const std::string& name, std::optional<CodePage> page, std::string& why,
-              const std::function<bool(CsvRecord&)>& take) {
-  size_t i = 0, line = 1;
+              const std::function<bool(CsvRecord&)>& take, size_t first_line = 1) {
+  size_t i = 0, line = first_line;
   size_t empty_lines = 0, first_empty = 0;  // empty lines not yet known to be inside the CSV
   while (i < in.size()) {
     CsvRecord rec;
     rec.line = line;
+    // A line of separators only (a spreadsheet's cleared cells, ",,,") is an
+    // empty line: skipped at the end, a row of its own between rows.
+    size_t only = i;
+    while (only < in.size() && in[only] == sep) ++only;
+    if (only > i && (only == in.size() || in[only] == '\r' || in[only] == '\n')) {
+      i = only;
+      if (i < in.size() && in[i] == '\r') ++i;
+      if (i < in.size() && in[i] == '\n') ++i;
+      ++line;
+      if (empty_lines++ == 0) first_empty = rec.line;
+      continue;
+    }
     std::string cell;
     size_t keep = SIZE_MAX;  // cells kept: the count and its fields
     for (;;) {
@@ -273,7 +285,17 @@ LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optio
   LoadResult r;
   std::string owned;
   if (!TextInPage(csv, owned, name, page, r)) return r;
-  const char sep = SeparatorOf(csv);
+  char sep = SeparatorOf(csv);
+  size_t first_line = 1;
+  // A first line "sep=;" (as Excel writes and reads it) names the separator and is no row.
+  if (csv.starts_with("sep=") && csv.size() > 4 && csv[4] != '\r' && csv[4] != '\n' &&
+      (csv.size() == 5 || csv[5] == '\r' || csv[5] == '\n')) {
+    sep = csv[4];
+    csv.remove_prefix(5);
+    if (csv.starts_with("\r")) csv.remove_prefix(1);
+    if (csv.starts_with("\n")) csv.remove_prefix(1);
+    first_line = 2;
+  }
   std::string why;
   int32_t rows = 0;
   const auto take = [&](CsvRecord& rec) {
@@ -298,7 +320,7 @@ LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optio
     row(rec);
     return true;
   };
-  if (!SplitCsv(csv, sep, name, page, why, take)) {
+  if (!SplitCsv(csv, sep, name, page, why, take, first_line)) {
     const std::string reason = why.starts_with(name + ": ") ? why.substr(name.size() + 2) : why;
     r.Stop(name + ": " + reason, name, reason.substr(0, reason.find_first_of(":,")));
     return r;

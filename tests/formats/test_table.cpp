@@ -276,6 +276,11 @@ TEST(TableImport, CsvAsASpreadsheetSavesItImportsAsMeant) {
       {"an empty line between rows", "1,a\r\n\r\n1,b\r\n", {}, "line 2: the count '' is not a number"},
       {"a text over 65535 bytes", "1," + std::string(65536, 'a') + "\r\n", {}, "line 1, field 1: the text is 65536"},
       {"nothing but empty lines", "\r\n\r\n", {}, "holds no rows"},
+      {"rows of cleared cells at the end (Excel)", "1,a\r\n1,b\r\n,,,\r\n,,,\r\n", {{"a"}, {"b"}}, ""},
+      {"cleared cells between rows: an empty line", "1,a\r\n,,\r\n1,b\r\n", {}, "line 2: the count '' is not a"},
+      {"Excel's sep= line", "sep=;\r\n2;a,b;c\r\n", {{"a,b", "c"}}, ""},
+      {"sep= names a tab", "sep=\t\n1\ta;b\n", {{"a;b"}}, ""},
+      {"a count refused after sep= names its line", "sep=;\r\n1;a\r\nx;b\r\n", {}, "line 3: the count 'x'"},
       {"a quote never closed", "1,a\r\n1,\"open\r\nstill\r\n", {}, "line 2: a quoted cell is not closed"},
       {"the line number counts lines inside cells", "1,\"a\nb\"\r\n-1,x\r\n", {}, "line 3: the count '-1'"},
   };
