@@ -88,7 +88,8 @@ std::optional<unsigned char> GameByte(char32_t c, CodePage page) {
   return std::nullopt;
 }
 
-bool Utf8ToGame(std::string_view utf8, CodePage page, std::string& out, size_t& bad, char32_t& bad_char) {
+bool Utf8ToGame(std::string_view utf8, CodePage page, std::string& out, size_t& bad, char32_t& bad_char,
+                bool private_use_bytes) {
   out.clear();
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
@@ -99,7 +100,11 @@ bool Utf8ToGame(std::string_view utf8, CodePage page, std::string& out, size_t& 
       bad_char = 0;  // no character: the bytes are not UTF-8
       return false;
     }
-    const auto byte = GameByte(c, page);
+    auto byte = GameByte(c, page);
+    // LibreOffice saves a byte the page leaves undefined as U+F100 + the byte.
+    // (Undefined bytes read as the C1 control of their number: 0x80..0x9F only.)
+    if (!byte && private_use_bytes && c >= 0xF180 && c <= 0xF19F && UpperHalf(page)[c - 0xF180] == c - 0xF100)
+      byte = static_cast<unsigned char>(c - 0xF100);
     if (!byte) {
       bad = at;
       bad_char = c;

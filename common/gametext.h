@@ -27,7 +27,10 @@ std::optional<unsigned char> GameByte(char32_t c, CodePage page);
 // UTF-8 -> game bytes. False, with `bad` at the byte offset of the first
 // character, when a character has no place in the page or the text is not
 // valid UTF-8 (then `bad_char` is 0, which every page holds).
-bool Utf8ToGame(std::string_view utf8, CodePage page, std::string& out, size_t& bad, char32_t& bad_char);
+// With `private_use_bytes`, U+F180..U+F19F stand for the bytes 0x80..0x9F
+// that the page leaves undefined (as LibreOffice saves them in UTF-8).
+bool Utf8ToGame(std::string_view utf8, CodePage page, std::string& out, size_t& bad, char32_t& bad_char,
+                bool private_use_bytes = false);
 
 // Game bytes -> UTF-8 (never fails: every byte has a character).
 std::string GameToUtf8(std::string_view bytes, CodePage page);

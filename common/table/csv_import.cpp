@@ -260,7 +260,7 @@ bool TextInPage(std::string_view& csv, std::string& owned, const std::string& na
   // ASCII and stay as they are, so the whole text converts at once.
   size_t bad = 0;
   char32_t c = 0;
-  if (Utf8ToGame(csv, *page, owned, bad, c)) {
+  if (Utf8ToGame(csv, *page, owned, bad, c, true)) {
     csv = owned;
     return true;
   }
