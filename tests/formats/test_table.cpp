@@ -374,7 +374,11 @@ TEST(TableImport, CodePageReadsUtf8AndRefusesWhatThePageCannotHold) {
       {"a character beyond the BMP", CodePage::Windows1251, "1,\xF0\x9F\x98\x80\r\n", "", "U+1F600 has no place"},
       // LibreOffice's UTF-8 for bytes the page leaves undefined: U+F100 + the byte.
       {"1252's undefined 0x81 and 0x9D as LibreOffice saves them", CodePage::Windows1252,
-       "1,a\xEF\x86\x81" "b\xEF\x86\x9D\r\n", "a\x81" "b\x9D", ""},
+       "1,a\xEF\x86\x81"
+       "b\xEF\x86\x9D\r\n",
+       "a\x81"
+       "b\x9D",
+       ""},
       {"1251's undefined 0x98", CodePage::Windows1251, "1,\xEF\x86\x98\r\n", "\x98", ""},
       {"a byte the page does define is not taken so", CodePage::Windows1252, "1,\xEF\x86\xA9\r\n", "",
        "U+F1A9 has no place"},
