@@ -72,7 +72,7 @@ echo "pack $?" >>w.status
 (cd l && "$linux" pack out $files >/dev/null 2>../l.pack)
 echo "pack $?" >>l.status
 same "pack's report" w.pack l.pack
-# The archives differ only in the developer paths (each its own absolute folder).
+# The archives are compared without their developer paths (each build writes its own rule's text).
 cut -f1-5 <("$linux" list w/out.h4r 2>/dev/null) >w.cols
 cut -f1-5 <("$linux" list l/out.h4r 2>/dev/null) >l.cols
 # Offsets move with the paths' lengths: compare sizes, types and names.
