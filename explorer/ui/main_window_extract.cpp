@@ -281,25 +281,24 @@ std::optional<OutputChoices> MainWindow::KeepEdited(const std::vector<EntryRow>*
   const int n = int(names.size());
   std::optional<Conflict> for_all;
   for (int i = 0; i < n; ++i) {
-    const QString beside = QDir::toNativeSeparators(FromPath(found.beside[size_t(i)].substr(root.size())));
-    const QString choice = ExplorerText::tr(
-                               "Overwrite it with the archive's entry, keep yours, or keep both (the archive's entry "
-                               "beside yours as %1)?")
-                               .arg(beside);
-    const QString text =
-        n == 1 ? ExplorerText::tr("%1 in %2 differs from the archive's entry: it was changed since it was extracted.")
-                         .arg(names[0], where) +
-                     "\n\n" + choice
-               : ExplorerText::tr(
-                     "%n files in %1 differ from the archive's entries: they were changed since they were extracted:",
-                     nullptr, n)
-                         .arg(where) +
-                     "\n" + NameList(names) + ".\n\n" +
-                     ExplorerText::tr("File %1 of %2: %3.").arg(i + 1).arg(n).arg(names[i]) + " " + choice;
-    Conflict c = Conflict::kKeepMine;
-    if (for_all) {
-      c = *for_all;
-    } else {
+    // Files after an "Apply to all" take its answer without a question.
+    Conflict c = for_all.value_or(Conflict::kKeepMine);
+    if (!for_all) {
+      const QString beside = QDir::toNativeSeparators(FromPath(found.beside[size_t(i)].substr(root.size())));
+      const QString choice = ExplorerText::tr(
+                                 "Overwrite it with the archive's entry, keep yours, or keep both (the archive's entry "
+                                 "beside yours as %1)?")
+                                 .arg(beside);
+      const QString text =
+          n == 1 ? ExplorerText::tr("%1 in %2 differs from the archive's entry: it was changed since it was extracted.")
+                           .arg(names[0], where) +
+                       "\n\n" + choice
+                 : ExplorerText::tr(
+                       "%n files in %1 differ from the archive's entries: they were changed since they were extracted:",
+                       nullptr, n)
+                           .arg(where) +
+                       "\n" + NameList(names) + ".\n\n" +
+                       ExplorerText::tr("File %1 of %2: %3.").arg(i + 1).arg(n).arg(names[i]) + " " + choice;
       const ConflictAnswer a = dialogs_.AskConflict(this, text, i + 1 < n);
       if (a.choice == Conflict::kCancel) return std::nullopt;
       if (a.to_all) for_all = a.choice;
