@@ -75,10 +75,10 @@ bool EncodePng(const Frame& frame, bool key_out, std::string& out) {
 // A PNG file decoded into a frame's pixel words. libpng's own transforms do
 // the work, through its row interface so that interlaced files go through all
 // seven passes at every bit depth: palettes and grey expanded, tRNS as alpha,
-// 16-bit samples scaled (rounded) to 8, and colours kept in sRGB, also for a
-// 16-bit file that names no gamma (an editor's 16-bit export may carry only
-// an sRGB ICC profile): a file gamma is honoured only where the file states
-// one that differs from sRGB.
+// 16-bit samples scaled (rounded) to 8. The stored values are the pixels,
+// whatever gamma, sRGB chunk or ICC profile the file names (as image editors
+// and converters read them): a gAMA of 1.0 written by a tool that meant
+// nothing by it must not brighten every colour.
 struct DecodeTarget {
   int width = -1, height = -1;  // the size the picture must have, or -1
   uint32_t file_width = 0, file_height = 0;
@@ -125,7 +125,6 @@ DecodeEnd DecodeWith(png_structp png, png_infop info, PngSource& source, DecodeT
   png_set_expand(png);
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
-  png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
   png_set_bgr(png);  // the bytes of little-endian 0xAARRGGBB words
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);

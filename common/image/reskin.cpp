@@ -110,6 +110,7 @@ class FrameReskin {
     enum Kind : uint8_t { kKeep, kClear, kColour, kPartial, kKeyed } kind = kKeep;
     bool flattened = false;  // partial opacity rounded
     uint8_t level = 15;      // alpha frames: 0..15
+    uint8_t opacity = 255;   // the opacity the picture gives (rounded to 0 or 255 when flattened)
     uint32_t colour = 0;     // 0x00RRGGBB to draw (moved off the transparent colour when keyed)
     uint32_t asked = 0;      // the colour the picture gives
   };
@@ -159,6 +160,7 @@ FrameReskin::Want FrameReskin::Wanted(uint32_t now, uint32_t was) const {
     opacity = opacity >= 128 ? 255 : 0;
     w.flattened = true;
   }
+  w.opacity = uint8_t(opacity);
   w.level = uint8_t((opacity + 8) / 17);
   if (opacity == 0 || (l_.alpha && w.level == 0)) {
     w.kind = Want::kClear;
@@ -246,6 +248,11 @@ void FrameReskin::WriteChanges(const NewPicture& pic, const std::vector<Run>& ru
       ++change.changed;
       if (Index(block) >= P) ++change.carried;
       if (!clear) change.largest_error = std::max(change.largest_error, ChannelError(w.asked, entries_[index]));
+      // An alpha frame holds 16 levels of opacity (0, 17, .. 255): any other is rounded to the nearest.
+      if (const int off = std::abs(int(w.opacity) - 17 * int(level)); l_.alpha && off) {
+        ++change.rounded;
+        change.largest_opacity_error = std::max(change.largest_opacity_error, off);
+      }
       out_[l_.pixels_at + block] = char(index);
       if (l_.alpha) {
         char& b = out_[l_.alpha_at + block / 2];
@@ -275,7 +282,10 @@ std::string FrameReskin::Apply(const NewPicture& pic, FrameChange& change) {
       const Want w = Wanted(pic.pixels[r.canvas + t], AsShown(was[r.canvas + t], key_));
       switch (w.kind) {
         case Want::kKeep:
-          if (Index(r.block + t) < P) fixed_[Index(r.block + t)] = true;
+          // A pixel at alpha level 0 draws clear whatever its entry holds:
+          // it leaves the entry free. (Clear in the transparent colour, it
+          // does pin it: another colour there would show.)
+          if (Index(r.block + t) < P && (was[r.canvas + t] >> 24) != 0) fixed_[Index(r.block + t)] = true;
           break;
         case Want::kPartial: ++partial; break;
         case Want::kKeyed: ++change.keyed; break;
@@ -486,6 +496,9 @@ std::string ReskinSummary(const ReskinResult& result) {
     if (f.changed) text += ", largest colour error " + std::to_string(f.largest_error);
     if (f.quantised) text += " (colours reduced to the palette)";
     if (f.carried) text += "; " + std::to_string(f.carried) + " of them had a colour carried over";
+    if (f.rounded)
+      text += "; " + std::to_string(f.rounded) + " pixels' opacity rounded to the frame's 16 levels (largest " +
+              "opacity error " + std::to_string(f.largest_opacity_error) + ")";
     if (f.flattened) text += "; " + std::to_string(f.flattened) + " partly transparent pixels rounded (flatten)";
     if (f.keyed)
       text +=

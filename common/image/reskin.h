@@ -39,6 +39,8 @@ struct FrameChange {
   uint64_t partial = 0;    // refused: partly transparent pixels in a frame without alpha (flatten rounds them)
   uint64_t flattened = 0;  // with flatten: partly transparent pixels rounded, inside the runs or (nearly clear) outside
   uint64_t keyed = 0;      // visible pixels in the transparent colour (refused; with flatten, moved one step)
+  uint64_t rounded = 0;    // changed pixels of an alpha frame whose opacity is not one of its 16 levels
+  int largest_opacity_error = 0;  // the largest difference between an opacity asked and the level drawn
 };
 
 // Fatal: nothing can be written (the original does not decode, a picture does

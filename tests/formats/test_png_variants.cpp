@@ -57,7 +57,7 @@ std::vector<Sample> Samples(const Frame& f) {
   return out;
 }
 
-enum class Named { kNothing, kGama, kSrgb, kIccp };
+enum class Named { kNothing, kGama, kSrgb, kIccp, kLinear };
 
 struct Variant {
   int colour_type;  // PNG_COLOR_TYPE_*
@@ -73,7 +73,7 @@ std::string Describe(const Variant& v) {
                                                    {PNG_COLOR_TYPE_RGB, "rgb"},
                                                    {PNG_COLOR_TYPE_RGB_ALPHA, "rgba"},
                                                    {PNG_COLOR_TYPE_PALETTE, "palette"}};
-  static const char* named[] = {"", " gAMA", " sRGB", " iCCP"};
+  static const char* named[] = {"", " gAMA", " sRGB", " iCCP", " gAMA 1.0"};
   return types.at(v.colour_type) + " " + std::to_string(v.depth) + (v.interlaced ? " interlaced" : "") +
          (v.transparency ? " tRNS" : "") + named[int(v.named)];
 }
@@ -123,6 +123,9 @@ std::string WriteVariant(const Variant& v, const std::vector<Sample>& samples, i
                PNG_FILTER_TYPE_DEFAULT);
   const bool grey = !(v.colour_type & PNG_COLOR_MASK_COLOR);
   if (v.named == Named::kGama) png_set_gAMA_fixed(png, info, 45455);
+  // Linear light, as some tools write it without meaning it: the stored values
+  // are still the pixels, as image editors read them.
+  if (v.named == Named::kLinear) png_set_gAMA_fixed(png, info, 100000);
   if (v.named == Named::kSrgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   const std::string profile = Profile(grey);
   if (v.named == Named::kIccp)
@@ -214,7 +217,7 @@ TEST(PngVariants, EveryShapeLibpngWritesReadsAsThePixelsItCarries) {
     for (int depth : {8, 16})
       for (bool interlaced : {false, true})
         for (bool transparency : {false, true})
-          for (Named named : {Named::kNothing, Named::kGama, Named::kSrgb, Named::kIccp}) {
+          for (Named named : {Named::kNothing, Named::kGama, Named::kSrgb, Named::kIccp, Named::kLinear}) {
             const Variant v{type, depth, interlaced, transparency, named};
             if ((type == PNG_COLOR_TYPE_PALETTE && depth == 16) || ((type & PNG_COLOR_MASK_ALPHA) && transparency))
               continue;
@@ -227,7 +230,7 @@ TEST(PngVariants, EveryShapeLibpngWritesReadsAsThePixelsItCarries) {
             }
           }
   // Alpha types carry both frames, the others the opaque one, and both with tRNS.
-  EXPECT_EQ(written, 184);
+  EXPECT_EQ(written, 230);
 }
 
 // ImageMagick, as a modder would use it to change a picture's format.

@@ -501,6 +501,51 @@ TEST(Reskin, AnEntryALaterFrameCarriesKeepsItsColour) {
   }
 }
 
+// An alpha frame's pixel at level 0 draws clear whatever its entry holds: its
+// entry is free for a new colour. Red and blue swapped in every visible pixel
+// of a frame with three colours in three entries, one of them also behind a
+// clear pixel, map exactly.
+TEST(Reskin, AClearPixelLeavesItsEntryFree) {
+  FrameSpec alpha = Patterned("alpha", 4, 2, {{255, 0, 255}, {129, 137, 30}, {60, 30, 200}, {10, 220, 90}},
+                              {1, 2, 3, 1, 2, 3, 1, 2}, 4);
+  alpha.alpha = std::string("\xFF\xFF\xFF\xF0", 4);  // pixel 6 (entry 1) at level 0, the others at 15
+  for (ImageKind kind : {ImageKind::Layer, ImageKind::Creature}) {
+    const std::string file = kind == ImageKind::Layer ? LayerFile({alpha}) : CreatureFile({alpha}, 3);
+    std::vector<NewPicture> pictures = Exported(Decode(file, kind));
+    ASSERT_EQ(pictures[0].pixels[6] >> 24, 0u);
+    for (uint32_t& px : pictures[0].pixels)
+      if (px >> 24) px = (px & 0xFF00FF00u) | ((px >> 16) & 0xFF) | ((px & 0xFF) << 16);
+    const ReskinResult r = Reskin(file, kind, pictures);
+    ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+    EXPECT_FALSE(r.frames.at(0).quantised);
+    EXPECT_EQ(r.frames[0].largest_error, 0);
+    EXPECT_EQ(r.frames[0].changed, 7u);
+    ExpectDrawnAsAsked(r.bytes, kind, pictures, r);
+  }
+}
+
+// An alpha frame holds 16 levels of opacity: a picture with others (a palette
+// PNG with tRNS alpha, as Pillow's quantize writes it) is drawn at the nearest
+// level, and the report counts every pixel rounded and the largest difference.
+TEST(Reskin, OpacityRoundedToAnAlphaFramesLevelsIsReported) {
+  FrameSpec alpha = Patterned("alpha", 4, 2, {{255, 0, 255}, {129, 137, 30}, {60, 30, 200}}, {1, 2}, 4);
+  alpha.alpha = std::string(4, '\xFF');
+  const std::string file = LayerFile({alpha});
+  std::vector<NewPicture> pictures = Exported(Decode(file, ImageKind::Layer));
+  // 100 is drawn at 102, 250 at 255, 4 clear; 136 and 0 are levels.
+  const uint32_t opacity[] = {100, 250, 4, 136, 0, 255, 100, 255};
+  for (size_t i = 0; i < 8; ++i) pictures[0].pixels[i] = (opacity[i] << 24) | (pictures[0].pixels[i] & 0xFFFFFFu);
+  const ReskinResult r = Reskin(file, ImageKind::Layer, pictures);
+  ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+  EXPECT_EQ(r.frames.at(0).changed, 6u);
+  EXPECT_EQ(r.frames[0].rounded, 4u);
+  EXPECT_EQ(r.frames[0].largest_opacity_error, 5);
+  EXPECT_EQ(ReskinSummary(r),
+            "frame alpha: 6 pixels changed, largest colour error 0; 4 pixels' opacity rounded to the frame's 16 levels "
+            "(largest opacity error 5)\n");
+  ExpectDrawnAsAsked(r.bytes, ImageKind::Layer, pictures, r);
+}
+
 // Two rows of a frame drawn from the same pixel bytes: the picture must give
 // both places one colour, or the edit of one would silently change the other.
 TEST(Reskin, RowsThatShareTheirPixelBytesTakeOneColour) {
