@@ -8,6 +8,10 @@ make_archive.py varied OUT N       N small entries in random order: mixed object
                                    names, folders and unpacked sizes (for sorting)
 make_archive.py text OUT N SIZE    N gzip text entries of about SIZE bytes each;
                                    also writes OUT.members.gz, the same members joined
+make_archive.py large OUT N SIZE zeros|text [LISTED]
+                                   N gzip entries of exactly SIZE bytes (zeros or text),
+                                   listed in the index at LISTED (default SIZE); also
+                                   writes OUT.members.gz
 make_archive.py preview OUT N DEMO N entries taken in turn from the data entries of the
                                    archive DEMO (frames, a table, sound, bytes), and one
                                    table of about 10 MB unpacked (for the preview pane)
@@ -70,6 +74,36 @@ def main():
             f.writelines(archive(recs))
             for r in recs:
                 f.write(r[2])
+        return
+    if kind == "large":
+        n, size, fill = int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+        listed = int(sys.argv[6]) if len(sys.argv) > 6 else size
+        words = [b"dragon ", b"castle ", b"gold ", b"hero ", b"spell ", b"army\r\n", b"mana ", b"griffin "]
+        # One block of text repeated with a changing line: compressible as text is, quick to make.
+        block = b"".join(random.choice(words) for _ in range(1 << 17))
+        recs, members = [], []
+        for i in range(n):
+            if fill == "zeros":
+                data = bytes(size)
+            else:
+                parts, total, k = [], 0, 0
+                while total < size:
+                    part = b"line %d of entry %d\r\n" % (k, i) + block[(k * 7919) % len(block):]
+                    parts.append(part)
+                    total += len(part)
+                    k += 1
+                data = b"".join(parts)[:size]
+            c = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
+            body = c.compress(data) + c.flush()
+            name = b"table.large_%04d" % i
+            member = b"\x1f\x8b\x08\x08\0\0\0\0\0\0" + name + b"\0" + body + struct.pack("<II", zlib.crc32(data), size & 0xFFFFFFFF)
+            recs.append((name + b".h4d", b"D:\\work\\tables\\", member, listed))
+            members.append(member)
+        with open(out, "wb") as f:
+            f.writelines(archive(recs))
+            f.writelines(members)
+        with open(out + ".members.gz", "wb") as f:
+            f.writelines(members)
         return
     if kind == "varied":
         n = int(sys.argv[3])

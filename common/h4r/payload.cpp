@@ -3,8 +3,8 @@
 #include "h4r/payload.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -12,23 +12,63 @@
 #include "h4r/format.h"
 #include "h4r/index.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace vantrel::h4r {
 
 namespace {
 constexpr size_t kBlock = 1 << 16;
 
-std::atomic<uint64_t> g_whole_held{0};
+// The slots of the whole-member budget, made from whole pages on first use
+// and kept for the next member: the memory they take never passes the budget
+// (the heap would keep a freed block in each thread's arena), and no member
+// faults in fresh pages.
+class WholeSlots {
+ public:
+  static constexpr size_t kSlot = size_t(2 * PayloadReader::kWholeMember);
+  static constexpr size_t kCount = size_t(PayloadReader::kWholeBudget) / kSlot;
+  static_assert(kCount >= 1);
 
-// Takes `n` bytes of the whole-member budget; false (nothing taken) when they do not fit.
-bool TakeWholeBudget(uint64_t n) {
-  uint64_t held = g_whole_held.load();
-  do {
-    if (held + n > PayloadReader::kWholeBudget) return false;
-  } while (!g_whole_held.compare_exchange_weak(held, held + n));
-  return true;
+  // A free slot, or nullptr when all are taken (or no memory is left for one).
+  unsigned char* Take() {
+    const std::lock_guard lock(mutex_);
+    if (free_.empty()) {
+      if (made_.size() == kCount) return nullptr;
+      try {
+        auto buffer = std::make_unique<PageBuffer>();
+        free_.push_back(static_cast<unsigned char*>(buffer->Get(kSlot)));
+        made_.push_back(std::move(buffer));
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+    }
+    unsigned char* slot = free_.back();
+    free_.pop_back();
+    held_ += kSlot;
+    return slot;
+  }
+  void Give(unsigned char* slot) {
+    const std::lock_guard lock(mutex_);
+    free_.push_back(slot);
+    held_ -= kSlot;
+  }
+  uint64_t Held() {
+    const std::lock_guard lock(mutex_);
+    return held_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<PageBuffer>> made_;
+  std::vector<unsigned char*> free_;
+  uint64_t held_ = 0;
+};
+
+// Never destroyed: a reader may be let go while the process ends.
+WholeSlots& Slots() {
+  static WholeSlots* slots = new WholeSlots;
+  return *slots;
 }
-void GiveWholeBudget(uint64_t n) { g_whole_held.fetch_sub(n); }
 
 bool GzippedKind(const Record& r) { return KindOf(ObjectTypeOf(ObjectNameOf(r.name))).gzipped; }
 }  // namespace
@@ -72,22 +112,19 @@ void PayloadReader::Begin() {
   if (!gz_) throw std::bad_alloc();
 }
 
-uint64_t PayloadReader::WholeBytesHeld() { return g_whole_held.load(); }
+uint64_t PayloadReader::WholeBytesHeld() { return Slots().Held(); }
 
 bool PayloadReader::UnpackWhole() {
   if (!GzCanUnpackWhole() || !unpacked_ || *unpacked_ > kWholeMember || stored_ > kWholeMember || stored_ == 0)
     return false;
-  const uint64_t out_bytes = std::max<uint64_t>(*unpacked_, 1);
-  if (!TakeWholeBudget(stored_ + out_bytes)) return false;
-  whole_budget_ = out_bytes;
-  // Not zero-filled: every byte is written by the read and the unpacking.
-  std::unique_ptr<unsigned char[]> member(new (std::nothrow) unsigned char[size_t(stored_)]);
-  whole_.reset(new (std::nothrow) unsigned char[size_t(out_bytes)]);
+  slot_ = Slots().Take();
+  if (!slot_) return false;
+  // The member in the slot's first half, what it unpacks to in the second.
+  unsigned char* member = slot_;
+  whole_ = slot_ + kWholeMember;
   const bool done =
-      member && whole_ && ReadAt(archive_, offset_, member.get(), size_t(stored_)) == int64_t(stored_) &&
-      GzUnpackWhole({reinterpret_cast<const char*>(member.get()), size_t(stored_)}, whole_.get(), size_t(*unpacked_));
-  member.reset();
-  GiveWholeBudget(stored_);
+      ReadAt(archive_, offset_, member, size_t(stored_)) == int64_t(stored_) &&
+      GzUnpackWhole({reinterpret_cast<const char*>(member), size_t(stored_)}, whole_, size_t(*unpacked_));
   if (done)
     whole_size_ = size_t(*unpacked_);
   else
@@ -96,10 +133,9 @@ bool PayloadReader::UnpackWhole() {
 }
 
 void PayloadReader::DropWhole() {
-  whole_.reset();
+  if (slot_) Slots().Give(slot_);
+  slot_ = whole_ = nullptr;
   whole_size_ = whole_at_ = 0;
-  GiveWholeBudget(whole_budget_);
-  whole_budget_ = 0;
 }
 
 int64_t PayloadReader::ReadGzip(unsigned char* to, size_t n) {
@@ -107,7 +143,7 @@ int64_t PayloadReader::ReadGzip(unsigned char* to, size_t n) {
   if (!gz_) {
     // Unpacked whole (or read to its end before, and nothing is held).
     const size_t take = std::min(n, whole_size_ - whole_at_);
-    if (take) std::copy_n(whole_.get() + whole_at_, take, to);
+    if (take) std::copy_n(whole_ + whole_at_, take, to);
     whole_at_ += take;
     if (whole_at_ == whole_size_) DropWhole();
     return int64_t(take);
@@ -137,7 +173,7 @@ bool PayloadReader::CopyTo(std::FILE* out, uint64_t skip) {
   if (first && whole_) {
     const size_t drop = size_t(std::min<uint64_t>(skip, whole_size_));
     const size_t keep = whole_size_ - drop;
-    const bool written = keep == 0 || std::fwrite(whole_.get() + drop, 1, keep, out) == keep;
+    const bool written = keep == 0 || std::fwrite(whole_ + drop, 1, keep, out) == keep;
     DropWhole();
     if (!written) Fail(PayloadFault::kWriteFailed);
     return written;

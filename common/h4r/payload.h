@@ -33,12 +33,15 @@ class PayloadReader {
   // Members this size or smaller (packed and unpacked) whose unpacked size
   // the index gives are unpacked in one call (GzUnpackWhole); larger ones,
   // and any that call refuses, stream, so memory stays flat and a damaged
-  // member is refused as the stream layer words it.
-  static constexpr uint64_t kWholeMember = uint64_t(4) << 20;
-  // What every reader together may hold of members unpacked whole (packed
-  // and unpacked bytes): a member that does not fit what is left streams,
-  // so memory stays flat whatever the number of threads.
-  static constexpr uint64_t kWholeBudget = uint64_t(32) << 20;
+  // member is refused as the stream layer words it. Past about 2 MiB the
+  // stream, whose buffers stay in the cache, is the quicker of the two
+  // (bench/large_entries.sh).
+  static constexpr uint64_t kWholeMember = uint64_t(1) << 20;
+  // What every reader together may hold of members unpacked whole: slots of
+  // twice kWholeMember (the member and what it unpacks to), made once and
+  // kept; a reader that finds none free streams, so memory stays flat
+  // whatever the number of threads.
+  static constexpr uint64_t kWholeBudget = uint64_t(16) << 20;
   // Bytes of that budget held now (for the tests).
   static uint64_t WholeBytesHeld();
 
@@ -88,10 +91,10 @@ class PayloadReader {
   uint64_t after_members_ = 0;
   std::optional<uint64_t> unpacked_;
   bool begun_ = false;
-  // The member unpacked in one call, its size, how far read.
-  std::unique_ptr<unsigned char[]> whole_;
+  // The member unpacked in one call (in a slot of the budget), its size, how far read.
+  unsigned char* slot_ = nullptr;
+  unsigned char* whole_ = nullptr;
   size_t whole_size_ = 0, whole_at_ = 0;
-  uint64_t whole_budget_ = 0;  // bytes of the budget whole_ holds
 };
 
 }  // namespace vantrel::h4r

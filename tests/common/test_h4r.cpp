@@ -252,7 +252,9 @@ TEST(Payload, BlocksZlibRefusesAreDamagedOnEveryPath) {
       const bool valid_listing = listed == data.size();
       EXPECT_EQ(verified.status == 0, c.status == 0 && valid_listing) << c.name << " listed " << listed << verified.err;
       EXPECT_EQ(extracted.status == 0, c.status == 0) << c.name << " listed " << listed << extracted.err;
-      if (c.status != 0) EXPECT_NE(verified.out.find("damaged"), std::string::npos) << c.name << verified.out;
+      if (c.status != 0) {
+        EXPECT_NE(verified.out.find("damaged"), std::string::npos) << c.name << verified.out;
+      }
     }
   }
 }

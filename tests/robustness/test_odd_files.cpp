@@ -16,6 +16,7 @@
 #include "explorer/core/inspect.h"
 #include "explorer/core/listing.h"
 #include "fixtures.h"
+#include "h4r/payload.h"
 #include "h4r/record.h"
 #include "imagefiles.h"
 #include "platform/files.h"
@@ -709,6 +710,35 @@ TEST(HugeIndexes, VerifyIsFlatAndDiffAndUpdateStayCompact) {
     EXPECT_NE(r.err.find("damaged archive: the file ends inside record"), std::string::npos) << r.err;
     EXPECT_LT(r.peak_rss_kib, run.most_kib) << run.args[0];
   }
+}
+
+// Large entries stream, small ones unpacked in one call share one budget:
+// the memory of an extraction stays flat whatever --jobs is (32 threads each
+// holding a whole 64 MiB entry took 1.8 GB, 25 times the figure of one).
+TEST(HugeIndexes, MemoryStaysFlatWhateverTheJobs) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory inflates the figures";
+#endif
+  TempDir d;
+  const size_t small = size_t(1) << 20, large = size_t(8) << 20;
+  const std::string text = TextBytes(small, 3), zeros(large, '\0');
+  ArchiveBuilder b;
+  for (int i = 0; i < 56; ++i) {
+    const bool whole = i % 7 != 0;  // 48 unpacked whole, 8 of 8 MiB
+    b.Data("table.e" + std::to_string(i) + ".h4d", GzipBytes(whole ? text : zeros), uint32_t(whole ? small : large));
+  }
+  WriteAll(d / "big.h4r", b.Build());
+  const auto peak = [&](const char* jobs) {
+    fs::remove_all(d.path() / "ws");
+    const RunResult r = PeakOf({Cli(), "extract", d / "big.h4r", "--workspace", d / "ws", "--jobs", jobs});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("56 extracted, 0 failed"), std::string::npos) << r.err;
+    return r.peak_rss_kib;
+  };
+  const long one = peak("1"), many = peak("32");
+  EXPECT_GT(one, 0);
+  // The budget of whole entries (16 MiB) and 32 threads' stream buffers above one job's figure.
+  EXPECT_LT(many - one, 32 * 1024) << "--jobs 32: " << many << " KiB, --jobs 1: " << one << " KiB";
 }
 
 // Rows with nothing to unpack are settled as they are read, not handed to the
