@@ -122,9 +122,8 @@ bool PayloadReader::UnpackWhole() {
   // The member in the slot's first half, what it unpacks to in the second.
   unsigned char* member = slot_;
   whole_ = slot_ + kWholeMember;
-  const bool done =
-      ReadAt(archive_, offset_, member, size_t(stored_)) == int64_t(stored_) &&
-      GzUnpackWhole({reinterpret_cast<const char*>(member), size_t(stored_)}, whole_, size_t(*unpacked_));
+  const bool done = ReadAt(archive_, offset_, member, size_t(stored_)) == int64_t(stored_) &&
+                    GzUnpackWhole({reinterpret_cast<const char*>(member), size_t(stored_)}, whole_, size_t(*unpacked_));
   if (done)
     whole_size_ = size_t(*unpacked_);
   else
