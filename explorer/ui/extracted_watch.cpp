@@ -21,7 +21,23 @@ namespace vantrel::ui {
 
 namespace {
 int64_t StampOf(const QFileInfo& info) { return info.lastModified().toMSecsSinceEpoch(); }
+
+// File systems keep times in steps of the system's clock tick (4 ms on
+// Linux, 15.6 ms on Windows): a file changed this soon after it was looked
+// at may keep its time and size, so it is compared with its entry at the
+// next look. (FAT's 2 s steps are left to the size and the next change.)
+constexpr int64_t kStampStepMs = 100;
 }  // namespace
+
+void ExtractedWatch::Record(Watched& w, const QFileInfo& info, bool as_entry) {
+  w.stamp_ms = StampOf(info);
+  w.size = uint64_t(info.size());
+  w.racy = as_entry && w.stamp_ms + kStampStepMs >= QDateTime::currentMSecsSinceEpoch();
+}
+
+bool ExtractedWatch::Unchanged(const Watched& w, const QFileInfo& info) {
+  return !w.racy && StampOf(info) == w.stamp_ms && uint64_t(info.size()) == w.size;
+}
 
 ExtractedWatch::ExtractedWatch(QWidget* parent, Session& vars, std::function<bool()> writable)
     : QFrame(parent), vars_(vars), writable_(std::move(writable)) {
@@ -72,9 +88,10 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
     for (auto& [file, w] : watched_) {
       if (is_kept(file)) continue;
       const QFileInfo info(FromPath(file));
-      w = {w.row, w.listed, w.root, w.type, w.name, StampOf(info), uint64_t(info.size()), false};
+      w.offered = false;
+      Record(w, info, false);  // or ignored as it is
     }
-    Check();
+    Look(false);
     return;
   }
   // A large extraction is not watched, but the files it wrote over are the archive's again.
@@ -92,14 +109,10 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
     if (is_kept(file) && watched_.contains(file)) continue;  // still the user's, as the watch saw it
     const QFileInfo info(FromPath(file));
     if (!info.isFile()) continue;
-    watched_[file] = {r,
-                      vars_.current_archive_identity,
-                      root + (root == vars_.workspace ? prefix : std::string()),
-                      GameToUtf8(r.object_type, page),
-                      GameToUtf8(r.object_name, page),
-                      StampOf(info),
-                      uint64_t(info.size()),
-                      false};
+    Watched& w =
+        watched_[file] = {r, vars_.current_archive_identity, root + (root == vars_.workspace ? prefix : std::string()),
+                          GameToUtf8(r.object_type, page), GameToUtf8(r.object_name, page)};
+    Record(w, info, !is_kept(file));
     files << info.absoluteFilePath();
     if (!folders.contains(info.absolutePath())) folders << info.absolutePath();
   }
@@ -109,7 +122,7 @@ void ExtractedWatch::Watch(const std::vector<EntryRow>& rows, const std::string&
   folders.removeIf([this](const QString& f) { return watcher_->directories().contains(f); });
   if (!files.isEmpty()) watcher_->addPaths(files);
   if (!folders.isEmpty()) watcher_->addPaths(folders);
-  Check();  // a file written again from the archive leaves the bar at once
+  Look(false);  // a file written again from the archive leaves the bar at once
 }
 
 bool ExtractedWatch::DiffersFromEntry(const std::string& file, const Watched& w) const {
@@ -123,7 +136,9 @@ bool ExtractedWatch::DiffersFromEntry(const std::string& file, const Watched& w)
   return std::find(found.files.begin(), found.files.end(), file) != found.files.end();
 }
 
-void ExtractedWatch::Check() {
+void ExtractedWatch::Check() { Look(true); }
+
+void ExtractedWatch::Look(bool racy_too) {
   if (watched_.empty()) return hide();
   if (!writable_()) return;
   QStringList changed;
@@ -132,10 +147,10 @@ void ExtractedWatch::Check() {
     if (!info.isFile()) continue;
     // Changed since the last look: compared with the entry again (an edit
     // undone, or the archive's bytes put back, is no change).
-    if (StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size) {
+    const bool moved = StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size;
+    if (moved || (racy_too && w.racy)) {
       w.offered = DiffersFromEntry(file, w);
-      w.stamp_ms = StampOf(info);
-      w.size = uint64_t(info.size());
+      Record(w, info, !w.offered);
     }
     if (w.offered) changed << info.fileName();
     // Watched again after a save by rename.
@@ -164,8 +179,7 @@ std::vector<std::pair<std::string, h4r::EntrySource>> ExtractedWatch::TakeChange
     if (!w.offered) continue;
     const QFileInfo info(FromPath(file));
     w.offered = false;
-    w.stamp_ms = StampOf(info);
-    w.size = uint64_t(info.size());
+    Record(w, info, false);  // the archive on disk has the entry as it was until it is saved
     if (!info.isFile()) continue;
     taken.emplace_back(w.row.object_name,
                        h4r::EntrySource{w.type, w.name, w.row.developer_path, file, int64_t(info.size())});
@@ -180,7 +194,7 @@ std::optional<bool> ExtractedWatch::Edited(const std::string& file) const {
   const QFileInfo info(FromPath(file));
   if (!info.isFile()) return false;
   const Watched& w = at->second;
-  if (StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size) return std::nullopt;  // compared anew
+  if (!Unchanged(w, info)) return std::nullopt;  // compared anew
   return w.offered;
 }
 

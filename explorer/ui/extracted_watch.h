@@ -15,6 +15,7 @@
 #include "explorer/core/session.h"
 #include "h4r/entry_packer.h"
 
+class QFileInfo;
 class QFileSystemWatcher;
 class QLabel;
 class QTimer;
@@ -60,7 +61,16 @@ class ExtractedWatch final : public QFrame {
     int64_t stamp_ms = 0;    // the file as last looked at
     uint64_t size = 0;
     bool offered = false;  // its bytes differ from the entry's
+    bool racy = false;     // as the entry, its time too close to the look to show a change by itself
   };
+  // The file's time and size as looked at now; `as_entry`: it holds the
+  // entry's bytes (so that a comparison at the next look tells a change).
+  static void Record(Watched& w, const QFileInfo& info, bool as_entry);
+  // Whether the file is as last looked at, by its time and size.
+  static bool Unchanged(const Watched& w, const QFileInfo& info);
+  // Check; `racy_too`: also compares the files whose time was too close to
+  // the last look (not right after they were recorded, as written from the archive).
+  void Look(bool racy_too);
   // Whether the file's bytes differ from its entry's in the archive open
   // (what cannot be compared counts as changed).
   bool DiffersFromEntry(const std::string& file, const Watched& w) const;

@@ -51,6 +51,7 @@
 #include "screenshots.h"
 #include "table/table_file.h"
 #include "testsupport.h"
+#include "waits.h"
 #include "widgets.h"
 
 using namespace vantrel;
@@ -927,7 +928,7 @@ TEST(MainWindow, PreviewShowsEachKindFromTheArchive) {
   SaveScreenshot(w.form.get(), "explorer-preview-table.png");
   PreviewRow(w, RowOf(w, "sound.demo_chime"));
   EXPECT_EQ(pane->Page(), "sound");
-  QTRY_VERIFY_WITH_TIMEOUT(pane->SoundDuration() > 0, 10000);  // the demo's silent MP3, decoded
+  ASSERT_WITHIN(10000, pane->SoundDuration() > 0);  // the demo's silent MP3, decoded
   PreviewRow(w, RowOf(w, "strings.demo_greeting"));
   EXPECT_EQ(pane->Page(), "text");
   const QString text = w.Find<QPlainTextEdit>("PreviewText")->toPlainText();
@@ -1056,12 +1057,12 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   // The editor opens beside the explorer: looked at, then closed (its library goes with it).
   const auto look = [&] {
     QWidget* editor = nullptr;
-    QTRY_VERIFY((editor = PluginWindowWith("TableGrid")) != nullptr);
+    ASSERT_SOON((editor = PluginWindowWith("TableGrid")) != nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // not modal: the explorer stays at hand
     title = editor->windowTitle();
     first_cell = editor->findChild<QTableView*>("TableGrid")->model()->index(0, 1).data().toString();
     editor->close();
-    QTRY_COMPARE(form.OpenPluginWindows(), 0);
+    ASSERT_SOON(form.OpenPluginWindows() == 0);
   };
   const std::string table = dir / "extracted/table/table.demo_names";
   form.OpenInPlugin(row);
@@ -1111,7 +1112,7 @@ TEST(MainWindow, OpenInThePlugInExtractsAndOpensTheEntry) {
   ASSERT_NE(viewer, nullptr);
   frames = viewer->findChild<QLabel*>("Label8")->text();
   viewer->close();
-  QTRY_COMPARE(form.OpenPluginWindows(), 0);
+  ASSERT_SOON(form.OpenPluginWindows() == 0);
   EXPECT_TRUE(Exists(dir / "extracted/actor_sequence/actor_sequence.demo_walk"));
   EXPECT_EQ(frames, "10");
 }
@@ -1394,7 +1395,7 @@ TEST(MainWindow, EditedExtractedFilesComeBackAsReplaces) {
   EXPECT_FALSE(bar->isVisibleTo(w.form.get()));
   WriteAll(file, "3, edited elsewhere");
   // The watch sees the save by itself.
-  QTRY_VERIFY_WITH_TIMEOUT(bar->isVisibleTo(w.form.get()), 5000);
+  ASSERT_SOON(bar->isVisibleTo(w.form.get()));
   EXPECT_TRUE(w.Find<QLabel>("ChangedText")
                   ->text()
                   .contains("1 file extracted from this archive changed on disk: table.three"));
@@ -1424,7 +1425,7 @@ TEST(MainWindow, PreviewDecodesASound) {
   PreviewPane* pane = w.form->Preview();
   ASSERT_EQ(pane->Page(), "sound") << pane->Summary().toStdString();
   EXPECT_EQ(pane->Summary(), "sound.quiet: MP3, 41700 bytes");
-  QTRY_VERIFY_WITH_TIMEOUT(pane->SoundDuration() > 0, 10000);
+  ASSERT_WITHIN(10000, pane->SoundDuration() > 0);
   EXPECT_NEAR(double(pane->SoundDuration()), 2612.0, 60.0);
   EXPECT_TRUE(w.Find<QLabel>("PreviewSoundTime")->text().endsWith("/ 0:02.6"));
   if (QMediaDevices::audioOutputs().isEmpty()) {
@@ -1502,9 +1503,13 @@ TEST(MainWindow, ExtractionNeverOverwritesAnEditedFileUnasked) {
   ASSERT_EQ(ReadAll(three), "3");
   EXPECT_TRUE(w.dialogs.Texts("overwrite").isEmpty());
   EXPECT_EQ(w.Find<QLabel>("StatusNote")->toolTip().toStdString(), "Extracted to " + three);
-  // Edited in place, same size; the bar names it.
+  // Edited in place at once, same size, within the file system's clock tick
+  // (its time stays as the extraction left it): the bar names it.
+  const auto extracted_at = fs::last_write_time(three);
   WriteAll(three, "E");
-  QTRY_VERIFY_WITH_TIMEOUT(w.Find<QWidget>("ChangedBar")->isVisibleTo(w.form.get()), 5000);
+  fs::last_write_time(three, extracted_at);
+  w.form->CheckExtracted();
+  ASSERT_TRUE(w.Find<QWidget>("ChangedBar")->isVisibleTo(w.form.get()));
 
   // Enter again on table.three: asked, and the default keeps the edit.
   w.dialogs.confirms = {true};
@@ -1914,7 +1919,7 @@ TEST(MainWindow, PlugInWindowsStayOpenBesideTheExplorer) {
   ASSERT_GE(row, 0);
   form->OpenInPlugin(row);
   QWidget* editor = nullptr;
-  QTRY_VERIFY((editor = PluginWindowWith("TableGrid")) != nullptr);
+  ASSERT_SOON((editor = PluginWindowWith("TableGrid")) != nullptr);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(form->OpenPluginWindows(), 1);
   // Typed into the editor and saved there (Ctrl+S), by the keys.
@@ -1929,7 +1934,7 @@ TEST(MainWindow, PlugInWindowsStayOpenBesideTheExplorer) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
   // The explorer offers it back while the editor is still open; taken and saved.
   auto* bar = form->findChild<QWidget*>("ChangedBar");
-  QTRY_VERIFY_WITH_TIMEOUT(bar->isVisibleTo(form.get()), 5000);
+  ASSERT_SOON(bar->isVisibleTo(form.get()));
   QTest::mouseClick(form->findChild<QPushButton*>("TakeChanged"), Qt::LeftButton);
   EXPECT_TRUE(form->Unsaved());
   form->activateWindow();
@@ -1953,6 +1958,6 @@ TEST(MainWindow, PlugInWindowsStayOpenBesideTheExplorer) {
   EXPECT_EQ(form->OpenPluginWindows(), 5);
   // Closing the explorer closes them; their libraries go.
   EXPECT_TRUE(form->close());
-  QTRY_COMPARE(form->OpenPluginWindows(), 0);
+  ASSERT_SOON(form->OpenPluginWindows() == 0);
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->property("vantrelPluginWindow").toBool());
 }

@@ -32,6 +32,7 @@
 #include "plugins/oskary/ui/table_editor.h"
 #include "screenshots.h"
 #include "testsupport.h"
+#include "waits.h"
 #include "widgets.h"
 
 using namespace vantrel;
@@ -1010,8 +1011,8 @@ TEST(TableEditor, FindBarMatchesCaseAndWholeWordsAndTabsInOrder) {
   Key(e, Qt::Key_M, Qt::AltModifier);  // Match case, by its mnemonic
   Key(e, Qt::Key_W, Qt::AltModifier);  // Whole word
   // A button's mnemonic clicks it as a short animation.
-  QTRY_VERIFY(e.form->findChild<QCheckBox*>("MatchCase")->isChecked());
-  QTRY_VERIFY(e.form->findChild<QCheckBox*>("WholeWord")->isChecked());
+  ASSERT_SOON(e.form->findChild<QCheckBox*>("MatchCase")->isChecked());
+  ASSERT_SOON(e.form->findChild<QCheckBox*>("WholeWord")->isChecked());
   e.form->findChild<QPushButton*>("ReplaceAllButton")->click();
   EXPECT_EQ(e.form->findChild<QLabel*>("FindStatus")->text(), "2 replaced");
   EXPECT_EQ(e.form->Model()->Grid().Cell(0, 1), "der southern gate");

@@ -35,6 +35,7 @@
 #include "plugins/sabrel/ui/packer_window.h"
 #include "screenshots.h"
 #include "testsupport.h"
+#include "waits.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -313,7 +314,7 @@ TEST(PackerPlugin, RunFromThePluginsMenuTwiceStartsFresh) {
     seen << w->findChild<QLabel*>("EntLbl")->text();
     dialogs.confirms = {true};  // the list is in no preset or archive: close anyway
     w->close();
-    QTRY_VERIFY(!Library::IsLoaded(ws / "sabrel.vnp"));
+    ASSERT_SOON(!Library::IsLoaded(ws / "sabrel.vnp"));
   }
   EXPECT_EQ(seen, (QStringList{"0", "2", "0", "2"}));  // a fresh, empty window each time
   // ShowModal's result: File > Exit gives true, the close box false.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The gzip tool window offscreen, through scripted dialogs: packing and
 // unpacking in place, the working file, failures that keep the user's file.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -21,6 +22,7 @@
 #include "platform/registry.h"
 #include "plugins/tindra/ui/gzip_window.h"
 #include "testsupport.h"
+#include "waits.h"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -49,6 +51,16 @@ struct Tool {
 };
 
 }  // namespace
+
+// The window tests' wait: what comes about in time passes, a wait whose
+// time runs out fails the test and names what it waited for.
+TEST(Waits, ATimedOutWaitFailsTheTestAndNamesWhatItWaitedFor) {
+  bool done = false;
+  QTimer::singleShot(20, [&done] { done = true; });
+  ASSERT_SOON(done);
+  EXPECT_FATAL_FAILURE(ASSERT_WITHIN(50, QApplication::activeModalWidget() != nullptr),
+                       "waited 50 ms for: QApplication::activeModalWidget() != nullptr");
+}
 
 TEST(GzipTool, LayoutAndTexts) {
   Tool t;
@@ -174,7 +186,7 @@ TEST(GzipPlugin, OpenPackCloseReopenUnpackClose) {
     w->findChild<QPushButton*>("Button1")->click();
     w->findChild<QPushButton*>(button)->click();
     w->findChild<QPushButton*>("Button4")->click();
-    QTRY_VERIFY(!Library::IsLoaded(ws / "tindra.vnp"));
+    ASSERT_SOON(!Library::IsLoaded(ws / "tindra.vnp"));
     if (std::string(button) == "GzBtn") {
       EXPECT_EQ(ReadAll(file).substr(0, 2), "\x1f\x8b");
     }
