@@ -75,6 +75,53 @@ TEST(Extract, EachObjectTypeToItsPathAndBytes) {
   EXPECT_EQ(ExtractedFileOf(b.rows[0]), "extracted/sound/sound.theme.mp3");
 }
 
+// Files already extracted are told edited by their bytes against the
+// entry's (the kind's header dropped, as extraction drops it): the same
+// bytes are no edit, a byte changed, bytes appended or cut are.
+TEST(Extract, EditedOutputsAreFoundByTheirBytes) {
+  const std::string mp3 = NoiseBytes(5000, 1), bik = NoiseBytes(3000, 2);
+  const std::string table = TextBytes(200000, 4);  // more than one block of the comparison
+  Bench b(ArchiveBuilder()
+              .Data("sound.theme.h4d", SoundPayload(mp3), uint32_t(mp3.size() + 19))
+              .Data("bink.intro.h4d", bik, uint32_t(bik.size()), "", 1)
+              .Data("table.names.h4d", GzipBytes(table), uint32_t(table.size()))
+              .Build());
+  ASSERT_TRUE(b.All().Ok());
+  const auto edited = [&b] {
+    NullProgress p;
+    const EditedOutputs found =
+        FindEditedOutputs(b.archive, b.ws + "extracted/", CodePage::Windows1252, b.rows, p, nullptr);
+    EXPECT_TRUE(found.Ok()) << found.First(Grade::kFatal);
+    std::vector<std::string> names;
+    for (const std::string& f : found.files) names.push_back(f.substr(f.rfind('/') + 1));
+    return names;
+  };
+  EXPECT_EQ(edited(), std::vector<std::string>{}) << "as extracted";
+  const std::string names = b.ws + "extracted/table/table.names", sound = b.ws + "extracted/sound/sound.theme.mp3";
+  ASSERT_EQ(ReadAll(names), table);
+  std::string one_byte = table;
+  one_byte[150000] ^= 1;
+  const struct {
+    const char* what;
+    std::string file, bytes;
+    bool edited;
+  } cases[] = {
+      {"a byte changed", names, one_byte, true},
+      {"bytes appended", names, table + "more", true},
+      {"cut short", names, table.substr(0, 199999), true},
+      {"the same bytes written again", names, table, false},
+      {"a sound as extracted, its header dropped", sound, mp3, false},
+      {"a sound changed", sound, mp3.substr(0, 4999) + "x", true},
+  };
+  for (const auto& c : cases) {
+    const std::string before = ReadAll(c.file);
+    WriteAll(c.file, c.bytes);
+    const std::vector<std::string> found = edited();
+    EXPECT_EQ(found.size(), c.edited ? 1u : 0u) << c.what;
+    WriteAll(c.file, before);
+  }
+}
+
 TEST(Extract, EdgeSizes) {
   Bench b(ArchiveBuilder()
               .Data("bink.empty.h4d", "", 0, "", 1)

@@ -270,3 +270,28 @@ TEST(PngVariants, EveryShapeImageMagickWritesReadsAsThePixelsItCarries) {
     }
   }
 }
+
+// 16-bit samples are rounded to 8 bits, not cut: the samples written above
+// are v * 257, where both agree; these are not.
+TEST(PngVariants, SixteenBitSamplesAreRoundedToEight) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_FALSE(setjmp(png_jmpbuf(png)));
+  png_set_write_fn(png, &out, Append, nullptr);
+  png_set_IHDR(png, info, 2, 1, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // Red, green, blue of two pixels, high byte first.
+  png_byte row[] = {0x12, 0xFF, 0xFE, 0x00, 0x80, 0x80, 0x00, 0x7F, 0xFF, 0x80, 0x00, 0x81};
+  png_write_row(png, row);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  TempDir d;
+  WriteAll(d / "deep.png", out);
+  const PngRead read = ReadPng(d / "deep.png");
+  ASSERT_TRUE(read.Ok()) << read.First(Grade::kFatal);
+  // 0x12FF -> 0x13, 0xFE00 -> 0xFD, 0x8080 -> 0x80; 0x007F -> 0x00, 0xFF80 -> 0xFF, 0x0081 -> 0x01.
+  EXPECT_EQ(read.frame.Pixels()[0], 0xFF13FD80u);
+  EXPECT_EQ(read.frame.Pixels()[1], 0xFF00FF01u);
+}

@@ -524,6 +524,48 @@ TEST(Reskin, AClearPixelLeavesItsEntryFree) {
   }
 }
 
+// A new colour that an entry already holds takes that entry, which then
+// keeps it: the other new colours (more than the free entries) are reduced
+// around it, and never written over it.
+TEST(Reskin, AnEntryChosenForItsColourKeepsIt) {
+  // Entries 1, 2, 3 hold A, B, C; the picture asks C where A was, and three
+  // new colours elsewhere, so no pixel keeps its colour.
+  FrameSpec f = Patterned("f", 4, 2, {{255, 0, 255}, {200, 10, 10}, {10, 200, 10}, {10, 10, 200}}, {1, 2, 3});
+  const std::string file = LayerFile({f});
+  std::vector<NewPicture> pictures = Exported(Decode(file, ImageKind::Layer));
+  const uint32_t asked[] = {0xFFC80A0A, 0xFF123456, 0xFF654321, 0xFF00AA00};  // C (as 0xRRGGBB), then new ones
+  for (size_t i = 0; i < 8; ++i) pictures[0].pixels[i] = asked[i % 4];
+  const ReskinResult r = Reskin(file, ImageKind::Layer, pictures);
+  ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+  ExpectDrawnAsAsked(r.bytes, ImageKind::Layer, pictures, r);
+  const std::vector<Frame> now = Decode(r.bytes, ImageKind::Layer);
+  EXPECT_EQ(now[0].Pixels()[0], 0xFFC80A0Au) << "C is drawn as C";
+}
+
+// A colour reduction that gives the transparent colour itself (new colours
+// all about it, one free entry) never puts it in an entry: a visible pixel
+// would be drawn clear.
+TEST(Reskin, AReductionNeverWritesTheTransparentColour) {
+  FrameSpec f = Patterned("f", 6, 2, {{255, 0, 255}, {10, 200, 10}, {200, 10, 10}, {90, 90, 90}}, {1, 2, 3});
+  const std::string file = LayerFile({f});
+  std::vector<NewPicture> pictures = Exported(Decode(file, ImageKind::Layer));
+  // Entries 1 and 2 kept (pixels 0, 1 unchanged), entry 3 free; around magenta: three new colours.
+  const uint32_t around[] = {0xFFFE00FF, 0xFFFF00FE, 0xFFFF01FF};
+  for (size_t i = 2; i < 12; ++i)
+    if (i % 3 == 2) pictures[0].pixels[i] = around[i % 9 / 3];
+  ReskinOptions flatten;
+  flatten.flatten = true;
+  const ReskinResult r = Reskin(file, ImageKind::Layer, pictures, flatten);
+  ASSERT_TRUE(r.Ok()) << r.First(Grade::kFatal);
+  ExpectDrawnAsAsked(r.bytes, ImageKind::Layer, pictures, r);
+  std::vector<FrameLayout> layout;
+  Decode(r.bytes, ImageKind::Layer, &layout);
+  for (int j = 1; j < layout[0].palette_size; ++j) {
+    const size_t at = layout[0].palette_at + 3 * size_t(j);
+    EXPECT_FALSE(r.bytes[at] == '\xFF' && r.bytes[at + 1] == 0 && r.bytes[at + 2] == '\xFF') << "entry " << j;
+  }
+}
+
 // An alpha frame holds 16 levels of opacity: a picture with others (a palette
 // PNG with tRNS alpha, as Pillow's quantize writes it) is drawn at the nearest
 // level, and the report counts every pixel rounded and the largest difference.
@@ -603,6 +645,8 @@ TEST(Reskin, TheSheetListIsReadAsJson) {
            "bytes), the frame plain"},
       {"a number past any sheet", python("j['frames'][0]['x']=99999999999\nout=json.dumps(j)"),
        "cell 1 of " + (d / "sheet.json") + ": \"x\" is 99999999999, not a whole number of pixels"},
+      {"a fraction of a pixel", python("j['frames'][0]['y']+=0.5\nout=json.dumps(j)"),
+       "cell 1 of " + (d / "sheet.json") + ": \"y\" is 0.5, not a whole number of pixels"},
       {"a width as text", python("j['frames'][1]['width']='4'\nout=json.dumps(j)"),
        "cell 2 of " + (d / "sheet.json") + ": \"width\" is \"4\", not a whole number of pixels"},
       {"a missing height", python("del j['frames'][0]['height']\nout=json.dumps(j)"),

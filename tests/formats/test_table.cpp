@@ -266,6 +266,8 @@ TEST(TableImport, CsvAsASpreadsheetSavesItImportsAsMeant) {
        {{"x"}},
        ""},
       {"semicolons on every line", "2;a;b\r\n1;\"c;d\"\r\n", {{"a", "b"}, {"c;d"}}, ""},
+      {"a first row of no cells, then semicolons", "0\r\n2;a,b;c\r\n", {{}, {"a,b", "c"}}, ""},
+      {"a first row of no cells, then tabs", "\"0\"\n1\ta;b\n", {{}, {"a;b"}}, ""},
       {"semicolons, with a comma in an unquoted cell", "2;a,b;c\r\n1;d\r\n", {{"a,b", "c"}, {"d"}}, ""},
       {"a quoted count, tabs", "\"2\"\t\"a\"\tb\r\n\"0\"\r\n", {{"a", "b"}, {}}, ""},
       {"CR alone ends a line", "1,a\r1,b\r", {{"a"}, {"b"}}, ""},

@@ -267,7 +267,9 @@ TEST(Jobs, EveryLevelVerifiesExtractsAlikeAndKeepsItsBytesForAnyJobs) {
     EXPECT_TRUE(VerifyArchive(d / "a.h4r", quiet).Ok()) << how;
   }
 
-  // GNU gzip tests and unpacks every level's gzip file.
+  // GNU gzip tests and unpacks every level's gzip file; the gzip verb's
+  // --best is smaller than its level 9, --fast than its level 0 (stored).
+  std::map<std::string, uint64_t> gz_sizes;
   for (const std::vector<std::string>& how :
        {std::vector<std::string>{"--level", "0"}, {"--level", "1"}, {"--level", "9"}, {"--fast"}, {"--best"}}) {
     std::vector<std::string> args = {Cli(), "gzip", file, d / "t.gz"};
@@ -276,7 +278,11 @@ TEST(Jobs, EveryLevelVerifiesExtractsAlikeAndKeepsItsBytesForAnyJobs) {
     EXPECT_EQ(RunProgram({"gzip", "-t", d / "t.gz"}).status, 0) << how.back();
     const RunResult out = RunProgram({"gzip", "-dc", d / "t.gz"});
     EXPECT_TRUE(out.out == ReadAll(file)) << how.back();
+    gz_sizes[how.back()] = fs::file_size(d / "t.gz");
   }
+  EXPECT_LT(gz_sizes["--best"], gz_sizes["9"]);
+  EXPECT_LT(gz_sizes["9"], gz_sizes["1"]);
+  EXPECT_LT(gz_sizes["--fast"], gz_sizes["0"]);
   // In place, as the gzip tool does.
   WriteAll(d / "in-place", ReadAll(file));
   ASSERT_EQ(

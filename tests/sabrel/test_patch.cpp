@@ -344,6 +344,13 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
   const RunResult damaged =
       RunProgram({Cli(), "diff", d / "empty.h4r", d / "broken.h4r", "--export", d / "damaged-mod.h4r"});
   EXPECT_EQ(damaged.status, 3) << damaged.err;  // its own status: not "they differ" (1)
+  // The export itself fails on it (the window says so as a failure, not a warning).
+  const ExportReport report =
+      ExportChanges(d / "broken.h4r", DiffArchives(d / "empty.h4r", d / "broken.h4r"), d / "core-mod.h4r");
+  EXPECT_EQ(report.exported, 2u);
+  EXPECT_EQ(report.damaged.size(), 1u);
+  EXPECT_EQ(report.Texts(Grade::kFailed).size(), 1u) << TextOf(report);
+  EXPECT_FALSE(report.Succeeded());
   EXPECT_NE(
       damaged.err.find(d / "damaged-mod.h4r" + ": table.bad is damaged (as it is in " + (d / "broken.h4r") + "): "),
       std::string::npos)

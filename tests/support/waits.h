@@ -21,7 +21,7 @@ bool WaitUntil(Done done, int timeout_ms) {
 
 // Fails the test and leaves the function when `condition` does not hold
 // within `timeout_ms` of running the event loop.
-#define ASSERT_WITHIN(timeout_ms, condition)                                            \
+#define ASSERT_WITHIN(timeout_ms, condition)                                             \
   ASSERT_TRUE(::vantrel::test::WaitUntil([&] { return bool(condition); }, (timeout_ms))) \
       << "waited " << (timeout_ms) << " ms for: " #condition
 // The same within 5 s.
