@@ -53,6 +53,20 @@ def data_entries(path):
         out.append((name, dev, blob[offset:offset + stored], unpacked))
     return out
 
+def member(name, data, listed_size):
+    """A gzip member naming `name`, level 6, its ISIZE `listed_size` (mod 2^32)."""
+    c = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
+    body = c.compress(data) + c.flush()
+    return b"\x1f\x8b\x08\x08\0\0\0\0\0\0" + name + b"\0" + body + struct.pack("<II", zlib.crc32(data), listed_size & 0xFFFFFFFF)
+
+def write_members(out, recs):
+    """The archive of records (name, dev, member, unpacked) and OUT.members.gz, the members joined."""
+    with open(out, "wb") as f:
+        f.writelines(archive(recs))
+        f.writelines(r[2] for r in recs)
+    with open(out + ".members.gz", "wb") as f:
+        f.writelines(r[2] for r in recs)
+
 def big_table(rows):
     cells = [b"Row %d of a large table, with a longer text in its second field" % r for r in range(rows)]
     body = b"".join(struct.pack("<HH", 2, len(c)) + c + struct.pack("<H", 4) + b"name" for c in cells)
@@ -81,7 +95,7 @@ def main():
         words = [b"dragon ", b"castle ", b"gold ", b"hero ", b"spell ", b"army\r\n", b"mana ", b"griffin "]
         # One block of text repeated with a changing line: compressible as text is, quick to make.
         block = b"".join(random.choice(words) for _ in range(1 << 17))
-        recs, members = [], []
+        recs = []
         for i in range(n):
             if fill == "zeros":
                 data = bytes(size)
@@ -93,17 +107,9 @@ def main():
                     total += len(part)
                     k += 1
                 data = b"".join(parts)[:size]
-            c = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
-            body = c.compress(data) + c.flush()
             name = b"table.large_%04d" % i
-            member = b"\x1f\x8b\x08\x08\0\0\0\0\0\0" + name + b"\0" + body + struct.pack("<II", zlib.crc32(data), size & 0xFFFFFFFF)
-            recs.append((name + b".h4d", b"D:\\work\\tables\\", member, listed))
-            members.append(member)
-        with open(out, "wb") as f:
-            f.writelines(archive(recs))
-            f.writelines(members)
-        with open(out + ".members.gz", "wb") as f:
-            f.writelines(members)
+            recs.append((name + b".h4d", b"D:\\work\\tables\\", member(name, data, size), listed))
+        write_members(out, recs)
         return
     if kind == "varied":
         n = int(sys.argv[3])
@@ -145,19 +151,11 @@ def main():
     else:
         n, size = int(sys.argv[3]), int(sys.argv[4])
         words = [b"dragon ", b"castle ", b"gold ", b"hero ", b"spell ", b"army\r\n", b"mana ", b"griffin "]
-        recs, members = [], []
+        recs = []
         for i in range(n):
             text = b"".join(random.choice(words) for _ in range(size // 6))[:size]
-            c = zlib.compressobj(6, zlib.DEFLATED, -15, 8)
-            body = c.compress(text) + c.flush()
             name = b"table.text_%04d" % i
-            member = b"\x1f\x8b\x08\x08\0\0\0\0\0\0" + name + b"\0" + body + struct.pack("<II", zlib.crc32(text), len(text))
-            recs.append((name + b".h4d", b"D:\\work\\tables\\", member, len(text)))
-            members.append(member)
-        with open(out, "wb") as f:
-            f.writelines(archive(recs))
-            f.writelines(members)
-        with open(out + ".members.gz", "wb") as f:
-            f.writelines(members)
+            recs.append((name + b".h4d", b"D:\\work\\tables\\", member(name, text, len(text)), len(text)))
+        write_members(out, recs)
 
 main()
