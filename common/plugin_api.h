@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 /* The plug-in contract: every plug-in library (*.vnp) exports GetParams and
-   ShowModal with C linkage, and may export ShowWindow. Usable from C and C++. */
+   ShowModal with C linkage, and may export ShowWindow and GetOpens. Usable
+   from C and C++. */
 #ifndef VANTREL_PLUGIN_API_H
 #define VANTREL_PLUGIN_API_H
 

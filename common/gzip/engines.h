@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The raw deflate and inflate engines under the gzip framing of stream.cpp:
-// zlib's, and ISA-L's where it is built (engines_isal.cpp; else
-// engines_zlib_only.cpp picks zlib's for everything). Inside the gzip layer only.
+// zlib's; ISA-L's inflate where it is built (engines_isal.cpp; else
+// engines_zlib_only.cpp picks zlib's for everything); libdeflate's for
+// --fast and --best where it is built (engines_libdeflate.cpp; else
+// engines_libdeflate_none.cpp). Inside the gzip layer only.
 #pragma once
 
 #include <zlib.h>
