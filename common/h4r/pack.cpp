@@ -73,12 +73,12 @@ bool ArchivePack::CheckOutput() {
   out_path_ = ToPath(SaveTarget(r_.output_path));
   std::error_code ec;
   if (fs::exists(out_path_, ec) && !fs::is_regular_file(out_path_, ec)) {
-    r_.Stop(CannotCreate(r_.output_path, ": it is not a regular file"), r_.output_path);
+    r_.Stop(Fault::kNotRegular, CannotCreate(r_.output_path, ": it is not a regular file"), r_.output_path);
     return false;
   }
   folder_ = out_path_.has_parent_path() ? out_path_.parent_path() : fs::current_path(ec);
   if (IsReadOnlyForUser(PathText(out_path_))) {
-    r_.Stop(CannotCreate(r_.output_path, kReadOnlyNote), r_.output_path);
+    r_.Stop(Fault::kReadOnly, CannotCreate(r_.output_path, kReadOnlyNote), r_.output_path);
     return false;
   }
   // An existing archive being updated by another run is not replaced under it;
@@ -99,7 +99,7 @@ bool ArchivePack::CheckOutput() {
     index_size_ += extra.Size();
   }
   if (KnownArchiveSize(entries_, options_.extra_objects) > kMaxArchive) {
-    r_.Stop(too_big_, r_.output_path);
+    r_.Stop(Fault::kTooLarge, too_big_, r_.output_path);
     return false;
   }
   return true;
@@ -117,7 +117,8 @@ bool ArchivePack::Settle(size_t i, PackedEntry& e, uint64_t at) {
     r_.AddFailure({int(i) + 1, entry.object_name, e.why}, entry.file);
     if (e.write_failed || e.too_big) {
       // Going on would only leave the entries after this one out as well.
-      r_.Stop(e.too_big ? too_big_
+      r_.Stop(e.too_big ? Fault::kTooLarge : Fault::kDiskFull,
+              e.too_big ? too_big_
                         : "Cannot write the work file beside " + r_.output_path + " (disk full?); nothing was written.",
               r_.output_path);
       return false;
@@ -156,7 +157,7 @@ bool ArchivePack::PackAll() {
 void ArchivePack::Write() {
   std::FILE* payloads = payload_file_->file();
   if (std::fflush(payloads) != 0) {
-    r_.Stop("Cannot write the work file beside " + r_.output_path + " (disk full?)", r_.output_path);
+    r_.Stop(Fault::kDiskFull, "Cannot write the work file beside " + r_.output_path + " (disk full?)", r_.output_path);
     return;
   }
   // The entries' records first, then the extra objects.
@@ -170,7 +171,8 @@ void ArchivePack::Write() {
                          }};
   const WriteFault fault = WriteArchive(archive_file_->file(), rows);
   if (fault != WriteFault::kNone) {
-    r_.Stop(fault == WriteFault::kTooBig ? too_big_
+    r_.Stop(fault == WriteFault::kTooBig ? Fault::kTooLarge : Fault::kDiskFull,
+            fault == WriteFault::kTooBig ? too_big_
                                          : "Cannot write " + r_.output_path + " (disk full?); nothing was written.",
             r_.output_path);
     return;

@@ -77,7 +77,8 @@ TEST(DiskFull, Packing) {
   }
   EXPECT_FALSE(r.written);
   EXPECT_NE(sabrel::PackMessage(r).find("disk full"), std::string::npos) << sabrel::PackMessage(r);
-  EXPECT_EQ(Snapshot(d.path()), before);  // the archive, the sources, nothing else
+  EXPECT_EQ(r.FatalFault(), Fault::kDiskFull);  // as update says it
+  EXPECT_EQ(Snapshot(d.path()), before);        // the archive, the sources, nothing else
 }
 
 TEST(DiskFull, TablePresetAndBmpSaves) {

@@ -832,6 +832,12 @@ TEST(Sizes, StoredFilesPast2GiBPackListAndExtractAndPast4GiBAreRefusedEarly) {
             std::string::npos)
       << r.err;
   EXPECT_TRUE(WorkFiles(d.path()).empty());
+  // The writer says the kind, as update does: what a caller acts on.
+  const fs::path big_path(big);
+  const sabrel::PackRow row = sabrel::MakeRowFromFile(big_path.parent_path().string() + "/", big_path.filename());
+  NullProgress quiet;
+  const sabrel::PackResult two = sabrel::MakeArchive({row, row}, d / "two", quiet);
+  EXPECT_EQ(two.FatalFault(), Fault::kTooLarge) << sabrel::PackMessage(two);
 }
 
 // ---- 9. two runs at once in one workspace -----------------------------------
