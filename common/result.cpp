@@ -38,6 +38,13 @@ std::string Result::First(Grade only) const {
   return {};
 }
 
+void Result::StopWith(const Result& inner, std::string file, const std::string& prefix, const std::string& suffix) {
+  const Grade worst = inner.Fatal() ? Grade::kFatal : Grade::kFailed;
+  for (const Message& m : inner.messages_)
+    if (m.grade == worst) return Stop(m.fault, prefix + m.text + suffix, std::move(file));
+  Stop(prefix + suffix, std::move(file));
+}
+
 Fault Result::FatalFault() const {
   for (const Message& m : messages_)
     if (m.grade == Grade::kFatal) return m.fault;

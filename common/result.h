@@ -95,6 +95,11 @@ class Result {
   std::string First(Grade only) const;
   // The kind of the first fatal message (kNone when there is none).
   Fault FatalFault() const;
+  // Why `inner` went wrong, as this result's fatal message: its first fatal
+  // message (else its first failure) between `prefix` and `suffix`, with the
+  // kind it named.
+  void StopWith(const Result& inner, std::string file = {}, const std::string& prefix = {},
+                const std::string& suffix = {});
 
  private:
   Grade grade_ = Grade::kOk;

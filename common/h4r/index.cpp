@@ -124,12 +124,13 @@ IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, 
 
   uint32_t index_pos = 0, raw_count = 0;
   if (!in.Seek(kIndexPositionAt) || !in.U32(index_pos)) {
-    report.Stop(path + ": not an archive: the file is too short to hold a header", path, "header");
+    report.Stop(Fault::kDamaged, path + ": not an archive: the file is too short to hold a header", path, "header");
     return report;
   }
   report.index_at = index_pos;
   if (!in.Seek(index_pos) || !in.U32(raw_count)) {
-    report.Stop(path + ": damaged archive: the index position " + U32ToText(index_pos) +
+    report.Stop(Fault::kDamaged,
+                path + ": damaged archive: the index position " + U32ToText(index_pos) +
                     " lies beyond the end of the file (" + std::to_string(file_size) + " bytes)",
                 path, "index");
     return report;
@@ -147,7 +148,8 @@ IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, 
   Record rec;  // reused: its texts keep their capacity from record to record
   for (uint64_t k = 1; k <= records; ++k) {
     if (!DecodeRecord(in, rec)) {
-      report.Stop(path + ": damaged archive: the file ends inside record " + std::to_string(k) + " of " +
+      report.Stop(Fault::kDamaged,
+                  path + ": damaged archive: the file ends inside record " + std::to_string(k) + " of " +
                       std::to_string(records),
                   path, "record " + std::to_string(k));
       break;
@@ -155,10 +157,11 @@ IndexRead ReadIndex(std::FILE* file, const std::string& path, RecordSink& sink, 
     report.index_end = in.Position();
     index_crc = in.Crc();
     if (!rec.IsExtra() && uint64_t(rec.offset) + rec.stored > file_size) {
-      report.Fail(path + ": damaged archive: record " + std::to_string(k) + " (" + std::string(ObjectNameOf(rec.name)) +
-                      "): its data (offset " + U32ToText(rec.offset) + ", " + U32ToText(rec.stored) +
-                      " bytes) lies beyond the end of the file (" + std::to_string(file_size) + " bytes)",
-                  path, "record " + std::to_string(k));
+      report.Add(Grade::kFailed,
+                 path + ": damaged archive: record " + std::to_string(k) + " (" + std::string(ObjectNameOf(rec.name)) +
+                     "): its data (offset " + U32ToText(rec.offset) + ", " + U32ToText(rec.stored) +
+                     " bytes) lies beyond the end of the file (" + std::to_string(file_size) + " bytes)",
+                 path, "record " + std::to_string(k), Fault::kDamaged);
     }
     sink.AddRecord(rec, k);
     ++report.records;

@@ -119,7 +119,7 @@ bool ArchiveUpdate::Open() {
   }
   index_ = ReadWholeIndex(old_file_.get(), path_);
   if (!index_.Succeeded()) {
-    Stop(index_.Fatal() ? index_.First(Grade::kFatal) : index_.First(Grade::kFailed));
+    r_.StopWith(index_, path_, "", kNothing);
     return false;
   }
   if (const std::string fault = IndexPlaceFault(index_, path_); !fault.empty()) {

@@ -72,7 +72,7 @@ BmpSaveReport SaveSequence(const std::vector<std::string>& names, const std::vec
   for (size_t i = 0; i < frames.size(); ++i) {
     const Result written = write(names[i], frames[i]);
     if (!written.Succeeded()) {
-      r.Stop(written.First(Grade::kFatal), names[i]);
+      r.StopWith(written, names[i]);
       return r;
     }
     ++r.written;

@@ -238,7 +238,7 @@ VerifyReport VerifyArchive(const std::string& path, ProgressSink& progress, int 
   SpanSink places;
   const h4r::IndexRead index = h4r::ReadIndex(file.get(), path, places, quiet);
   if (index.Fatal()) {
-    report.Stop(index.First(Grade::kFatal), path);
+    report.StopWith(index, path);
     return report;
   }
   const uint64_t file_size = index.identity.size;
@@ -420,7 +420,7 @@ DiffReport DiffArchives(const std::string& old_path, const std::string& new_path
   for (const h4r::Index* index : {&old_index, &new_index}) {
     if (!index->Succeeded()) {
       // A payload past the end is as damaged as a cut index here: its content cannot be compared.
-      report.Stop(index->Fatal() ? index->First(Grade::kFatal) : index->First(Grade::kFailed));
+      report.StopWith(*index);
       return report;
     }
   }
@@ -481,7 +481,7 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
   if (!from) return report;
   const h4r::Index index = h4r::ReadWholeIndex(from.get(), new_path);
   if (!index.Succeeded()) {
-    report.Stop(index.Fatal() ? index.First(Grade::kFatal) : index.First(Grade::kFailed), new_path);
+    report.StopWith(index, new_path);
     return report;
   }
   // The rows to keep, in the new archive's order; data rows first, the extra objects last.
