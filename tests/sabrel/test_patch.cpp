@@ -387,7 +387,8 @@ TEST(Update, ReplacesAddsRemovesAndCopiesTheRestAsItIs) {
   EXPECT_EQ(RunProgram({Cli(), "update", d / "cut.h4r", src + "table.n"}).status, 2);
   EXPECT_TRUE(ReadAll(d / "cut.h4r") == whole.substr(0, 40));
   // The index reader's kind comes up through update, diff and export.
-  const sabrel::UpdateResult cut = sabrel::UpdateArchive(d / "cut.h4r", {sabrel::MakeRowFromFile(src, "table.n")}, {}, p);
+  const sabrel::UpdateResult cut =
+      sabrel::UpdateArchive(d / "cut.h4r", {sabrel::MakeRowFromFile(src, "table.n")}, {}, p);
   EXPECT_EQ(cut.FatalFault(), Fault::kDamaged) << TextOf(cut);
   EXPECT_TRUE(cut.First(Grade::kFatal).ends_with("; nothing was changed.")) << TextOf(cut);
   const DiffReport diff = DiffArchives(d / "a.h4r", d / "cut.h4r");
