@@ -52,6 +52,10 @@ struct ParsedArgs {
   std::map<std::string, Args> rests;
   Args operands;
   bool Has(const std::string& name) const { return options.count(name) != 0; }
+  // An option's value ("" when it is not given, or a flag).
+  const std::string& Option(const std::string& name) const;
+  // The arguments a kRest option took (none when it is not given).
+  const Args& Rest(const std::string& name) const;
 };
 // One parser for every verb, from its options in the verb table. Anything
 // else that starts with '-' (but "-" alone) is an unknown option: false, with
@@ -80,17 +84,17 @@ std::string EscapeField(const std::string& text);
 // The file a verb works on, for the out-of-memory message.
 void WorkingOn(const std::string& path);
 
-int GzipVerb(ParsedArgs& args);
-int GunzipVerb(ParsedArgs& args);
-int ListVerb(ParsedArgs& args);
-int ExtractVerb(ParsedArgs& args);
-int VerifyVerb(ParsedArgs& args);
-int DiffVerb(ParsedArgs& args);
-int UpdateVerb(ParsedArgs& args);
-int PackVerb(ParsedArgs& args);
-int PresetVerb(ParsedArgs& args);
-int TableVerb(ParsedArgs& args);
-int ImageVerb(ParsedArgs& args);
-int GameVerb(ParsedArgs& args);
+int GzipVerb(const ParsedArgs& args);
+int GunzipVerb(const ParsedArgs& args);
+int ListVerb(const ParsedArgs& args);
+int ExtractVerb(const ParsedArgs& args);
+int VerifyVerb(const ParsedArgs& args);
+int DiffVerb(const ParsedArgs& args);
+int UpdateVerb(const ParsedArgs& args);
+int PackVerb(const ParsedArgs& args);
+int PresetVerb(const ParsedArgs& args);
+int TableVerb(const ParsedArgs& args);
+int ImageVerb(const ParsedArgs& args);
+int GameVerb(const ParsedArgs& args);
 
 }  // namespace vantrel::cli

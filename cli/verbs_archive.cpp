@@ -90,28 +90,28 @@ class NamedProgress final : public ProgressSink {
 
 }  // namespace
 
-int ListVerb(ParsedArgs& a) {
+int ListVerb(const ParsedArgs& a) {
   const char* verb = "list";
   if (a.operands.size() != 1) return Usage(verb);
   const std::string& archive = a.operands[0];
   WorkingOn(archive);
   static char buffer[1 << 20];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  PrintRows rows(a.options["--name"]);
+  PrintRows rows(a.Option("--name"));
   NullProgress progress;
-  const IndexReport report = ReadArchiveIndex(archive, a.options["--type"], rows, progress);
+  const IndexReport report = ReadArchiveIndex(archive, a.Option("--type"), rows, progress);
   std::fflush(stdout);
   PrintMessages(report);
   std::fprintf(stderr, "%u\n", rows.printed);
   return report.Ok() ? 0 : 2;  // damage of any grade: the listing is not the whole archive
 }
 
-int ExtractVerb(ParsedArgs& a) {
+int ExtractVerb(const ParsedArgs& a) {
   const char* verb = "extract";
   int jobs = 0;
   if (a.operands.empty() || !JobsOption(a, jobs)) return Usage(verb);
   const std::string archive = a.operands[0];
-  const std::string workspace_dir = a.Has("--workspace") ? a.options["--workspace"] : ".";
+  const std::string workspace_dir = a.Has("--workspace") ? a.Option("--workspace") : ".";
   CodePage page;
   if (!NamesCodePage(a, workspace_dir, page)) return Usage(verb);
   // The names asked for, as the archive holds them.
@@ -144,7 +144,7 @@ int ExtractVerb(ParsedArgs& a) {
   ExtractRows rows(x, wanted);
   NamedProgress counted(progress, wanted.size());
   x.OnRowDone = [&counted] { counted.RowDone(); };
-  const IndexReport index = ReadArchiveIndex(file.get(), archive, a.options["--type"], rows, counted);
+  const IndexReport index = ReadArchiveIndex(file.get(), archive, a.Option("--type"), rows, counted);
   x.Finish();
   if (x.report.Fatal()) {
     std::fprintf(stderr, "%s\n", TerminalSafe(x.report.First(Grade::kFatal)).c_str());
@@ -174,7 +174,7 @@ int ExtractVerb(ParsedArgs& a) {
   return std::max(status, ExitStatus(x.report.grade()));
 }
 
-int VerifyVerb(ParsedArgs& a) {
+int VerifyVerb(const ParsedArgs& a) {
   const char* verb = "verify";
   int jobs = 0;
   if (a.operands.size() != 1 || !JobsOption(a, jobs)) return Usage(verb);
@@ -194,7 +194,7 @@ int VerifyVerb(ParsedArgs& a) {
   return ExitStatus(r.grade());
 }
 
-int DiffVerb(ParsedArgs& a) {
+int DiffVerb(const ParsedArgs& a) {
   const char* verb = "diff";
   if (a.operands.size() != 2) return Usage(verb);
   WorkingOn(a.operands[1]);
@@ -212,7 +212,7 @@ int DiffVerb(ParsedArgs& a) {
   std::fprintf(stderr, "%zu differences\n", r.changes.size());
   if (a.Has("--export")) {
     // The added and changed entries as a mod of their own.
-    const std::string& mod = a.options.at("--export");
+    const std::string& mod = a.Option("--export");
     const ExportReport exported = ExportChanges(a.operands[1], r, mod);
     if (exported.Fatal()) {
       PrintMessages(exported);
@@ -229,14 +229,14 @@ int DiffVerb(ParsedArgs& a) {
   return r.changes.empty() ? 0 : 1;
 }
 
-int GameVerb(ParsedArgs& a) {
+int GameVerb(const ParsedArgs& a) {
   const char* verb = "game";
   if (!a.operands.empty()) return Usage(verb);
 #ifdef _WIN32
   auto registry = SystemGameRegistry();
   const char* where = "the registry";
 #else
-  auto registry = std::make_unique<WineGameRegistry>(a.Has("--prefix") ? ToPath(a.options["--prefix"])
+  auto registry = std::make_unique<WineGameRegistry>(a.Has("--prefix") ? ToPath(a.Option("--prefix"))
                                                                        : WineGameRegistry::DefaultPrefix());
   const char* where = "the Wine prefix's registry";
 #endif

@@ -13,7 +13,7 @@ namespace {
 // The exit status of an in-place run that touched nothing.
 constexpr int kInPlaceRefused = 3;
 
-int RunCodec(ParsedArgs& a, bool pack, const char* verb) {
+int RunCodec(const ParsedArgs& a, bool pack, const char* verb) {
   Compression compression;
   if (!CompressionOption(a, compression)) return Usage(verb);
   const Args& args = a.operands;
@@ -21,7 +21,7 @@ int RunCodec(ParsedArgs& a, bool pack, const char* verb) {
   if (a.Has("--in-place")) {
     if (args.size() != 1) return Usage(verb);
     WorkingOn(args[0]);
-    std::string workspace = a.Has("--workspace") ? a.options["--workspace"] : ".";
+    std::string workspace = a.Has("--workspace") ? a.Option("--workspace") : ".";
     if (workspace.empty() || workspace.back() != '/') workspace += '/';
     const tindra::InPlaceResult r =
         tindra::GzipInPlace(args[0], workspace + tindra::kWorkingFileName, pack, &sink, true, compression);
@@ -43,7 +43,7 @@ int RunCodec(ParsedArgs& a, bool pack, const char* verb) {
 }
 }  // namespace
 
-int GzipVerb(ParsedArgs& args) { return RunCodec(args, true, "gzip"); }
-int GunzipVerb(ParsedArgs& args) { return RunCodec(args, false, "gunzip"); }
+int GzipVerb(const ParsedArgs& args) { return RunCodec(args, true, "gzip"); }
+int GunzipVerb(const ParsedArgs& args) { return RunCodec(args, false, "gunzip"); }
 
 }  // namespace vantrel::cli

@@ -37,7 +37,7 @@ int ReskinCommand(const ParsedArgs& a) {
   }
   // One frame's picture at a time, read as the re-skin reaches it.
   const std::unique_ptr<PictureSource> pictures =
-      a.Has("--png") ? PngSequence(a.options.at("--png")) : SpriteSheet(a.options.at("--sheet"));
+      a.Has("--png") ? PngSequence(a.Option("--png")) : SpriteSheet(a.Option("--sheet"));
   ReskinOptions options;
   options.flatten = a.Has("--flatten");
   const ReskinResult r = Reskin(bytes, kind, *pictures, options);
@@ -61,7 +61,7 @@ int ReskinCommand(const ParsedArgs& a) {
 
 }  // namespace
 
-int ImageVerb(ParsedArgs& a) {
+int ImageVerb(const ParsedArgs& a) {
   const char* verb = "image";
   if (a.Has("--reskin")) return ReskinCommand(a);
   if (a.Has("--flatten") || a.operands.size() != 1 ||
@@ -69,10 +69,10 @@ int ImageVerb(ParsedArgs& a) {
     return Usage(verb);
   int delay_ms = 100;  // the viewer's speed
   if (a.Has("--delay")) {
-    const auto ms = ParseI32(a.options["--delay"]);
+    const auto ms = ParseI32(a.Option("--delay"));
     if (!ms || *ms < 10 || *ms > 655350) {
       std::fprintf(stderr, "--delay %s: give the milliseconds a frame shows, 10 to 655350\n",
-                   a.options["--delay"].c_str());
+                   a.Option("--delay").c_str());
       return Usage(verb);
     }
     delay_ms = *ms;
@@ -91,7 +91,7 @@ int ImageVerb(ParsedArgs& a) {
   // BMP (alpha dropped) and PNG (RGBA) sequences, as asked.
   for (const char* option : {"--save", "--png"}) {
     if (!a.Has(option)) continue;
-    const std::string& base = a.options[option];
+    const std::string& base = a.Option(option);
     const bool png = std::string_view(option) == "--png";
     const BmpSaveReport saved = png ? SavePngSequence(base, r.frames) : SaveBmpSequence(base, r.frames);
     if (!saved.Succeeded()) {
@@ -103,14 +103,14 @@ int ImageVerb(ParsedArgs& a) {
   // Asked for and not written (no frames, none with a pixel): said, exit 1.
   if (a.Has("--sheet")) {
     const Result sheet =
-        WriteSpriteSheet(a.options["--sheet"], r.frames, kind == ImageKind::Creature ? "creature" : "layer");
+        WriteSpriteSheet(a.Option("--sheet"), r.frames, kind == ImageKind::Creature ? "creature" : "layer");
     if (!sheet.Succeeded()) {
       PrintMessages(sheet);
       return 1;
     }
   }
   if (a.Has("--gif")) {
-    const Result gif = WriteGif(a.options["--gif"], r.frames, delay_ms);
+    const Result gif = WriteGif(a.Option("--gif"), r.frames, delay_ms);
     if (!gif.Succeeded()) {
       PrintMessages(gif);
       return 1;

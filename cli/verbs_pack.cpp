@@ -60,15 +60,15 @@ void PrintPresetRows(const PresetGrid& grid) {
 // The developer path every entry records: --developer-path, else the rule
 // over the workspace (--workspace, else the current folder).
 std::function<std::string(const PackRow&)> DeveloperPaths(const ParsedArgs& a, CodePage page) {
-  const std::string workspace = a.Has("--workspace") ? a.options.at("--workspace") : ".";
+  const std::string workspace = a.Has("--workspace") ? a.Option("--workspace") : ".";
   std::optional<std::string> chosen;
-  if (a.Has("--developer-path")) chosen = a.options.at("--developer-path");
+  if (a.Has("--developer-path")) chosen = a.Option("--developer-path");
   return DeveloperPathRule(workspace, chosen, page);
 }
 
 }  // namespace
 
-int PackVerb(ParsedArgs& a) {
+int PackVerb(const ParsedArgs& a) {
   const char* verb = "pack";
   int jobs = 0;
   CodePage page;
@@ -83,7 +83,7 @@ int PackVerb(ParsedArgs& a) {
   std::vector<PackRow> rows;
   if (from_preset) {
     PresetGrid grid;
-    const Result loaded = LoadPresetList(a.options["--preset"], grid);
+    const Result loaded = LoadPresetList(a.Option("--preset"), grid);
     if (!loaded.Succeeded()) {
       PrintMessages(loaded);
       return ExitStatus(loaded.grade());
@@ -109,11 +109,11 @@ int PackVerb(ParsedArgs& a) {
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured ? Grade::kFailed : Grade::kOk));
 }
 
-int UpdateVerb(ParsedArgs& a) {
+int UpdateVerb(const ParsedArgs& a) {
   const char* verb = "update";
   // The arguments after --remove (up to "--") are names to remove; the others files.
   const Args& files = a.operands;
-  const std::vector<std::string>& remove = a.rests["--remove"];
+  const std::vector<std::string>& remove = a.Rest("--remove");
   if (files.empty() || (files.size() == 1 && remove.empty())) return Usage(verb);
   const std::string archive = files[0];
   WorkingOn(archive);
@@ -130,7 +130,7 @@ int UpdateVerb(ParsedArgs& a) {
   return std::max(ExitStatus(r.grade()), ExitStatus(unmeasured && !r.Fatal() ? Grade::kFailed : Grade::kOk));
 }
 
-int PresetVerb(ParsedArgs& a) {
+int PresetVerb(const ParsedArgs& a) {
   const char* verb = "preset";
   CodePage page;
   if (!NamesCodePage(a, ".", page)) return Usage(verb);

@@ -12,14 +12,14 @@ namespace vantrel::cli {
 
 using namespace vantrel::table;
 
-int TableVerb(ParsedArgs& a) {
+int TableVerb(const ParsedArgs& a) {
   const char* verb = "table";
   const Args& args = a.operands;
   // With --codepage the CSV is UTF-8 (as spreadsheets write it) and the game
   // texts are turned from or into that page; without it, bytes as they are.
   std::optional<CodePage> page;
   if (a.Has("--codepage")) {
-    page = ParseCodePage(a.options.at("--codepage"));
+    page = ParseCodePage(a.Option("--codepage"));
     if (!page) {
       std::fprintf(stderr, "vantrel-cli: --codepage must be 1252 or 1251\n");
       return Usage(verb);
