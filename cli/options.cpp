@@ -99,8 +99,7 @@ bool NamesCodePage(const ParsedArgs& args, const std::string& workspace, CodePag
   }
   const auto chosen = ParseCodePage(args.Option("--codepage"));
   if (!chosen) {
-    std::fprintf(stderr, "--codepage %s: give 1252 (Western) or 1251 (Cyrillic)\n",
-                 args.Option("--codepage").c_str());
+    std::fprintf(stderr, "--codepage %s: give 1252 (Western) or 1251 (Cyrillic)\n", args.Option("--codepage").c_str());
     return false;
   }
   page = *chosen;

@@ -45,7 +45,7 @@ void TGzip::Finish(GzipResult& r, int code, bool packing) {
       r.Stop(packing ? Fault::kNone : Fault::kDamaged,
              packing ? "Cannot read " + FileSource : FileSource + ": the gzip data is damaged");
       break;
-    case kShortWrite: r.Stop(Fault::kDiskFull, "Cannot write " + FileDestination + " (disk full?)"); break;
+    case kShortWrite: r.Stop(Fault::kDiskFull, CannotWrite(FileDestination)); break;
     default: r.Stop("Cannot " + std::string(packing ? "pack " : "unpack ") + FileSource); break;
   }
 }

@@ -58,7 +58,7 @@ uint64_t RecordSizeOf(const EntrySource& e) {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
-constexpr const char* kDiskFull = "cannot write the work file (disk full?)";
+std::string WorkDiskFull() { return CannotWrite("the work file", false); }
 
 // Appends one entry's payload to a file; on failure the file is cut back to
 // where it was.
@@ -177,7 +177,7 @@ class PayloadWriter {
     }
     if (gz.Close() != 0) ok = false;
     if (!ok && p.why.empty()) {
-      p.why = kDiskFull;
+      p.why = WorkDiskFull();
       p.write_failed = true;
     }
     return ok;
@@ -185,7 +185,7 @@ class PayloadWriter {
 
   bool Store(const std::string& header, std::FILE* in, uint64_t& copied, PackedEntry& p) {
     if (!header.empty() && std::fwrite(header.data(), 1, header.size(), f_) != header.size()) {
-      p.why = kDiskFull;
+      p.why = WorkDiskFull();
       p.write_failed = true;
       return false;
     }
@@ -201,7 +201,7 @@ class PayloadWriter {
       }
       copied += n;
       if (std::fwrite(buf.get(), 1, n, f_) != n) {
-        p.why = kDiskFull;
+        p.why = WorkDiskFull();
         p.write_failed = true;
         return false;
       }

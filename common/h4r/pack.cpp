@@ -118,8 +118,7 @@ bool ArchivePack::Settle(size_t i, PackedEntry& e, uint64_t at) {
     if (e.write_failed || e.too_big) {
       // Going on would only leave the entries after this one out as well.
       r_.Stop(e.too_big ? Fault::kTooLarge : Fault::kDiskFull,
-              e.too_big ? too_big_
-                        : "Cannot write the work file beside " + r_.output_path + " (disk full?); nothing was written.",
+              e.too_big ? too_big_ : CannotWrite("the work file beside " + r_.output_path) + "; nothing was written.",
               r_.output_path);
       return false;
     }
@@ -157,7 +156,7 @@ bool ArchivePack::PackAll() {
 void ArchivePack::Write() {
   std::FILE* payloads = payload_file_->file();
   if (std::fflush(payloads) != 0) {
-    r_.Stop(Fault::kDiskFull, "Cannot write the work file beside " + r_.output_path + " (disk full?)", r_.output_path);
+    r_.Stop(Fault::kDiskFull, CannotWrite("the work file beside " + r_.output_path), r_.output_path);
     return;
   }
   // The entries' records first, then the extra objects.
@@ -172,8 +171,7 @@ void ArchivePack::Write() {
   const WriteFault fault = WriteArchive(archive_file_->file(), rows);
   if (fault != WriteFault::kNone) {
     r_.Stop(fault == WriteFault::kTooBig ? Fault::kTooLarge : Fault::kDiskFull,
-            fault == WriteFault::kTooBig ? too_big_
-                                         : "Cannot write " + r_.output_path + " (disk full?); nothing was written.",
+            fault == WriteFault::kTooBig ? too_big_ : CannotWrite(r_.output_path) + "; nothing was written.",
             r_.output_path);
     return;
   }

@@ -211,7 +211,7 @@ std::string PayloadReader::Reason() const {
       return "the packed data is damaged" + (gzip_reason_.empty() ? "" : ": " + gzip_reason_);
     case PayloadFault::kWriteFailed: break;
   }
-  return "cannot write the unpacked data (disk full?)";
+  return CannotWrite("the unpacked data", false);
 }
 
 }  // namespace vantrel::h4r

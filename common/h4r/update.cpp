@@ -205,7 +205,7 @@ bool ArchiveUpdate::PackFiles(ProgressSink& progress) {
     return false;
   }
   std::FILE* members = members_->file();
-  const std::string disk_full = "Cannot write the work file beside " + path_ + " (disk full?)";
+  const std::string disk_full = CannotWrite("the work file beside " + path_);
   progress.Start(int64_t(files_.size()));
   bool stopped = false;
   PackEntries(
@@ -257,7 +257,7 @@ bool ArchiveUpdate::WriteIndexAndPayloads(std::FILE* out, std::FILE* members) {
     case WriteFault::kTooBig: r_.Stop(Fault::kTooLarge, too_big_, path_); return false;
     case WriteFault::kWrite: break;
   }
-  Stop(Fault::kDiskFull, "Cannot write " + path_ + " (disk full?)");
+  Stop(Fault::kDiskFull, CannotWrite(path_));
   return false;
 }
 

@@ -90,7 +90,7 @@ struct PackItem {
   std::unique_ptr<ScratchFile> member;  // the payload, when made apart from the payload file
 };
 
-constexpr const char* kWorkDiskFull = "cannot write the work file (disk full?)";
+std::string WorkDiskFull() { return CannotWrite("the work file", false); }
 
 }  // namespace
 
@@ -101,7 +101,7 @@ void PackEntries(const std::vector<EntrySource>& entries, std::FILE* payload_fil
   const auto pack_straight = [&](PackItem& item) {
     const off_t at = ftello(payload_file);
     if (at < 0) {
-      item.packed.why = kWorkDiskFull;
+      item.packed.why = WorkDiskFull();
       item.packed.write_failed = true;
       return;
     }
@@ -119,7 +119,7 @@ void PackEntries(const std::vector<EntrySource>& entries, std::FILE* payload_fil
     if (item.packed.ok && std::fflush(item.member->file()) != 0) {
       item.packed.ok = false;
       item.packed.write_failed = true;
-      item.packed.why = kWorkDiskFull;
+      item.packed.why = WorkDiskFull();
     }
   };
   // A payload made apart joins the payload file, if the archive has room for it.
@@ -136,7 +136,7 @@ void PackEntries(const std::vector<EntrySource>& entries, std::FILE* payload_fil
       } else if (at < 0 || CopyRange(item.member->file(), 0, p.record.stored, payload_file) != CopyEnd::kDone) {
         p.ok = false;
         p.write_failed = true;
-        p.why = kWorkDiskFull;
+        p.why = WorkDiskFull();
       } else {
         item.at = uint64_t(at);
       }

@@ -27,6 +27,9 @@ std::string CannotOpen(const std::string& path, const std::string& after) { retu
 std::string CannotCreate(const std::string& path, const std::string& after) {
   return "Cannot create file " + path + after;
 }
+std::string CannotWrite(const std::string& what, bool capital) {
+  return (capital ? "Cannot write " : "cannot write ") + what + " (disk full?)";
+}
 std::string NotAValidInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
 
 namespace files_detail {
@@ -275,7 +278,7 @@ bool ScratchFile::CommitTo(const std::string& target, Why& why, const FileIdenti
     why = {Fault::kNone, "the work file is not open"};
     return false;
   }
-  const Why cannot_write{Fault::kDiskFull, "cannot write the work file beside " + target + " (disk full?)"};
+  const Why cannot_write{Fault::kDiskFull, CannotWrite("the work file beside " + target, false)};
   ScratchId mine;
   const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
   if (!flushed) why = cannot_write;
@@ -356,7 +359,7 @@ bool SaveWholeFile(const std::string& path, const std::string& bytes, const std:
     if (!scratch.ok()) {
       reason = {Fault::kNone, "cannot create a work file in " + PathText(folder) + ": " + scratch.error()};
     } else if (std::fwrite(bytes.data(), 1, bytes.size(), scratch.file()) != bytes.size()) {
-      reason = {Fault::kDiskFull, "cannot write the work file beside " + target + " (disk full?)"};
+      reason = {Fault::kDiskFull, CannotWrite("the work file beside " + target, false)};
     } else {
       ok = scratch.CommitTo(target, reason);
     }

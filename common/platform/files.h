@@ -21,6 +21,9 @@ namespace vantrel {
 // then `after` (a note such as " (it is a folder)", or ": <the reason>").
 std::string CannotOpen(const std::string& path, const std::string& after = "");
 std::string CannotCreate(const std::string& path, const std::string& after = "");
+// The one text of a write that did not get all its bytes to the disk:
+// "Cannot write <what> (disk full?)", or "cannot write ..." inside a sentence.
+std::string CannotWrite(const std::string& what, bool capital = true);
 std::string NotAValidInteger(const std::string& text);  // "'<text>' is not a valid integer value"
 
 struct FileCloser {

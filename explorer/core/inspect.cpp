@@ -526,7 +526,7 @@ ExportReport ExportChanges(const std::string& new_path, const DiffReport& diff, 
   if (fault != h4r::WriteFault::kNone || !out.CommitTo(real_out, why)) {
     report.Stop(
         why.empty() ? Fault::kDiskFull : why.fault,
-        "Cannot write " + out_path + (why.empty() ? " (disk full?)" : ": " + why.text) + "; nothing was written.",
+        (why.empty() ? CannotWrite(out_path) : "Cannot write " + out_path + ": " + why.text) + "; nothing was written.",
         out_path);
     return report;
   }
