@@ -58,7 +58,6 @@ uint64_t RecordSizeOf(const EntrySource& e) {
 namespace {
 
 constexpr size_t kBlock = 1 << 16;
-std::string WorkDiskFull() { return CannotWrite("the work file", false); }
 
 // Appends one entry's payload to a file; on failure the file is cut back to
 // where it was.
@@ -177,7 +176,7 @@ class PayloadWriter {
     }
     if (gz.Close() != 0) ok = false;
     if (!ok && p.why.empty()) {
-      p.why = WorkDiskFull();
+      p.why = WorkFileNotWritten();
       p.write_failed = true;
     }
     return ok;
@@ -185,7 +184,7 @@ class PayloadWriter {
 
   bool Store(const std::string& header, std::FILE* in, uint64_t& copied, PackedEntry& p) {
     if (!header.empty() && std::fwrite(header.data(), 1, header.size(), f_) != header.size()) {
-      p.why = WorkDiskFull();
+      p.why = WorkFileNotWritten();
       p.write_failed = true;
       return false;
     }
@@ -201,7 +200,7 @@ class PayloadWriter {
       }
       copied += n;
       if (std::fwrite(buf.get(), 1, n, f_) != n) {
-        p.why = WorkDiskFull();
+        p.why = WorkFileNotWritten();
         p.write_failed = true;
         return false;
       }
@@ -215,6 +214,8 @@ class PayloadWriter {
 };
 
 }  // namespace
+
+std::string WorkFileNotWritten() { return CannotWrite("the work file", false); }
 
 PackedEntry PackEntry(const EntrySource& entry, std::FILE* out, CodePage page, const Compression& compression,
                       uint64_t room) {

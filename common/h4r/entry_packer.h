@@ -63,6 +63,8 @@ struct PackedEntry {
   Record record;
   std::string why, warning;
 };
+// The reason of an entry whose payload did not reach the work file.
+std::string WorkFileNotWritten();
 // `room`: the bytes the payload may take before the archive passes 4 GiB.
 PackedEntry PackEntry(const EntrySource& entry, std::FILE* out, CodePage page = CodePage::Windows1252,
                       const Compression& compression = {}, uint64_t room = kMaxArchive);

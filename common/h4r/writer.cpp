@@ -90,8 +90,6 @@ struct PackItem {
   std::unique_ptr<ScratchFile> member;  // the payload, when made apart from the payload file
 };
 
-std::string WorkDiskFull() { return CannotWrite("the work file", false); }
-
 }  // namespace
 
 void PackEntries(const std::vector<EntrySource>& entries, std::FILE* payload_file, const std::filesystem::path& folder,
@@ -101,7 +99,7 @@ void PackEntries(const std::vector<EntrySource>& entries, std::FILE* payload_fil
   const auto pack_straight = [&](PackItem& item) {
     const off_t at = ftello(payload_file);
     if (at < 0) {
-      item.packed.why = WorkDiskFull();
+      item.packed.why = WorkFileNotWritten();
       item.packed.write_failed = true;
       return;
     }
@@ -119,7 +117,7 @@ void PackEntries(const std::vector<EntrySource>& entries, std::FILE* payload_fil
     if (item.packed.ok && std::fflush(item.member->file()) != 0) {
       item.packed.ok = false;
       item.packed.write_failed = true;
-      item.packed.why = WorkDiskFull();
+      item.packed.why = WorkFileNotWritten();
     }
   };
   // A payload made apart joins the payload file, if the archive has room for it.
@@ -136,7 +134,7 @@ void PackEntries(const std::vector<EntrySource>& entries, std::FILE* payload_fil
       } else if (at < 0 || CopyRange(item.member->file(), 0, p.record.stored, payload_file) != CopyEnd::kDone) {
         p.ok = false;
         p.write_failed = true;
-        p.why = WorkDiskFull();
+        p.why = WorkFileNotWritten();
       } else {
         item.at = uint64_t(at);
       }

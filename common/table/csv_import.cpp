@@ -285,7 +285,7 @@ LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optio
   LoadResult r;
   std::string owned;
   if (!TextInPage(csv, owned, name, page, r)) return r;
-  char sep = SeparatorOf(csv);
+  char sep = 0;
   size_t first_line = 1;
   // A first line "sep=;" (as Excel writes and reads it) names the separator and is no row.
   if (csv.starts_with("sep=") && csv.size() > 4 && csv[4] != '\r' && csv[4] != '\n' &&
@@ -295,6 +295,8 @@ LoadResult ReadCsvRows(std::string_view csv, const std::string& name, std::optio
     if (csv.starts_with("\r")) csv.remove_prefix(1);
     if (csv.starts_with("\n")) csv.remove_prefix(1);
     first_line = 2;
+  } else {
+    sep = SeparatorOf(csv);
   }
   std::string why;
   int32_t rows = 0;

@@ -35,8 +35,8 @@ void ExtractedWatch::Record(Watched& w, const QFileInfo& info, bool as_entry) {
   w.racy = as_entry && w.stamp_ms + kStampStepMs >= QDateTime::currentMSecsSinceEpoch();
 }
 
-bool ExtractedWatch::Unchanged(const Watched& w, const QFileInfo& info) {
-  return !w.racy && StampOf(info) == w.stamp_ms && uint64_t(info.size()) == w.size;
+bool ExtractedWatch::Moved(const Watched& w, const QFileInfo& info) {
+  return StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size;
 }
 
 ExtractedWatch::ExtractedWatch(QWidget* parent, Session& vars, std::function<bool()> writable)
@@ -147,8 +147,7 @@ void ExtractedWatch::Look(bool racy_too) {
     if (!info.isFile()) continue;
     // Changed since the last look: compared with the entry again (an edit
     // undone, or the archive's bytes put back, is no change).
-    const bool moved = StampOf(info) != w.stamp_ms || uint64_t(info.size()) != w.size;
-    if (moved || (racy_too && w.racy)) {
+    if (Moved(w, info) || (racy_too && w.racy)) {
       w.offered = DiffersFromEntry(file, w);
       Record(w, info, !w.offered);
     }
@@ -194,7 +193,7 @@ std::optional<bool> ExtractedWatch::Edited(const std::string& file) const {
   const QFileInfo info(FromPath(file));
   if (!info.isFile()) return false;
   const Watched& w = at->second;
-  if (!Unchanged(w, info)) return std::nullopt;  // compared anew
+  if (Moved(w, info) || w.racy) return std::nullopt;  // compared anew
   return w.offered;
 }
 

@@ -66,8 +66,8 @@ class ExtractedWatch final : public QFrame {
   // The file's time and size as looked at now; `as_entry`: it holds the
   // entry's bytes (so that a comparison at the next look tells a change).
   static void Record(Watched& w, const QFileInfo& info, bool as_entry);
-  // Whether the file is as last looked at, by its time and size.
-  static bool Unchanged(const Watched& w, const QFileInfo& info);
+  // Whether the file's time or size is not as last looked at.
+  static bool Moved(const Watched& w, const QFileInfo& info);
   // Check; `racy_too`: also compares the files whose time was too close to
   // the last look (not right after they were recorded, as written from the archive).
   void Look(bool racy_too);

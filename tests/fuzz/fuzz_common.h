@@ -58,8 +58,8 @@ inline std::string InputFile(const uint8_t* data, size_t size, const char* name 
     k = &kept[used++];
   }
   // A run that removed or replaced the file (a Delete source, say): made anew.
-  struct stat mine {
-  }, there{};
+  struct stat mine = {};
+  struct stat there = {};
   if (k->fd >= 0 && (::fstat(k->fd, &mine) != 0 || ::stat(k->path.c_str(), &there) != 0 ||
                      mine.st_ino != there.st_ino || mine.st_dev != there.st_dev)) {
     ::close(k->fd);
